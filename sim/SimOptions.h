@@ -1,0 +1,5 @@
+#pragma once
+
+// Placeholder until the simulated platform lands; replaced by its real options.
+struct SimOptions {
+};

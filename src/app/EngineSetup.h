@@ -1,0 +1,8 @@
+#pragma once
+
+// Settings the browser engine needs before the first QApplication exists: unthrottled background
+// pages (the player keeps studying while its tab is hidden or the window sits in the tray) and
+// shared GL contexts for the web views.
+namespace EngineSetup {
+void prepareProcess();
+}

@@ -1,0 +1,185 @@
+#include "app/MainLayout.h"
+
+#include "app/AnchoredPanel.h"
+#include "app/StatusLine.h"
+
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The designed client width of the window; right anchors keep their distance to it.
+constexpr int kDesignedWidth = 874;
+
+QFont songFont(int pixelSize, bool bold = false)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"),
+                      QStringLiteral("Noto Serif CJK SC")});
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+QPushButton *button(const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+AnchoredPanel *toolStrip(const char *name, int height)
+{
+    auto *panel = new AnchoredPanel(kDesignedWidth);
+    panel->setObjectName(QLatin1String(name));
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Raised);
+    panel->setFixedHeight(height);
+    return panel;
+}
+
+} // namespace
+
+void MainLayout::build(QWidget *window)
+{
+    window->setFont(songFont(12));
+
+    pnl1 = new QFrame(window);
+    pnl1->setObjectName(QStringLiteral("pnl1"));
+    auto *windowLayout = new QVBoxLayout(window);
+    windowLayout->setContentsMargins(0, 0, 0, 0);
+    windowLayout->addWidget(pnl1);
+
+    pnl3 = new QFrame(pnl1);
+    pnl3->setObjectName(QStringLiteral("pnl3"));
+    auto *pnl1Layout = new QVBoxLayout(pnl1);
+    pnl1Layout->setContentsMargins(0, 0, 0, 0);
+    pnl1Layout->addWidget(pnl3);
+
+    // Address row.
+    pnl4 = toolStrip("pnl4", 31);
+    lbledit_urlLabel = new QLabel(QStringLiteral("地址栏："));
+    lbledit_urlLabel->setObjectName(QStringLiteral("lbledit_urlLabel"));
+    lbledit_urlLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lbledit_url = new QLineEdit;
+    lbledit_url->setObjectName(QStringLiteral("lbledit_url"));
+    lbledit_urlLabel->setBuddy(lbledit_url);
+    Btn_ref = button("Btn_ref", QStringLiteral("转到"));
+    Btn_sethome = button("Btn_sethome", QStringLiteral("设为软件主页"));
+    pnl4->place(lbledit_urlLabel, QRect(0, 5, 54, 20));
+    pnl4->place(lbledit_url, QRect(56, 5, 678, 20), AnchoredPanel::LeftRight);
+    pnl4->place(Btn_ref, QRect(740, 3, 37, 25), AnchoredPanel::Right);
+    pnl4->place(Btn_sethome, QRect(783, 3, 87, 25), AnchoredPanel::Right);
+
+    // Tool row.
+    Pnl5 = toolStrip("Pnl5", 33);
+    Button10 = button("Button10", QStringLiteral("前进"));
+    Button11 = button("Button11", QStringLiteral("后退"));
+    Button12 = button("Button12", QStringLiteral("刷新"));
+    Button13 = button("Button13", QStringLiteral("停止"));
+    Button1 = button("Button1", QStringLiteral("｜"));
+    Btn_xygn = button("Btn_xygn", QStringLiteral("学员管理"));
+    Btn_onelog = button("Btn_onelog", QStringLiteral("一键登陆"));
+    Btn_cdfk = button("Btn_cdfk", QStringLiteral("自动换课"));
+    Label2 = new QLabel(QStringLiteral("当前学员："));
+    Label2->setObjectName(QStringLiteral("Label2"));
+    lbl_username = new QLabel(QString(13, QLatin1Char(' ')));
+    lbl_username->setObjectName(QStringLiteral("lbl_username"));
+    lbl_username->setFont(songFont(14));
+    lbl_username->setAutoFillBackground(true);
+    {
+        QPalette pal = lbl_username->palette();
+        pal.setColor(QPalette::WindowText, QColor(255, 0, 0));
+        pal.setColor(QPalette::Window, QColor(166, 202, 240)); // sky blue
+        lbl_username->setPalette(pal);
+    }
+    Button2 = button("Button2", QStringLiteral("｜"));
+    Btn_useSM = button("Btn_useSM", QStringLiteral("如何使用"));
+    Btn_myhome = button("Btn_myhome", QStringLiteral("作者主页"));
+    BitBtn1 = button("BitBtn1", QStringLiteral("测试"));
+    struct Spot {
+        QWidget *w;
+        int left;
+        int width;
+    };
+    const Spot spots[] = {
+        {Button10, 7, 35}, {Button11, 49, 35}, {Button12, 91, 35}, {Button13, 131, 35},
+        {Button1, 175, 7}, {Btn_xygn, 189, 69}, {Btn_onelog, 260, 69}, {Btn_cdfk, 333, 69},
+        {Button2, 584, 7}, {Btn_useSM, 602, 69}, {Btn_myhome, 752, 69}, {BitBtn1, 832, 69},
+    };
+    for (const Spot &s : spots)
+        Pnl5->place(s.w, QRect(s.left, 4, s.width, 25));
+    Pnl5->place(Label2, QRect(413, 9, 67, 14));
+    Pnl5->place(lbl_username, QRect(486, 8, 86, 17));
+    BitBtn1->setVisible(false);
+
+    // Tab set with fixed-width headers.
+    pgc1 = new QTabWidget;
+    pgc1->setObjectName(QStringLiteral("pgc1"));
+    pgc1->setDocumentMode(true);
+    pgc1->tabBar()->setExpanding(false);
+    pgc1->tabBar()->setElideMode(Qt::ElideNone);
+    pgc1->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; height: 20px; }").arg(kTabWidth));
+
+    StatusBar1 = new StatusLine;
+
+    auto *pnl3Layout = new QVBoxLayout(pnl3);
+    pnl3Layout->setContentsMargins(0, 0, 0, 0);
+    pnl3Layout->setSpacing(0);
+    pnl3Layout->addWidget(pnl4);
+    pnl3Layout->addWidget(Pnl5);
+    pnl3Layout->addWidget(pgc1, 1);
+    pnl3Layout->addWidget(StatusBar1);
+
+    // The "X" floats over the right end of the second tab header.
+    closexx = button("closexx", QStringLiteral("X"));
+    closexx->setParent(pnl3);
+    closexx->setFixedSize(19, 20);
+    closexx->setToolTip(QStringLiteral("关闭第二页面"));
+    {
+        QFont f;
+        f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")});
+        f.setPixelSize(13);
+        closexx->setFont(f);
+    }
+    closexx->hide();
+
+    // The floating study panel, above pnl3.
+    pnl_ts = new QFrame(pnl1);
+    pnl_ts->setObjectName(QStringLiteral("pnl_ts"));
+    pnl_ts->setGeometry(2, 97, 377, 82);
+    pnl_ts->setAutoFillBackground(true);
+    {
+        QPalette pal = pnl_ts->palette();
+        pal.setColor(QPalette::Window, QColor(192, 220, 192)); // money green
+        pnl_ts->setPalette(pal);
+    }
+    Label1 = new QLabel(QStringLiteral("自动挂机学习中..."), pnl_ts);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(18, 14, 119, 13);
+    Label1->setFont(songFont(12, true));
+    Label1->setStyleSheet(QStringLiteral("color: red;"));
+    label4 = new QLabel(QStringLiteral("当前课程名称："), pnl_ts);
+    label4->setObjectName(QStringLiteral("label4"));
+    label4->setGeometry(11, 47, 115, 13);
+    label4->setFont(songFont(12, true));
+    pnl_ts_curKC = new QLabel(pnl_ts);
+    pnl_ts_curKC->setObjectName(QStringLiteral("pnl_ts_curKC"));
+    pnl_ts_curKC->setGeometry(104, 46, 261, 13);
+    pnl_ts_curKC->setFont(songFont(12));
+    Pnl_ts_btn = new QToolButton(pnl_ts);
+    Pnl_ts_btn->setObjectName(QStringLiteral("Pnl_ts_btn"));
+    Pnl_ts_btn->setText(QStringLiteral("_"));
+    Pnl_ts_btn->setGeometry(345, 11, 23, 22);
+    Pnl_ts_btn->setToolTip(QStringLiteral("提示框最小化"));
+    Pnl_ts_btn->setStyleSheet(QStringLiteral("color: red;"));
+    pnl_ts->hide();
+    pnl_ts->raise();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+
+class AnchoredPanel;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+class StatusLine;
+
+// The controls of the main window at their designed places. Names follow the window's design:
+// pnl1 holds pnl3 and the floating study panel; pnl3 holds the two tool strips, the tab set and
+// the status bar.
+struct MainLayout {
+    QFrame *pnl1 = nullptr;
+    QFrame *pnl3 = nullptr;
+
+    AnchoredPanel *pnl4 = nullptr;
+    QLabel *lbledit_urlLabel = nullptr;
+    QLineEdit *lbledit_url = nullptr;
+    QPushButton *Btn_ref = nullptr;
+    QPushButton *Btn_sethome = nullptr;
+
+    AnchoredPanel *Pnl5 = nullptr;
+    QPushButton *Button10 = nullptr; // 前进
+    QPushButton *Button11 = nullptr; // 后退
+    QPushButton *Button12 = nullptr; // 刷新
+    QPushButton *Button13 = nullptr; // 停止
+    QPushButton *Button1 = nullptr;  // separator
+    QPushButton *Btn_xygn = nullptr;
+    QPushButton *Btn_onelog = nullptr;
+    QPushButton *Btn_cdfk = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *lbl_username = nullptr;
+    QPushButton *Button2 = nullptr;  // separator
+    QPushButton *Btn_useSM = nullptr;
+    QPushButton *Btn_myhome = nullptr;
+    QPushButton *BitBtn1 = nullptr;
+
+    QTabWidget *pgc1 = nullptr;
+    StatusLine *StatusBar1 = nullptr;
+    QPushButton *closexx = nullptr;
+
+    QFrame *pnl_ts = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *label4 = nullptr;
+    QLabel *pnl_ts_curKC = nullptr;
+    QToolButton *Pnl_ts_btn = nullptr;
+
+    static constexpr int kTabWidth = 240;
+
+    // Builds every control inside window.
+    void build(QWidget *window);
+};

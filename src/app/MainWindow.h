@@ -1,0 +1,110 @@
+#pragma once
+
+#include "app/MainLayout.h"
+#include "app/Timings.h"
+#include "browser/TabHost.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QTimer;
+class QWebEngineProfile;
+class QWebEnginePage;
+class StatusLine;
+class Tdm_Dbase;
+class Tdm_Pubdata;
+class WebPage;
+class WebView;
+
+// The main window: the tool strips, the browser tabs with their navigation, the status line and
+// the timers that keep the study going.
+class Tfrm_main : public QWidget, public TabHost
+{
+    Q_OBJECT
+public:
+    // Creation builds tab page 0 with its browser, places the "X" button and fixes appFolder.
+    Tfrm_main(const Timings &timings, QWebEngineProfile *profile, QWidget *parent = nullptr);
+    ~Tfrm_main() override;
+
+    // The modules are made after the window (they need appFolder) and live as long as it does.
+    void setModules(Tdm_Dbase *dbase, Tdm_Pubdata *pubdata);
+
+    // Folder of the running executable, with a trailing separator.
+    const QString &appFolder() const { return m_appFolder; }
+    const QString &homeUrl() const { return m_homeUrl; }
+    bool formShown() const { return m_formShown; }
+
+    MainLayout &ui() { return m_ui; }
+    StatusLine *statusLine() const { return m_ui.StatusBar1; }
+    QTimer *QDTimer() const { return m_QDTimer; }
+    QTimer *TSTimer() const { return m_TSTimer; }
+    QTimer *GXTimer() const { return m_GXTimer; }
+    QTimer *fzjTimer() const { return m_fzjTimer; }
+    QTimer *fkTimer() const { return m_fkTimer; }
+
+    // Tabs.
+    int pageCount() const override;
+    WebView *tabView(int i) const override;
+    int activePageIndex() const;
+    WebView *activeView() const;
+    void setActivePage(int index);
+
+    bool navigationDone() const { return m_navigationDone; }
+    void setNavigationDone(bool done) { m_navigationDone = done; }
+
+    // Start-up.
+    void FormShow();
+    void softFormShow();
+
+    // Tabs and navigation.
+    QWebEnginePage *addIEPage();
+    QWebEnginePage *webNewWindow2(WebPage *requester);
+    void webBeforeNavigate2();
+    void webDocumentComplete();
+    void pgc1Change();
+    void pgc1Close();
+    void closexxClick();
+    void pgc1DoubleClick(int index);
+    void Btn_refClick();
+    void Btn_sethomeClick();
+    void Button10Click();
+    void Button11Click();
+    void Button12Click();
+    void Button13Click();
+
+    // Shows who is logged in; answers whether a student was found.
+    virtual bool getcurruser();
+
+Q_SIGNALS:
+    // The database could not be read at start; the user has been told. The program must end.
+    void startupFailed();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    WebView *makeTabPage();
+    void removePage(int index);
+    void placeCloseButton();
+    void pageCloseRequested(WebPage *page);
+    void setAddressFromActive();
+
+    const Timings m_timings;
+    QWebEngineProfile *m_profile;
+    MainLayout m_ui;
+    QString m_appFolder;
+    QString m_homeUrl;
+    Tdm_Dbase *m_dbase = nullptr;
+    Tdm_Pubdata *m_pubdata = nullptr;
+    bool m_formShown = false;
+    bool m_navigationDone = false;
+    // Set while the program itself changes the active tab: only a user's choice runs pgc1Change.
+    bool m_changingTab = false;
+
+    QTimer *m_QDTimer;
+    QTimer *m_TSTimer;
+    QTimer *m_GXTimer;
+    QTimer *m_fzjTimer;
+    QTimer *m_fkTimer;
+};

@@ -1,0 +1,105 @@
+#include "app/MessageBoxes.h"
+
+#include <QAbstractButton>
+#include <QQueue>
+
+namespace {
+
+struct TestState {
+    QQueue<QMessageBox::StandardButton> answers;
+    QList<MessageBoxes::Shown> shown;
+};
+
+TestState &testState()
+{
+    static TestState state;
+    return state;
+}
+
+} // namespace
+
+QString MessageBoxes::programTitle()
+{
+    return QStringLiteral("Varnelle挂机助手V2014-01-1");
+}
+
+QMessageBox::StandardButton MessageBoxes::ask(QWidget *parent, Kind kind, const QString &title, const QString &text)
+{
+    TestState &state = testState();
+    if (!state.answers.isEmpty()) {
+        state.shown.append({kind, title, text});
+        return state.answers.dequeue();
+    }
+    QMessageBox box(parent);
+    box.setWindowTitle(title);
+    box.setText(text);
+    switch (kind) {
+    case Kind::Plain:
+        box.setIcon(QMessageBox::NoIcon);
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case Kind::Error:
+        box.setIcon(QMessageBox::Critical);
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case Kind::Information:
+        box.setIcon(QMessageBox::Information);
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case Kind::Confirmation:
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    }
+    if (auto *ok = box.button(QMessageBox::Ok))
+        ok->setText(QStringLiteral("确定"));
+    if (auto *cancel = box.button(QMessageBox::Cancel))
+        cancel->setText(QStringLiteral("取消"));
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+void MessageBoxes::plain(QWidget *parent, const QString &text)
+{
+    ask(parent, Kind::Plain, programTitle(), text);
+}
+
+void MessageBoxes::error(QWidget *parent, const QString &text)
+{
+    ask(parent, Kind::Error, QStringLiteral("错误"), text);
+}
+
+void MessageBoxes::information(QWidget *parent, const QString &text)
+{
+    ask(parent, Kind::Information, QStringLiteral("信息"), text);
+}
+
+bool MessageBoxes::confirm(QWidget *parent, const QString &text)
+{
+    return ask(parent, Kind::Confirmation, QStringLiteral("确认"), text) == QMessageBox::Ok;
+}
+
+void MessageBoxes::titled(QWidget *parent, const QString &title, const QString &text)
+{
+    ask(parent, Kind::Plain, title, text);
+}
+
+void MessageBoxes::setNextAnswer(QMessageBox::StandardButton answer)
+{
+    testState().answers.enqueue(answer);
+}
+
+bool MessageBoxes::hasQueuedAnswers()
+{
+    return !testState().answers.isEmpty();
+}
+
+void MessageBoxes::clearTestState()
+{
+    testState().answers.clear();
+    testState().shown.clear();
+}
+
+const QList<MessageBoxes::Shown> &MessageBoxes::shown()
+{
+    return testState().shown;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// Every message box of the program goes through here. A test sets the next answers in advance;
+// while answers are queued no box is shown, and each text asked is recorded, so no test ever
+// blocks on a modal box.
+class MessageBoxes
+{
+public:
+    enum class Kind { Plain, Error, Information, Confirmation };
+
+    static void plain(QWidget *parent, const QString &text);
+    static void error(QWidget *parent, const QString &text);
+    static void information(QWidget *parent, const QString &text);
+    // True when the user chose OK.
+    static bool confirm(QWidget *parent, const QString &text);
+    // A plain box with its own title (the shutdown failures).
+    static void titled(QWidget *parent, const QString &title, const QString &text);
+
+    // The program's title, shown in the plain box.
+    static QString programTitle();
+
+    // Test seam.
+    static void setNextAnswer(QMessageBox::StandardButton answer);
+    static bool hasQueuedAnswers();
+    static void clearTestState();
+    struct Shown {
+        Kind kind;
+        QString title;
+        QString text;
+    };
+    static const QList<Shown> &shown();
+
+private:
+    static QMessageBox::StandardButton ask(QWidget *parent, Kind kind, const QString &title, const QString &text);
+};

@@ -1,0 +1,49 @@
+#include "browser/WebView.h"
+
+#include "browser/WebPage.h"
+
+#include <QWebEngineSettings>
+
+WebView::WebView(QWebEngineProfile *profile, QWidget *parent)
+    : QWebEngineView(parent)
+    , m_page(new WebPage(profile, this))
+{
+    setPage(m_page);
+    // The player is clicked and started by automation, not by a person.
+    m_page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+    m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    // Keep studying while the tab is hidden or the window sits in the tray.
+    m_page->setVisible(true);
+    connect(m_page, &QWebEnginePage::loadStarted, this, [this] {
+        ++m_loadsStarted;
+        m_loading = true;
+    });
+    connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool) {
+        m_loading = false;
+        Q_EMIT documentComplete(this);
+    });
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] { m_loading = false; });
+}
+
+QString WebView::locationUrl() const
+{
+    return m_page->url().toString();
+}
+
+QString WebView::locationName() const
+{
+    return m_page->title();
+}
+
+void WebView::goHome()
+{
+    m_page->load(QUrl(QStringLiteral("about:blank")));
+}
+
+void WebView::hideEvent(QHideEvent *event)
+{
+    QWebEngineView::hideEvent(event);
+    // A page in a hidden tab or a window in the tray must still count as visible to the page,
+    // or the platform's study clock stops.
+    m_page->setVisible(true);
+}

@@ -1,0 +1,39 @@
+#include "app/Application.h"
+#include "app/EngineSetup.h"
+#include "app/MainWindow.h"
+#include "app/Timings.h"
+#include "browser/BrowserProfile.h"
+#include "store/Dbase.h"
+#include "store/PasswordVault.h"
+#include "store/Pubdata.h"
+
+#include <QScreen>
+
+int main(int argc, char *argv[])
+{
+    EngineSetup::prepareProcess();
+    Application app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("varnelle-assistant"));
+
+    const Timings timings = Timings::defaults();
+    BrowserProfile profile;
+    int status = 0;
+    {
+        Tfrm_main window(timings, profile.profile());
+        PasswordVault vault(PasswordVault::defaultKeyFolder());
+        Tdm_Dbase dbase(window.appFolder(), vault);
+        Tdm_Pubdata pubdata;
+        window.setModules(&dbase, &pubdata);
+        QObject::connect(&window, &Tfrm_main::startupFailed, &app, [&window] {
+            window.close();
+            QCoreApplication::exit(1);
+        });
+        // Without a window manager (a bare X server) "maximised" means nothing; filling the screen
+        // beforehand gives the same picture.
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            window.setGeometry(screen->availableGeometry());
+        window.showMaximized();
+        status = app.exec();
+    }
+    return status;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "store/StudentRecord.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+
+class PasswordVault;
+class QSqlDatabase;
+
+// The program's database: sysfiles/dbase.kvq under the program's folder, tables xy (students)
+// and sysset (settings). One connection, opened on first use and kept until the end. Every
+// operation reports success as a boolean and shows nothing itself.
+//
+// Two running copies of the program may share the file: writes take the write lock up front
+// (BEGIN IMMEDIATE), waits for a busy file are bounded by the busy timeout, and the write-ahead
+// log lets readers go on while another copy writes.
+class Tdm_Dbase
+{
+public:
+    Tdm_Dbase(QString appFolder, PasswordVault &vault,
+              std::chrono::milliseconds busyTimeout = std::chrono::seconds(15));
+    ~Tdm_Dbase();
+    Tdm_Dbase(const Tdm_Dbase &) = delete;
+    Tdm_Dbase &operator=(const Tdm_Dbase &) = delete;
+
+    QString databasePath() const;
+
+    // Proves that the settings table can be read: false when the file is missing, damaged or has
+    // no settings.
+    bool readSoftFlag();
+    // The home page address (value5 of the seventh settings row). homeUrl is left as it was on failure.
+    bool readMainURL(QString &homeUrl);
+    // Stores a new home page address; it takes effect at the next start.
+    bool saveMainURL(const QString &address);
+
+    // Students, in the order the store keeps them (the order they were added).
+    bool listNames(QStringList &names);
+    bool nameExists(const QString &name, bool &exists);
+    // False also when no such student exists or the stored password cannot be opened.
+    bool readStudent(const QString &name, StudentRecord &student);
+    // False when the name is taken.
+    bool insertStudent(const StudentRecord &student);
+    // Sets all five columns of the row with oldName; false when the new name is taken by another
+    // row or no row has oldName.
+    bool updateStudent(const QString &oldName, const StudentRecord &student);
+    bool deleteStudent(const QString &name);
+
+private:
+    bool ensureOpen();
+    QSqlDatabase database() const;
+    // Runs write inside BEGIN IMMEDIATE ... COMMIT; rolls back when it returns false.
+    template<typename Write>
+    bool inWriteTransaction(Write &&write);
+
+    QString m_appFolder;
+    PasswordVault &m_vault;
+    std::chrono::milliseconds m_busyTimeout;
+    QString m_connectionName;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Protects stored passwords with a key bound to this user account: XChaCha20-Poly1305 with a
+// random 32-byte key kept in the user's configuration folder. Protected values carry a version
+// prefix; a value without it is legacy plain text and reads as it is.
+class PasswordVault
+{
+public:
+    // keyFolder: where the key file lives; created 0700 when missing.
+    explicit PasswordVault(QString keyFolder);
+
+    // The folder used by the program: <user configuration folder>/varnelle-assistant.
+    static QString defaultKeyFolder();
+
+    static bool isProtected(const QString &stored);
+
+    // The stored form of a password, or nothing when the key cannot be had.
+    std::optional<QString> protect(const QString &plain);
+    // The password in the clear, or nothing when the value is protected and this key cannot open it.
+    std::optional<QString> unprotect(const QString &stored);
+
+    QString keyFilePath() const;
+
+private:
+    bool loadOrCreateKey();
+    bool readKey();
+
+    QString m_keyFolder;
+    QByteArray m_key;
+};

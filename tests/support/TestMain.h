@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app/EngineSetup.h"
+
+#include <QApplication>
+#include <QTest>
+
+// Like QTEST_MAIN, but prepares the browser engine the way the program does before the
+// application object exists, so tests that load pages see the same engine settings.
+#define VARNELLE_TEST_MAIN(TestObject)                                                             \
+    int main(int argc, char *argv[])                                                               \
+    {                                                                                              \
+        EngineSetup::prepareProcess();                                                             \
+        QApplication app(argc, argv);                                                              \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
+    }
