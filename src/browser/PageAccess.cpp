@@ -1,0 +1,243 @@
+#include "browser/PageAccess.h"
+
+#include "app/Timings.h"
+#include "browser/PageError.h"
+#include "browser/PageRoundTrip.h"
+#include "browser/PageScripts.h"
+#include "browser/TabHost.h"
+#include "browser/TextRules.h"
+#include "browser/WebPage.h"
+#include "browser/WebView.h"
+
+#include <QJsonArray>
+
+struct PageAccess::Reply {
+    bool none = false;
+    QVariant value;
+};
+
+PageAccess::PageAccess(TabHost &tabs, const Timings &timings)
+    : m_tabs(tabs)
+    , m_timings(timings)
+{
+}
+
+PageAccess::Reply PageAccess::run(WebPage *page, quint64 generation, const QString &call) const
+{
+    QVariantList answer = PageRoundTrip::run(page, generation, call, m_timings.pageScriptLimit).toList();
+    if (!answer.isEmpty() && answer.constFirst().toInt() == PageScripts::NoPrelude) {
+        answer = PageRoundTrip::run(page, generation, PageScripts::callWithPrelude(call), m_timings.pageScriptLimit)
+                     .toList();
+    }
+    if (answer.isEmpty())
+        throw PageError(QStringLiteral("the page gave no answer"));
+    switch (answer.constFirst().toInt()) {
+    case PageScripts::Ok:
+        return {false, answer.value(1)};
+    case PageScripts::None:
+        return {true, {}};
+    case PageScripts::Failed:
+        throw PageError(answer.value(1).toString());
+    default:
+        throw PageError(QStringLiteral("the page gave an unexpected answer"));
+    }
+}
+
+WebView *PageAccess::tabView(int i) const
+{
+    WebView *view = i >= 0 && i < m_tabs.pageCount() ? m_tabs.tabView(i) : nullptr;
+    if (!view)
+        throw PageError(u"there is no tab page " % QString::number(i));
+    return view;
+}
+
+void PageAccess::checkUsable(const PageDocument &doc) const
+{
+    if (doc.isNull())
+        throw PageError(QStringLiteral("no document"));
+}
+
+QJsonArray PageAccess::address(const PageDocument &doc)
+{
+    return {doc.m_topToken, doc.m_frameId, doc.m_token};
+}
+
+QJsonArray PageAccess::address(const PageElementRef &el)
+{
+    QJsonArray a = address(el.m_document);
+    a.append(el.m_id);
+    return a;
+}
+
+QJsonArray PageAccess::frameAddress(const PageBrowser &browser)
+{
+    return {browser.m_topToken, browser.m_frameId};
+}
+
+PageBrowser PageAccess::TabBrowser(int i) const
+{
+    PageBrowser browser;
+    browser.m_set = true;
+    browser.m_view = tabView(i);
+    return browser;
+}
+
+PageDocument PageAccess::TabDocument(int i) const
+{
+    return Document(TabBrowser(i));
+}
+
+PageBrowser PageAccess::FrameBrowser(int i, int n) const
+{
+    WebView *view = tabView(i);
+    if (!view->hasDocument() || n < 0)
+        return {};
+    WebPage *page = view->webPage();
+    const quint64 generation = page->generation();
+    // Whatever goes wrong past the tab itself means "no such frame" to the caller.
+    try {
+        const Reply reply = run(page, generation, PageScripts::frameBrowser(n));
+        const QVariantList frame = reply.value.toList();
+        if (reply.none || frame.size() != 2)
+            return {};
+        PageBrowser browser;
+        browser.m_page = page;
+        browser.m_generation = generation;
+        browser.m_topToken = frame.at(0).toString();
+        browser.m_frameId = frame.at(1).toInt();
+        browser.m_set = !browser.m_topToken.isEmpty() && browser.m_frameId > 0;
+        return browser.m_set ? browser : PageBrowser();
+    } catch (const PageError &) {
+        return {};
+    }
+}
+
+PageDocument PageAccess::Document(const PageBrowser &browser) const
+{
+    if (browser.isNull())
+        throw PageError(QStringLiteral("no browser"));
+
+    PageDocument doc;
+    if (!browser.isFrame()) {
+        WebView *view = browser.m_view;
+        if (!view)
+            throw PageError(QStringLiteral("the tab's browser is gone"));
+        if (!view->hasDocument())
+            return {};
+        doc.m_page = view->webPage();
+        doc.m_generation = doc.m_page->generation();
+        doc.m_token = run(doc.m_page, doc.m_generation, PageScripts::tabDocument()).value.toString();
+        doc.m_topToken = doc.m_token;
+    } else {
+        doc.m_page = browser.m_page;
+        doc.m_generation = browser.m_generation;
+        doc.m_topToken = browser.m_topToken;
+        doc.m_frameId = browser.m_frameId;
+        doc.m_token = run(browser.m_page, browser.m_generation, PageScripts::frameDocument(frameAddress(browser)))
+                          .value.toString();
+    }
+    if (doc.m_token.isEmpty())
+        throw PageError(QStringLiteral("the page gave no document token"));
+    return doc;
+}
+
+QString PageAccess::LocationURL(const PageBrowser &browser) const
+{
+    if (browser.isNull())
+        throw PageError(QStringLiteral("no browser"));
+    if (!browser.isFrame()) {
+        if (!browser.m_view)
+            throw PageError(QStringLiteral("the tab's browser is gone"));
+        return browser.m_view->locationUrl();
+    }
+    return run(browser.m_page, browser.m_generation, PageScripts::frameUrl(frameAddress(browser))).value.toString();
+}
+
+PageElementRef PageAccess::PageElement(const PageDocument &doc, const QString &name) const
+{
+    checkUsable(doc);
+    const Reply reply = run(doc.m_page, doc.m_generation, PageScripts::element(address(doc), name));
+    PageElementRef el;
+    if (!reply.none) {
+        el.m_document = doc;
+        el.m_id = reply.value.toInt();
+    }
+    return el;
+}
+
+QString PageAccess::ElementText(const PageElementRef &el) const
+{
+    if (el.isNull())
+        throw PageError(QStringLiteral("no element"));
+    const PageDocument &doc = el.m_document;
+    return run(doc.m_page, doc.m_generation, PageScripts::elementText(address(el))).value.toString();
+}
+
+QString PageAccess::ElementDisplay(const PageElementRef &el) const
+{
+    if (el.isNull())
+        throw PageError(QStringLiteral("no element"));
+    const PageDocument &doc = el.m_document;
+    return run(doc.m_page, doc.m_generation, PageScripts::elementDisplay(address(el))).value.toString();
+}
+
+void PageAccess::ClickElement(const PageElementRef &el) const
+{
+    if (el.isNull())
+        throw PageError(QStringLiteral("no element"));
+    const PageDocument &doc = el.m_document;
+    run(doc.m_page, doc.m_generation, PageScripts::clickElement(address(el)));
+}
+
+void PageAccess::SetInputValue(const PageElementRef &el, const QString &text) const
+{
+    if (el.isNull())
+        throw PageError(QStringLiteral("no element"));
+    const PageDocument &doc = el.m_document;
+    run(doc.m_page, doc.m_generation, PageScripts::setInputValue(address(el), text));
+}
+
+QString PageAccess::BodyText(const PageDocument &doc) const
+{
+    checkUsable(doc);
+    return run(doc.m_page, doc.m_generation, PageScripts::bodyText(address(doc))).value.toString();
+}
+
+int PageAccess::LinkCount(const PageDocument &doc) const
+{
+    checkUsable(doc);
+    return run(doc.m_page, doc.m_generation, PageScripts::linkCount(address(doc))).value.toInt();
+}
+
+PageElementRef PageAccess::LinkAt(const PageDocument &doc, int k) const
+{
+    checkUsable(doc);
+    const Reply reply = run(doc.m_page, doc.m_generation, PageScripts::linkAt(address(doc), k));
+    PageElementRef el;
+    if (!reply.none) {
+        el.m_document = doc;
+        el.m_id = reply.value.toInt();
+    }
+    return el;
+}
+
+std::optional<QString> PageAccess::TableCellText(int i, int t, int r, int c) const
+{
+    WebView *view = tabView(i);
+    if (!view->hasDocument())
+        return std::nullopt;
+    WebPage *page = view->webPage();
+    const Reply reply = run(page, page->generation(), PageScripts::tableCellText(t, r, c));
+    if (reply.none)
+        return std::nullopt;
+    return trimControl(reply.value.toString());
+}
+
+int PageAccess::TableRowCount(int i, int t) const
+{
+    WebView *view = tabView(i);
+    if (!view->hasDocument())
+        return 0;
+    WebPage *page = view->webPage();
+    return run(page, page->generation(), PageScripts::tableRowCount(t)).value.toInt();
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "browser/PageBrowser.h"
+#include "browser/PageDocument.h"
+#include "browser/PageElementRef.h"
+
+#include <QString>
+
+#include <optional>
+
+class QJsonArray;
+class TabHost;
+struct Timings;
+
+// The synchronous operations through which all automation reads, fills and clicks the pages of the
+// browser tabs. Indexes of tabs, frames, tables, rows, cells and links count from 0.
+//
+// Lookups (TabDocument, FrameBrowser, Document, PageElement, LinkAt, TableCellText) give none when
+// what they look for is not there. Everything applied to none, to an object of the wrong kind or to
+// a stale handle raises PageError, and so does a page that does not answer within
+// Timings::pageScriptLimit or goes away during the wait. Each operation is one round trip to the
+// page and waits in a local event loop: timers and browser events run meanwhile, so a caller takes
+// its handles again after any wait.
+class PageAccess
+{
+public:
+    PageAccess(TabHost &tabs, const Timings &timings);
+
+    // The browser of tab page i; PageError when there is no such page.
+    PageBrowser TabBrowser(int i) const;
+    // Document(TabBrowser(i)).
+    PageDocument TabDocument(int i) const;
+    // The n-th frame or iframe element of tab i's top document, in document order. None when there
+    // is no document, no such frame, its document cannot be reached from the top page (another
+    // origin) or anything on the way fails; raises only when tab page i does not exist.
+    PageBrowser FrameBrowser(int i, int n) const;
+
+    // The HTML document a browser shows. None when a tab's browser has not been given anything to
+    // show yet; PageError when it shows a document of another kind (plain text, XML, an image...),
+    // and, for a frame browser, when the frame's document can no longer be reached.
+    PageDocument Document(const PageBrowser &browser) const;
+    // The address the browser shows, as text.
+    QString LocationURL(const PageBrowser &browser) const;
+
+    // The first element in document order whose id or name equals name; none when there is none.
+    PageElementRef PageElement(const PageDocument &doc, const QString &name) const;
+    // innerText, untrimmed.
+    QString ElementText(const PageElementRef &el) const;
+    // The element's inline style.display.
+    QString ElementDisplay(const PageElementRef &el) const;
+    // el.click(), run from the application world: links with a target open new windows.
+    void ClickElement(const PageElementRef &el) const;
+    // Sets value of an <input> element (a textarea or anything else is an error) and then
+    // dispatches "input" and "change" events, as typing would.
+    void SetInputValue(const PageElementRef &el, const QString &text) const;
+
+    // body.innerText, untrimmed; PageError when the document has no body.
+    QString BodyText(const PageDocument &doc) const;
+    // Number of links and image-map areas with an href.
+    int LinkCount(const PageDocument &doc) const;
+    // The k-th of those; none past the end.
+    PageElementRef LinkAt(const PageDocument &doc, int k) const;
+
+    // Trimmed innerText of cell c of row r of the t-th table (nested tables count) of tab i's top
+    // document; nullopt when the tab has no document yet or the table, row or cell does not exist.
+    // Trimmed: characters of code 32 or below removed from both ends, the no-break space stays.
+    std::optional<QString> TableCellText(int i, int t, int r, int c) const;
+    // Number of leading rows of that table that have a cell 0; 0 when the table does not exist.
+    int TableRowCount(int i, int t) const;
+
+private:
+    struct Reply;
+
+    // One round trip: sends the call, and sends it again behind the prelude when the document has
+    // not seen it yet. PageError for a failure reported by the page or by the wait.
+    Reply run(WebPage *page, quint64 generation, const QString &call) const;
+    WebView *tabView(int i) const;
+    void checkUsable(const PageDocument &doc) const;
+
+    static QJsonArray address(const PageDocument &doc);
+    static QJsonArray address(const PageElementRef &el);
+    static QJsonArray frameAddress(const PageBrowser &browser);
+
+    TabHost &m_tabs;
+    const Timings &m_timings;
+};

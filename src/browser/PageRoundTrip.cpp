@@ -1,0 +1,63 @@
+#include "browser/PageRoundTrip.h"
+
+#include "browser/PageError.h"
+#include "browser/WebPage.h"
+
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+#include <QWebEngineScript>
+
+#include <memory>
+
+namespace {
+
+// Shared with the engine's callback, which may arrive after the wait has given up (time limit,
+// page gone) or never; it must then find nothing to write to but this.
+struct Answer {
+    bool arrived = false;
+    QVariant value;
+    QPointer<QEventLoop> loop;
+};
+
+} // namespace
+
+QVariant PageRoundTrip::run(WebPage *page, quint64 generation, const QString &script, std::chrono::milliseconds limit)
+{
+    if (!page)
+        throw PageError(QStringLiteral("the page is gone"));
+    if (page->generation() != generation)
+        throw PageError(QStringLiteral("stale handle: the page has loaded another document"));
+
+    QPointer<WebPage> guard(page);
+    QEventLoop loop;
+    auto answer = std::make_shared<Answer>();
+    answer->loop = &loop;
+
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(page, &QObject::destroyed, &loop, &QEventLoop::quit);
+    QObject::connect(page, &QWebEnginePage::loadStarted, &loop, &QEventLoop::quit);
+    QObject::connect(page, &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
+
+    page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [answer](const QVariant &value) {
+        answer->arrived = true;
+        answer->value = value;
+        if (answer->loop)
+            answer->loop->quit();
+    });
+    if (!answer->arrived) {
+        timer.start(limit);
+        loop.exec();
+    }
+    answer->loop = nullptr;
+
+    if (!guard)
+        throw PageError(QStringLiteral("the page was closed during the wait"));
+    if (guard->generation() != generation)
+        throw PageError(QStringLiteral("the page started a new load or lost its render process during the wait"));
+    if (!answer->arrived)
+        throw PageError(QStringLiteral("the page did not answer in time"));
+    return answer->value;
+}

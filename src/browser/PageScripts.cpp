@@ -1,0 +1,333 @@
+#include "browser/PageScripts.h"
+
+#include <QJsonDocument>
+
+namespace {
+
+// The page side of the layer. It runs in the application world of the tab's top frame; frame
+// documents are reached from there through their frame elements, which works exactly when the
+// frame has the top page's origin.
+//
+// Each document gets a registry, kept on its window in this world: a random token, and elements by
+// id. The token is what a handle remembers, so a new document (whose registry is new) never
+// accepts an old handle. The registry also remembers its document, because a window can outlive
+// its first document (a frame's initial empty document is replaced in the same window).
+//
+// Ids are reused for an element that is looked up again, and elements that have left the document
+// are swept out once the registry has doubled since the last sweep, so repeated lookups keep the
+// registry as large as the set of distinct live elements asked for, not the number of lookups.
+const char preludeSource[] = R"JS(
+(function () {
+  'use strict';
+  if (globalThis.__varnellePageAccess)
+    return;
+  const REGISTRY = '__varnellePageRegistry';
+  const XHTML = 'http://www.w3.org/1999/xhtml';
+  const NONE = {};
+
+  function Failure(reason) { this.reason = reason; }
+  function fail(reason) { throw new Failure(reason); }
+
+  function isHtml(d) {
+    return d.contentType === 'text/html' || d.contentType === 'application/xhtml+xml';
+  }
+
+  function newToken() {
+    const words = new Uint32Array(4);
+    crypto.getRandomValues(words);
+    return Array.from(words, (w) => w.toString(16).padStart(8, '0')).join('');
+  }
+
+  function registryOf(d, create) {
+    const w = d.defaultView;
+    if (!w) {
+      if (create)
+        fail('the document has no window');
+      return null;
+    }
+    const existing = w[REGISTRY];
+    if (existing && existing.doc === d)
+      return existing;
+    if (!create)
+      return null;
+    const r = { doc: d, token: newToken(), next: 1, byId: new Map(), idOf: new WeakMap(), limit: 256 };
+    w[REGISTRY] = r;
+    return r;
+  }
+
+  function isInDocument(el, d) { return el.isConnected && el.ownerDocument === d; }
+
+  function sweep(r) {
+    for (const [id, el] of r.byId) {
+      if (!isInDocument(el, r.doc))
+        r.byId.delete(id);
+    }
+    r.limit = Math.max(256, 2 * r.byId.size);
+  }
+
+  function register(r, el) {
+    let id = r.idOf.get(el);
+    if (id === undefined) {
+      id = r.next++;
+      r.idOf.set(el, id);
+    }
+    if (!r.byId.has(id)) {
+      r.byId.set(id, el);
+      if (r.byId.size > r.limit)
+        sweep(r);
+    }
+    return id;
+  }
+
+  function topRegistry(token) {
+    const r = registryOf(document, false);
+    if (!r || r.token !== token)
+      fail('stale handle: the tab shows another document');
+    return r;
+  }
+
+  function frameElement(top, id) {
+    const f = top.byId.get(id);
+    if (!f || !isInDocument(f, top.doc))
+      fail('stale handle: the frame has left its page');
+    return f;
+  }
+
+  function reachableDocument(f) {
+    let d = null;
+    try {
+      d = f.contentDocument;
+    } catch (e) {
+    }
+    return d;
+  }
+
+  function frameDocument(f) {
+    const d = reachableDocument(f);
+    if (!d)
+      fail('the frame document cannot be reached');
+    return d;
+  }
+
+  function resolveDocument(a) {
+    const top = topRegistry(a[0]);
+    if (!a[1]) {
+      if (a[2] !== top.token)
+        fail('stale handle: the tab shows another document');
+      return top;
+    }
+    const r = registryOf(frameDocument(frameElement(top, a[1])), false);
+    if (!r || r.token !== a[2])
+      fail('stale handle: the frame shows another document');
+    return r;
+  }
+
+  function resolveElement(a) {
+    const r = resolveDocument(a);
+    const el = r.byId.get(a[3]);
+    if (!el || !isInDocument(el, r.doc))
+      fail('the element has been removed from its document');
+    return el;
+  }
+
+  function table(t) {
+    if (!isHtml(document))
+      fail('not an HTML document: ' + document.contentType);
+    const tb = document.getElementsByTagName('table')[t];
+    return tb && tb.rows ? tb : null;
+  }
+
+  const ops = {
+    tabDocument() {
+      if (!isHtml(document))
+        fail('not an HTML document: ' + document.contentType);
+      return registryOf(document, true).token;
+    },
+    frameBrowser(n) {
+      const f = document.querySelectorAll('frame,iframe')[n];
+      if (!f || !reachableDocument(f))
+        return NONE;
+      const top = registryOf(document, true);
+      return [top.token, register(top, f)];
+    },
+    frameDocument(topToken, frameId) {
+      const d = frameDocument(frameElement(topRegistry(topToken), frameId));
+      if (!isHtml(d))
+        fail('not an HTML document: ' + d.contentType);
+      return registryOf(d, true).token;
+    },
+    frameUrl(topToken, frameId) {
+      const f = frameElement(topRegistry(topToken), frameId);
+      frameDocument(f);
+      return f.contentWindow.location.href;
+    },
+    element(a, name) {
+      const r = resolveDocument(a);
+      if (name === '')
+        return NONE;
+      const byId = r.doc.getElementById(name);
+      const byName = r.doc.getElementsByName(name)[0] || null;
+      // 4: byId follows byName in document order.
+      const el = byName && (!byId || (byName.compareDocumentPosition(byId) & 4)) ? byName : byId;
+      return el ? register(r, el) : NONE;
+    },
+    elementText(a) {
+      const text = resolveElement(a).innerText;
+      if (typeof text !== 'string')
+        fail('the element has no innerText');
+      return text;
+    },
+    elementDisplay(a) {
+      const el = resolveElement(a);
+      if (!el.style)
+        fail('the element has no style');
+      return el.style.display;
+    },
+    clickElement(a) {
+      const el = resolveElement(a);
+      if (typeof el.click !== 'function')
+        fail('the element has no click');
+      el.click();
+      return null;
+    },
+    setInputValue(a, text) {
+      const el = resolveElement(a);
+      if (el.localName !== 'input' || el.namespaceURI !== XHTML)
+        fail('not an input element: ' + el.localName);
+      el.value = text;
+      // Page scripts that validate or mirror a field listen for these, as they would for typing.
+      el.dispatchEvent(new Event('input', { bubbles: true }));
+      el.dispatchEvent(new Event('change', { bubbles: true }));
+      return null;
+    },
+    bodyText(a) {
+      const d = resolveDocument(a).doc;
+      if (!d.body)
+        fail('the document has no body');
+      return d.body.innerText;
+    },
+    linkCount(a) { return resolveDocument(a).doc.links.length; },
+    linkAt(a, k) {
+      const r = resolveDocument(a);
+      const el = k >= 0 ? r.doc.links.item(k) : null;
+      return el ? register(r, el) : NONE;
+    },
+    tableCellText(t, row, cell) {
+      const tb = table(t);
+      const tr = tb && row >= 0 ? tb.rows[row] : null;
+      const td = tr && tr.cells && cell >= 0 ? tr.cells[cell] : null;
+      return td ? td.innerText : NONE;
+    },
+    tableRowCount(t) {
+      const tb = table(t);
+      let n = 0;
+      if (tb) {
+        for (const tr of tb.rows) {
+          if (!tr.cells || !tr.cells.length)
+            break;
+          ++n;
+        }
+      }
+      return n;
+    },
+  };
+
+  globalThis.__varnellePageAccess = function (op, args) {
+    try {
+      const value = ops[op](...args);
+      return value === NONE ? [1] : [0, value];
+    } catch (e) {
+      return [2, e instanceof Failure ? e.reason : String(e && e.message || e)];
+    }
+  };
+})();
+)JS";
+
+QString json(const QJsonArray &args)
+{
+    return QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+QString PageScripts::call(const char *op, const QJsonArray &args)
+{
+    return u"(globalThis.__varnellePageAccess||(()=>[3]))(\"" % QLatin1String(op) % u"\"," % json(args)
+        % u')';
+}
+
+QString PageScripts::callWithPrelude(const QString &call)
+{
+    static const QString prelude = QString::fromUtf8(preludeSource);
+    return prelude % u'\n' % call;
+}
+
+QString PageScripts::tabDocument()
+{
+    return call("tabDocument", {});
+}
+
+QString PageScripts::frameBrowser(int n)
+{
+    return call("frameBrowser", {n});
+}
+
+QString PageScripts::frameDocument(const QJsonArray &frame)
+{
+    return call("frameDocument", frame);
+}
+
+QString PageScripts::frameUrl(const QJsonArray &frame)
+{
+    return call("frameUrl", frame);
+}
+
+QString PageScripts::element(const QJsonArray &document, const QString &name)
+{
+    return call("element", {document, name});
+}
+
+QString PageScripts::elementText(const QJsonArray &element)
+{
+    return call("elementText", {element});
+}
+
+QString PageScripts::elementDisplay(const QJsonArray &element)
+{
+    return call("elementDisplay", {element});
+}
+
+QString PageScripts::clickElement(const QJsonArray &element)
+{
+    return call("clickElement", {element});
+}
+
+QString PageScripts::setInputValue(const QJsonArray &element, const QString &text)
+{
+    return call("setInputValue", {element, text});
+}
+
+QString PageScripts::bodyText(const QJsonArray &document)
+{
+    return call("bodyText", {document});
+}
+
+QString PageScripts::linkCount(const QJsonArray &document)
+{
+    return call("linkCount", {document});
+}
+
+QString PageScripts::linkAt(const QJsonArray &document, int k)
+{
+    return call("linkAt", {document, k});
+}
+
+QString PageScripts::tableCellText(int table, int row, int cell)
+{
+    return call("tableCellText", {table, row, cell});
+}
+
+QString PageScripts::tableRowCount(int table)
+{
+    return call("tableRowCount", {table});
+}

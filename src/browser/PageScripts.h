@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QString>
+
+// Every script the page-access layer runs in a page, in one place. The page side is a prelude that
+// defines one dispatcher function in the application world of the page (page scripts cannot see
+// it); each operation is then a tiny call of that function. A call answers [status, value]:
+// see Status. A document that has not seen the prelude yet answers NoPrelude, and the caller sends
+// the same call again behind the prelude (callWithPrelude), so the prelude text is not parsed on
+// every round trip.
+//
+// Addresses of documents and elements are JSON arrays:
+//   document: [topToken, frameId, documentToken]  (frameId 0 = the top document)
+//   element:  [topToken, frameId, documentToken, elementId]
+//   frame:    [topToken, frameId]
+class PageScripts
+{
+public:
+    enum Status { Ok = 0, None = 1, Failed = 2, NoPrelude = 3 };
+
+    static QString callWithPrelude(const QString &call);
+
+    // Token of the top document's registry; Failed when it is not an HTML document.
+    static QString tabDocument();
+    // Frame address of the n-th frame or iframe of the top document, None when there is no such
+    // frame or its document cannot be reached (another origin).
+    static QString frameBrowser(int n);
+    static QString frameDocument(const QJsonArray &frame);
+    static QString frameUrl(const QJsonArray &frame);
+
+    // Element id of the first element in document order whose id or name equals name, or None.
+    static QString element(const QJsonArray &document, const QString &name);
+    static QString elementText(const QJsonArray &element);
+    static QString elementDisplay(const QJsonArray &element);
+    static QString clickElement(const QJsonArray &element);
+    static QString setInputValue(const QJsonArray &element, const QString &text);
+
+    static QString bodyText(const QJsonArray &document);
+    static QString linkCount(const QJsonArray &document);
+    static QString linkAt(const QJsonArray &document, int k);
+
+    // On the top document: untrimmed text of a cell (None when the table, row or cell is
+    // missing) and the number of leading rows that have a first cell.
+    static QString tableCellText(int table, int row, int cell);
+    static QString tableRowCount(int table);
+
+private:
+    static QString call(const char *op, const QJsonArray &args);
+};
