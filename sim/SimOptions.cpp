@@ -1,1 +1,246 @@
 #include "SimOptions.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct OptionSpec {
+    const char *name;
+    const char *valueName; // nullptr for a flag
+    const char *description;
+};
+
+// One table serves the parser, the help text and the run-time control endpoint.
+constexpr OptionSpec kOptions[] = {
+    {"port", "PORT", "TCP port on 127.0.0.1 (and ::1); 0 picks a free one. Default 0."},
+    {"host", "HOST", "Host name used in the printed address. Default www.varnelle.cn.localhost."},
+    {"speed", "FACTOR", "Speed of the platform's clocks: simulated seconds per real second. Default 1."},
+    {"seed", "N", "Seed for course names, lengths and finished courses. Default 1."},
+    {"courses", "N", "Number of courses of every student (1-20). Default 5."},
+    {"chapters", "N", "Number of chapters (lectures) of every course (1-30). Default 3."},
+    {"chapter-minutes", "M", "Required study time of one chapter in minutes, decimals allowed. Default 30."},
+    {"spread", "PERCENT", "Chapter lengths vary by up to this percentage, chosen by the seed (0-90). Default 0."},
+    {"finished", "N", "Courses already studied to the end at start, chosen by the seed. Default 0."},
+    {"finished-label", "done|percent", "Progress text of a finished course: done = 已完成, percent = 100%. Default done."},
+    {"student", "ID,NAME,PASSWORD", "A student the platform knows; repeat for more. Default 110101199001011234,王小明,demo123."},
+    {"stall-after", "SECONDS", "Fault: the player's study clock stops this many simulated seconds after the player opened, until it is reloaded. 0 = off (default)."},
+    {"alert-on-save", nullptr, "Fault: saving the study position raises an alert."},
+    {"confirm-on-close", nullptr, "Fault: closing the end-of-chapter box (btnClose) asks for confirmation."},
+    {"leave-question", nullptr, "Fault: the player asks before the page is left (beforeunload)."},
+    {"slow-ms", "MS", "Fault: every page is answered after this many simulated milliseconds. 0 = off (default)."},
+    {"expire-after", "SECONDS", "Fault: a session ends this many simulated seconds after its login; every page then leads to the login page. 0 = off (default)."},
+    {"missing-study-link", "ROW", "Fault: course row ROW (from 1) of the course table has no 学习课程 link. 0 = off (default)."},
+    {"missing-login-input", "ID", "Fault: the login page lacks this element: tbx_UserID, tbx_UserName, tbx_Password or btn_Login."},
+};
+
+// Options that describe the platform's make-up and cannot change once it runs.
+const QStringList kStartOnly = {u"port"_s, u"host"_s, u"speed"_s, u"seed"_s, u"courses"_s,
+                                u"chapters"_s, u"chapter-minutes"_s, u"spread"_s, u"finished"_s,
+                                u"student"_s};
+
+bool readInt(const QString &text, int low, int high, int *out)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok || value < low || value > high)
+        return false;
+    *out = value;
+    return true;
+}
+
+bool readDouble(const QString &text, double low, double high, double *out)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || value < low || value > high)
+        return false;
+    *out = value;
+    return true;
+}
+
+bool readFlag(const QString &text, bool *out)
+{
+    const QString t = text.trimmed().toLower();
+    if (t.isEmpty() || t == "1"_L1 || t == "true"_L1 || t == "on"_L1 || t == "yes"_L1) {
+        *out = true;
+        return true;
+    }
+    if (t == "0"_L1 || t == "false"_L1 || t == "off"_L1 || t == "no"_L1) {
+        *out = false;
+        return true;
+    }
+    return false;
+}
+
+void fillParser(QCommandLineParser &parser)
+{
+    parser.setApplicationDescription(
+        u"Simulated Varnelle training platform: serves the login page, the student's space, "
+        "the course table, the course pages and the course player on loopback, with a state "
+        "view at /__sim/state and run-time switches at /__sim/control."_s);
+    parser.addHelpOption();
+    for (const OptionSpec &spec : kOptions) {
+        const QString name = QString::fromLatin1(spec.name);
+        const QString description = QString::fromUtf8(spec.description);
+        if (spec.valueName)
+            parser.addOption(QCommandLineOption(name, description, QString::fromUtf8(spec.valueName)));
+        else
+            parser.addOption(QCommandLineOption(name, description));
+    }
+}
+
+} // namespace
+
+SimStudentAccount SimOptions::demoStudent()
+{
+    return {u"110101199001011234"_s, u"王小明"_s, u"demo123"_s};
+}
+
+bool SimOptions::isFlag(const QString &name)
+{
+    for (const OptionSpec &spec : kOptions) {
+        if (name == QLatin1String(spec.name))
+            return spec.valueName == nullptr;
+    }
+    return false;
+}
+
+QStringList SimOptions::runtimeNames()
+{
+    QStringList names;
+    for (const OptionSpec &spec : kOptions) {
+        const QString name = QString::fromLatin1(spec.name);
+        if (!kStartOnly.contains(name))
+            names << name;
+    }
+    return names;
+}
+
+bool SimOptions::set(const QString &name, const QString &value, QString *error)
+{
+    auto fail = [&](const QString &why) {
+        if (error)
+            *error = u"--"_s + name + u": "_s + why;
+        return false;
+    };
+    bool ok = true;
+    if (name == "port"_L1) {
+        int p = 0;
+        ok = readInt(value, 0, 65535, &p);
+        port = quint16(p);
+    } else if (name == "host"_L1) {
+        ok = !value.trimmed().isEmpty();
+        host = value.trimmed();
+    } else if (name == "speed"_L1) {
+        ok = readDouble(value, 0.01, 10000, &speed);
+    } else if (name == "seed"_L1) {
+        bool parsed = false;
+        const uint s = value.trimmed().toUInt(&parsed);
+        ok = parsed;
+        seed = s;
+    } else if (name == "courses"_L1) {
+        ok = readInt(value, 1, 20, &courses);
+    } else if (name == "chapters"_L1) {
+        ok = readInt(value, 1, 30, &chapters);
+    } else if (name == "chapter-minutes"_L1) {
+        ok = readDouble(value, 0.01, 1440, &chapterMinutes);
+    } else if (name == "spread"_L1) {
+        ok = readInt(value, 0, 90, &spreadPercent);
+    } else if (name == "finished"_L1) {
+        ok = readInt(value, 0, 20, &finishedCourses);
+    } else if (name == "finished-label"_L1) {
+        ok = value == "done"_L1 || value == "percent"_L1;
+        if (ok)
+            finishedAsPercent = value == "percent"_L1;
+    } else if (name == "student"_L1) {
+        const QStringList parts = value.split(u',');
+        if (parts.size() != 3 || parts[0].trimmed().isEmpty() || parts[1].trimmed().isEmpty())
+            return fail(u"expected ID,NAME,PASSWORD"_s);
+        students.append({parts[0].trimmed(), parts[1].trimmed(), parts[2]});
+    } else if (name == "stall-after"_L1) {
+        ok = readDouble(value, 0, 1e7, &stallAfterSeconds);
+    } else if (name == "alert-on-save"_L1) {
+        ok = readFlag(value, &alertOnSave);
+    } else if (name == "confirm-on-close"_L1) {
+        ok = readFlag(value, &confirmOnClose);
+    } else if (name == "leave-question"_L1) {
+        ok = readFlag(value, &leaveQuestion);
+    } else if (name == "slow-ms"_L1) {
+        ok = readInt(value, 0, 600000, &slowPageMs);
+    } else if (name == "expire-after"_L1) {
+        ok = readDouble(value, 0, 1e7, &expireAfterSeconds);
+    } else if (name == "missing-study-link"_L1) {
+        ok = readInt(value, 0, 20, &missingStudyLinkRow);
+    } else if (name == "missing-login-input"_L1) {
+        static const QStringList ids = {u"tbx_UserID"_s, u"tbx_UserName"_s, u"tbx_Password"_s,
+                                        u"btn_Login"_s};
+        ok = value.isEmpty() || ids.contains(value);
+        if (ok)
+            missingLoginInput = value;
+        else
+            return fail(u"expected one of "_s + ids.join(u", "_s));
+    } else {
+        return fail(u"unknown option"_s);
+    }
+    return ok ? true : fail(u"invalid value '"_s + value + u"'"_s);
+}
+
+SimOptions SimOptions::fromArguments(const QStringList &arguments, QString *error)
+{
+    SimOptions options;
+    QCommandLineParser parser;
+    fillParser(parser);
+    if (!parser.parse(arguments)) {
+        if (error)
+            *error = parser.errorText();
+        return options;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        if (error)
+            *error = u"unexpected argument: "_s + parser.positionalArguments().constFirst();
+        return options;
+    }
+    options.showHelp = parser.isSet(u"help"_s);
+    QString problem;
+    for (const OptionSpec &spec : kOptions) {
+        const QString name = QString::fromLatin1(spec.name);
+        if (!parser.isSet(name))
+            continue;
+        if (name == "student"_L1)
+            options.students.clear();
+        const QStringList values = spec.valueName ? parser.values(name) : QStringList{QString()};
+        for (const QString &value : values) {
+            if (!options.set(name, value, &problem)) {
+                if (error)
+                    *error = problem;
+                return options;
+            }
+        }
+    }
+    if (options.finishedCourses > options.courses) {
+        if (error)
+            *error = u"--finished: more finished courses than courses"_s;
+    } else if (options.missingStudyLinkRow > options.courses) {
+        if (error)
+            *error = u"--missing-study-link: no such course row"_s;
+    } else if (error) {
+        error->clear();
+    }
+    return options;
+}
+
+QString SimOptions::helpText()
+{
+    QCommandLineParser parser;
+    fillParser(parser);
+    return parser.helpText()
+        + u"\nThe address it serves on is printed as one line:\n"
+          "  varnelle-sim: serving http://www.varnelle.cn.localhost:PORT/\n"
+          "Run-time switches: GET /__sim/control?NAME=VALUE with any of\n  "_s
+        + runtimeNames().join(u", "_s)
+        + u"\nand /__sim/control?action=stall (stop every open player's clock) or "
+          "?action=expire (end every session now).\n"_s;
+}

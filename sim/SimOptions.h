@@ -1,5 +1,46 @@
 #pragma once
 
-// Placeholder until the simulated platform lands; replaced by its real options.
+#include "SimStudentAccount.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Everything the simulated platform can be told on its command line. The same names work at run
+// time through the control endpoint, so a script or a test can switch a fault on mid-run.
 struct SimOptions {
+    quint16 port = 0;                                   // 0: any free port
+    QString host = QStringLiteral("www.varnelle.cn.localhost");
+    double speed = 1.0;                                 // simulated seconds per real second
+    quint32 seed = 1;
+
+    int courses = 5;
+    int chapters = 3;
+    double chapterMinutes = 30.0;
+    int spreadPercent = 0;   // chapter lengths vary by up to this much, chosen by the seed
+    int finishedCourses = 0; // courses already studied to the end when the platform starts
+    bool finishedAsPercent = false; // a finished course reads "100%" instead of "已完成"
+    QList<SimStudentAccount> students = {demoStudent()};
+
+    // Faults, all off by default.
+    double stallAfterSeconds = 0; // the player's study clock stops this long after it opened
+    bool alertOnSave = false;
+    bool confirmOnClose = false;
+    bool leaveQuestion = false;
+    int slowPageMs = 0;           // simulated delay before every page is answered
+    double expireAfterSeconds = 0; // sessions end this long after the login
+    int missingStudyLinkRow = 0;  // course row (from 1) that offers no "学习课程" link
+    QString missingLoginInput;    // id of the login form element left out
+
+    bool showHelp = false;
+
+    static SimStudentAccount demoStudent();
+    static SimOptions fromArguments(const QStringList &arguments, QString *error);
+    static QString helpText();
+
+    // Sets one option by its command-line name (without the dashes); false with a reason when the
+    // name is unknown or the value does not fit.
+    bool set(const QString &name, const QString &value, QString *error);
+    static bool isFlag(const QString &name);
+    static QStringList runtimeNames();
 };

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QJsonObject>
+
+// How often each thing happened since the platform started; the state view reports them so that
+// tests can tell a fault that was raised from one that never came.
+struct SimCounters {
+    int logins = 0;
+    int failedLogins = 0;
+    int playersOpened = 0;
+    int saves = 0;
+    int alertsRaised = 0;
+    int confirmsRaised = 0;
+    int leaveQuestions = 0;
+    int stalls = 0;
+    int expiries = 0;
+    int slowResponses = 0;
+    int chaptersCompleted = 0;
+    int progressLost = 0;   // players that closed with study time not saved
+    qint64 lostMs = 0;      // the study time lost that way
+
+    QJsonObject toJson() const
+    {
+        return {{QStringLiteral("logins"), logins},
+                {QStringLiteral("failedLogins"), failedLogins},
+                {QStringLiteral("playersOpened"), playersOpened},
+                {QStringLiteral("saves"), saves},
+                {QStringLiteral("alertsRaised"), alertsRaised},
+                {QStringLiteral("confirmsRaised"), confirmsRaised},
+                {QStringLiteral("leaveQuestions"), leaveQuestions},
+                {QStringLiteral("stalls"), stalls},
+                {QStringLiteral("expiries"), expiries},
+                {QStringLiteral("slowResponses"), slowResponses},
+                {QStringLiteral("chaptersCompleted"), chaptersCompleted},
+                {QStringLiteral("progressLost"), progressLost},
+                {QStringLiteral("lostSeconds"), double(lostMs) / 1000.0}};
+    }
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// The frame every page of the platform shares: document head, the blue header bar with the
+// college's name, the navigation row and the footer.
+class SimLayout
+{
+public:
+    struct Page {
+        QString title;
+        QString body;
+        QString userName;      // shown in the header bar when someone is logged in
+        bool navigation = true;
+        QString bodyClass;
+        QString head;          // extra elements for <head>
+    };
+
+    static QString render(const Page &page);
+    static QString escape(const QString &text) { return text.toHtmlEscaped(); }
+    static QString siteName();
+};

@@ -1,0 +1,188 @@
+#include "SimPlatform.h"
+
+#include "SimCatalogue.h"
+#include "SimHttpServer.h"
+#include "SimSessionStore.h"
+#include "SimSite.h"
+#include "SimStudyTracker.h"
+
+#include <QJsonArray>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+double seconds(qint64 ms)
+{
+    return double(ms) / 1000.0;
+}
+
+QJsonObject courseJson(const SimCourse &course, int index, qint64 unsavedMs, bool asPercent)
+{
+    QJsonArray chapters;
+    for (int k = 0; k < course.chapters.size(); ++k) {
+        const SimChapter &chapter = course.chapters[k];
+        chapters.append(QJsonObject{{u"index"_s, k + 1},
+                                    {u"title"_s, chapter.title},
+                                    {u"required"_s, seconds(chapter.requiredMs)},
+                                    {u"credited"_s, seconds(chapter.creditedMs)},
+                                    {u"done"_s, chapter.done()}});
+    }
+    return {{u"index"_s, index + 1},
+            {u"name"_s, course.name},
+            {u"required"_s, seconds(course.requiredMs())},
+            {u"credited"_s, seconds(course.creditedMs())},
+            {u"unsaved"_s, seconds(unsavedMs)},
+            {u"progress"_s, course.progressText(asPercent)},
+            {u"finished"_s, course.finished()},
+            {u"chapters"_s, chapters}};
+}
+
+} // namespace
+
+SimPlatform::SimPlatform(const SimOptions &options, QObject *parent)
+    : QObject(parent)
+    , m_options(options)
+    , m_clock(options.speed)
+{
+    QList<SimStudent> students;
+    const QList<SimCourse> courses = SimCatalogue::build(m_options);
+    for (const SimStudentAccount &account : std::as_const(m_options.students))
+        students.append({account, courses});
+    m_sessions = std::make_unique<SimSessionStore>(m_options, m_clock, m_counters);
+    m_tracker = std::make_unique<SimStudyTracker>(m_options, m_clock, m_counters, students);
+    m_site = std::make_unique<SimSite>(m_options, m_clock, m_counters, *m_sessions, *m_tracker);
+}
+
+SimPlatform::~SimPlatform() = default;
+
+bool SimPlatform::start(quint16 port)
+{
+    if (m_server)
+        return m_port != 0;
+    m_server = new SimHttpServer(this);
+    m_server->setHandler([this](const SimRequest &request) { return route(request); });
+    m_server->setDelay([this](const SimRequest &request) { return m_site->delayFor(request); });
+    m_port = m_server->listenLoopback(port);
+    return m_port != 0;
+}
+
+QUrl SimPlatform::baseUrl() const
+{
+    return url(u"/"_s);
+}
+
+QUrl SimPlatform::url(const QString &path) const
+{
+    QUrl u;
+    u.setScheme(u"http"_s);
+    u.setHost(m_options.host);
+    u.setPort(m_port);
+    const qsizetype q = path.indexOf(u'?');
+    u.setPath(q < 0 ? path : path.left(q));
+    if (q >= 0)
+        u.setQuery(path.mid(q + 1));
+    return u;
+}
+
+QUrl SimPlatform::loginUrl() const
+{
+    return url(SimSite::loginPath());
+}
+
+QUrl SimPlatform::loopbackUrl(const QString &path) const
+{
+    QUrl u = url(path);
+    u.setHost(u"127.0.0.1"_s);
+    return u;
+}
+
+SimResponse SimPlatform::route(const SimRequest &request)
+{
+    if (request.path == "/__sim/state"_L1)
+        return SimResponse::json(state());
+    if (request.path == "/__sim/control"_L1)
+        return control(request);
+    return m_site->handle(request);
+}
+
+SimResponse SimPlatform::control(const SimRequest &request)
+{
+    QStringList problems;
+    const QString action = request.arg(u"action"_s);
+    if (action == "stall"_L1)
+        stallOpenPlayers();
+    else if (action == "expire"_L1)
+        expireSessions();
+    else if (!action.isEmpty())
+        problems << u"unknown action: "_s + action;
+    for (auto it = request.query.cbegin(); it != request.query.cend(); ++it) {
+        QString error;
+        if (it.key() != "action"_L1 && !setOption(it.key(), it.value(), &error))
+            problems << error;
+    }
+    QJsonObject answer = state();
+    if (!problems.isEmpty())
+        answer.insert(u"errors"_s, QJsonArray::fromStringList(problems));
+    return SimResponse::json(answer, problems.isEmpty() ? 200 : 400);
+}
+
+bool SimPlatform::setOption(const QString &name, const QString &value, QString *error)
+{
+    if (!SimOptions::runtimeNames().contains(name)) {
+        if (error)
+            *error = u"--"_s + name + u": cannot be changed while the platform runs"_s;
+        return false;
+    }
+    return m_options.set(name, value, error);
+}
+
+void SimPlatform::setStallAfter(double simSeconds) { m_options.stallAfterSeconds = qMax(0.0, simSeconds); }
+void SimPlatform::setAlertOnSave(bool on) { m_options.alertOnSave = on; }
+void SimPlatform::setConfirmOnClose(bool on) { m_options.confirmOnClose = on; }
+void SimPlatform::setLeaveQuestion(bool on) { m_options.leaveQuestion = on; }
+void SimPlatform::setSlowPages(int simMs) { m_options.slowPageMs = qMax(0, simMs); }
+void SimPlatform::setExpireAfter(double simSeconds) { m_options.expireAfterSeconds = qMax(0.0, simSeconds); }
+void SimPlatform::setMissingStudyLinkRow(int row) { m_options.missingStudyLinkRow = qMax(0, row); }
+void SimPlatform::setMissingLoginInput(const QString &elementId) { m_options.missingLoginInput = elementId; }
+void SimPlatform::setFinishedAsPercent(bool on) { m_options.finishedAsPercent = on; }
+void SimPlatform::stallOpenPlayers() { m_tracker->stallAll(); }
+void SimPlatform::expireSessions() { m_sessions->expireAll(); }
+
+QJsonObject SimPlatform::state() const
+{
+    m_tracker->prune(); // players that stopped reporting have closed by now
+    QJsonArray students;
+    const QList<SimStudent> &all = m_tracker->students();
+    for (int s = 0; s < all.size(); ++s) {
+        QJsonArray courses;
+        for (int c = 0; c < all[s].courses.size(); ++c)
+            courses.append(courseJson(all[s].courses[c], c, m_tracker->unsavedMs(s, c),
+                                      m_options.finishedAsPercent));
+        students.append(QJsonObject{{u"id"_s, all[s].account.id},
+                                    {u"name"_s, all[s].account.name},
+                                    {u"loggedIn"_s, m_sessions->hasValidSession(s)},
+                                    {u"sessions"_s, m_sessions->toJson(s)},
+                                    {u"courses"_s, courses},
+                                    {u"players"_s, m_tracker->playersJson(s)}});
+    }
+    return {
+        {u"baseUrl"_s, baseUrl().toString()},
+        {u"port"_s, int(m_port)},
+        {u"speed"_s, m_clock.speed()},
+        {u"simSeconds"_s, seconds(m_clock.simMs())},
+        {u"seed"_s, qint64(m_options.seed)},
+        {u"faults"_s,
+         QJsonObject{{u"stallAfter"_s, m_options.stallAfterSeconds},
+                     {u"alertOnSave"_s, m_options.alertOnSave},
+                     {u"confirmOnClose"_s, m_options.confirmOnClose},
+                     {u"leaveQuestion"_s, m_options.leaveQuestion},
+                     {u"slowMs"_s, m_options.slowPageMs},
+                     {u"expireAfter"_s, m_options.expireAfterSeconds},
+                     {u"missingStudyLink"_s, m_options.missingStudyLinkRow},
+                     {u"missingLoginInput"_s, m_options.missingLoginInput},
+                     {u"finishedLabel"_s, m_options.finishedAsPercent ? u"percent"_s : u"done"_s}}},
+        {u"counters"_s, m_counters.toJson()},
+        {u"students"_s, students},
+    };
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "SimClock.h"
+#include "SimCounters.h"
+#include "SimOptions.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QUrl>
+
+#include <memory>
+
+class SimHttpServer;
+class SimSessionStore;
+class SimSite;
+class SimStudyTracker;
+struct SimRequest;
+struct SimResponse;
+
+// The simulated training platform: its pages on loopback, its students and their progress, and
+// the faults it can be told to raise. Tests run it in-process; varnelle-sim wraps it in a program.
+// Besides the pages it serves /__sim/state (everything it knows, as JSON) and /__sim/control
+// (the run-time switches, for scripts).
+class SimPlatform : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SimPlatform(const SimOptions &options = SimOptions(), QObject *parent = nullptr);
+    ~SimPlatform() override;
+
+    bool start(quint16 port = 0); // 0: a free port
+    quint16 port() const { return m_port; }
+    QUrl baseUrl() const;                        // http://www.varnelle.cn.localhost:PORT/
+    QUrl url(const QString &path) const;         // a path under baseUrl()
+    QUrl loginUrl() const;
+    QUrl loopbackUrl(const QString &path) const; // the same path at 127.0.0.1, for clients that
+                                                 // do not resolve *.localhost themselves
+
+    const SimOptions &options() const { return m_options; }
+    const SimClock &clock() const { return m_clock; }
+    QJsonObject state() const;
+
+    // Faults, switched at run time.
+    void setStallAfter(double simSeconds);
+    void setAlertOnSave(bool on);
+    void setConfirmOnClose(bool on);
+    void setLeaveQuestion(bool on);
+    void setSlowPages(int simMs);
+    void setExpireAfter(double simSeconds);
+    void setMissingStudyLinkRow(int row);
+    void setMissingLoginInput(const QString &elementId);
+    void setFinishedAsPercent(bool on);
+    void stallOpenPlayers(); // every open player's clock stops until that player is reloaded
+    void expireSessions();   // every session ends now
+    // Any run-time option by its command-line name; false with a reason for the others.
+    bool setOption(const QString &name, const QString &value, QString *error = nullptr);
+
+private:
+    SimResponse route(const SimRequest &request);
+    SimResponse control(const SimRequest &request);
+
+    SimOptions m_options;
+    SimClock m_clock;
+    SimCounters m_counters;
+    std::unique_ptr<SimSessionStore> m_sessions;
+    std::unique_ptr<SimStudyTracker> m_tracker;
+    std::unique_ptr<SimSite> m_site;
+    SimHttpServer *m_server = nullptr;
+    quint16 m_port = 0;
+};

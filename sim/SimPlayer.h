@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// One open course player window. Study time it has counted but not yet saved lives here and is
+// lost with it.
+struct SimPlayer {
+    QString id;
+    int student = -1;
+    int course = -1;  // from 0
+    int chapter = -1; // from 0
+    qint64 openedSimMs = 0;
+    qint64 lastBeatSimMs = 0;
+    qint64 lastSeenRealMs = 0;
+    qint64 forcedStallSimMs = -1; // when the clock was stopped on demand, or -1
+    qint64 unsavedMs = 0;
+    bool started = false; // the page has reported in at least once
+    bool visible = false; // as the page last reported it
+    bool stalled = false;
+};

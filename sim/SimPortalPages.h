@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+struct SimStudent;
+
+// The pages around studying: the portal home, the login page, the student's own page and the
+// learning space window that holds the course table in its first frame.
+class SimPortalPages
+{
+public:
+    static QString home(const QString &userName);
+    // missingInput: id of a form element to leave out (the broken-login-page fault).
+    static QString login(const QString &error, const QString &notice, const QString &missingInput,
+                         const QString &typedId, const QString &typedName);
+    static QString studentSpace(const SimStudent &student, bool finishedAsPercent);
+    static QString learningSpace(const SimStudent &student);
+};

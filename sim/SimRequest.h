@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+// What the platform needs of an HTTP request, copied out of the server's request object so that
+// a slow page can be answered later, after that object is gone.
+struct SimRequest {
+    bool post = false;
+    QString path;
+    QHash<QString, QString> query;   // from the address
+    QHash<QString, QString> form;    // from a url-encoded body
+    QHash<QString, QString> cookies;
+
+    QString arg(const QString &name) const
+    {
+        return form.contains(name) ? form.value(name) : query.value(name);
+    }
+};

@@ -1,0 +1,232 @@
+#include "SimSite.h"
+
+#include "SimClock.h"
+#include "SimCounters.h"
+#include "SimOptions.h"
+#include "SimPortalPages.h"
+#include "SimSessionStore.h"
+#include "SimStudyPages.h"
+#include "SimStudyTracker.h"
+
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kCookie = u"VSID"_s;
+
+QByteArray sessionCookie(const QString &token)
+{
+    return (kCookie + u'=' + token + u"; Path=/; HttpOnly"_s).toLatin1();
+}
+
+QByteArray clearedCookie()
+{
+    return (kCookie + u"=; Path=/; Max-Age=0"_s).toLatin1();
+}
+
+// A 1-based index from the address, as a 0-based one; -1 when absent or out of range.
+int indexArg(const SimRequest &request, const QString &name, int count)
+{
+    bool ok = false;
+    const int value = request.arg(name).toInt(&ok);
+    return ok && value >= 1 && value <= count ? value - 1 : -1;
+}
+
+} // namespace
+
+SimSite::SimSite(const SimOptions &options, const SimClock &clock, SimCounters &counters,
+                 SimSessionStore &sessions, SimStudyTracker &tracker)
+    : m_options(options)
+    , m_clock(clock)
+    , m_counters(counters)
+    , m_sessions(sessions)
+    , m_tracker(tracker)
+{
+}
+
+bool SimSite::isPagePath(const QString &lowerPath)
+{
+    static const QStringList calls = {u"/study/heartbeat.aspx"_s, u"/study/savepos.aspx"_s,
+                                      u"/study/leave.aspx"_s, u"/study/event.aspx"_s};
+    return (lowerPath == "/"_L1 || lowerPath.endsWith(".aspx"_L1)) && !calls.contains(lowerPath);
+}
+
+int SimSite::delayFor(const SimRequest &request)
+{
+    if (m_options.slowPageMs <= 0 || !isPagePath(request.path.toLower()))
+        return 0;
+    ++m_counters.slowResponses;
+    return m_clock.toRealMs(m_options.slowPageMs);
+}
+
+int SimSite::student(const SimRequest &request, Refusal kind, SimResponse *refusal)
+{
+    SimSessionStore::Lookup result = SimSessionStore::Lookup::None;
+    const int found = m_sessions.lookup(request.cookies.value(kCookie), &result);
+    if (found >= 0)
+        return found;
+    const bool expired = result == SimSessionStore::Lookup::Expired;
+    const QString target = expired ? loginPath() + u"?timeout=1"_s : loginPath();
+    *refusal = kind == Refusal::Json
+        ? SimResponse::json({{u"expired"_s, true}, {u"login"_s, target}})
+        : SimResponse::redirect(target);
+    if (expired)
+        refusal->headers.append({QByteArrayLiteral("Set-Cookie"), clearedCookie()});
+    return -1;
+}
+
+SimResponse SimSite::asset(const QString &resource, const QByteArray &type) const
+{
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly))
+        return SimResponse::notFound();
+    SimResponse response;
+    response.contentType = type;
+    response.body = file.readAll();
+    return response;
+}
+
+SimResponse SimSite::handle(const SimRequest &request)
+{
+    const QString path = request.path.toLower();
+    if (path == "/css/site.css"_L1)
+        return asset(u":/sim/site.css"_s, QByteArrayLiteral("text/css; charset=utf-8"));
+    if (path == "/js/player.js"_L1)
+        return asset(u":/sim/player.js"_s, QByteArrayLiteral("text/javascript; charset=utf-8"));
+    if (path == "/"_L1 || path == "/default.aspx"_L1 || path == "/index.aspx"_L1) {
+        SimSessionStore::Lookup result;
+        const int s = m_sessions.lookup(request.cookies.value(kCookie), &result);
+        return SimResponse::html(
+            SimPortalPages::home(s >= 0 ? m_tracker.students()[s].account.name : QString()));
+    }
+    if (path == loginPath().toLower())
+        return login(request);
+    if (path == "/space/logout.aspx"_L1)
+        return logout(request);
+    if (path == "/study/heartbeat.aspx"_L1 || path == "/study/savepos.aspx"_L1
+        || path == "/study/leave.aspx"_L1 || path == "/study/event.aspx"_L1)
+        return playerCall(request, path);
+    if (path == "/space/default.aspx"_L1 || path.startsWith("/study/"_L1))
+        return studyPage(request, path);
+    return SimResponse::notFound();
+}
+
+SimResponse SimSite::login(const SimRequest &request)
+{
+    const QString notice = request.arg(u"timeout"_s) == "1"_L1
+        ? u"您的登录已超时，请重新登录。"_s
+        : QString();
+    if (!request.post) {
+        return SimResponse::html(
+            SimPortalPages::login(QString(), notice, m_options.missingLoginInput, QString(), QString()));
+    }
+    const QString id = request.form.value(u"tbx_UserID"_s);
+    const QString name = request.form.value(u"tbx_UserName"_s);
+    const int found = m_tracker.findStudent(id, name, request.form.value(u"tbx_Password"_s));
+    if (found < 0) {
+        ++m_counters.failedLogins;
+        const QString error = id.trimmed().isEmpty() || name.trimmed().isEmpty()
+            ? u"请输入身份证号、姓名和密码。"_s
+            : u"登录失败：身份证号、姓名或密码错误，请重新输入。"_s;
+        return SimResponse::html(
+            SimPortalPages::login(error, QString(), m_options.missingLoginInput, id, name));
+    }
+    ++m_counters.logins;
+    SimResponse response = SimResponse::redirect(u"/Space/Default.aspx"_s);
+    response.headers.append({QByteArrayLiteral("Set-Cookie"), sessionCookie(m_sessions.open(found))});
+    return response;
+}
+
+SimResponse SimSite::logout(const SimRequest &request)
+{
+    m_sessions.close(request.cookies.value(kCookie));
+    SimResponse response = SimResponse::redirect(u"/"_s);
+    response.headers.append({QByteArrayLiteral("Set-Cookie"), clearedCookie()});
+    return response;
+}
+
+SimResponse SimSite::studyPage(const SimRequest &request, const QString &path)
+{
+    SimResponse refusal;
+    const int s = student(request, Refusal::Page, &refusal);
+    if (s < 0)
+        return refusal;
+    const SimStudent &me = m_tracker.students()[s];
+    const int courseCount = int(me.courses.size());
+    const bool asPercent = m_options.finishedAsPercent;
+
+    if (path == "/space/default.aspx"_L1)
+        return SimResponse::html(SimPortalPages::studentSpace(me, asPercent));
+    if (path == "/study/space.aspx"_L1)
+        return SimResponse::html(SimPortalPages::learningSpace(me));
+    if (path == "/study/courselist.aspx"_L1)
+        return SimResponse::html(SimStudyPages::courseList(me, asPercent, m_options.missingStudyLinkRow));
+    if (path == "/study/wareinfo.aspx"_L1)
+        return SimResponse::html(SimStudyPages::wareInfo());
+
+    const bool byId = path == "/study/course.aspx"_L1 || path == "/study/survey.aspx"_L1;
+    const int course = indexArg(request, byId ? u"id"_s : u"course"_s, courseCount);
+    if (course < 0)
+        return SimResponse::notFound();
+    if (path == "/study/course.aspx"_L1)
+        return SimResponse::html(SimStudyPages::course(me, course, asPercent));
+    if (path == "/study/survey.aspx"_L1)
+        return SimResponse::html(SimStudyPages::survey(me, course));
+
+    const int chapter = indexArg(request, u"ware"_s, int(me.courses[course].chapters.size()));
+    if (chapter < 0)
+        return SimResponse::notFound();
+    if (path == "/study/ware.aspx"_L1)
+        return SimResponse::html(SimStudyPages::wareContent(me, course, chapter));
+    if (path == "/study/player.aspx"_L1) {
+        SimStudyPages::PlayerSetup setup;
+        setup.playerId = m_tracker.open(s, course, chapter);
+        setup.beatMs = m_tracker.beatIntervalRealMs();
+        setup.confirmOnClose = m_options.confirmOnClose;
+        setup.leaveQuestion = m_options.leaveQuestion;
+        SimResponse response = SimResponse::html(SimStudyPages::player(me, course, chapter, setup));
+        response.headers.append({QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store")});
+        return response;
+    }
+    return SimResponse::notFound();
+}
+
+SimResponse SimSite::playerCall(const SimRequest &request, const QString &path)
+{
+    const QString pid = request.arg(u"pid"_s);
+    if (path == "/study/leave.aspx"_L1 || path == "/study/event.aspx"_L1) {
+        // Beacons from a page that is going away: no login needed, and nobody reads the answer.
+        if (path == "/study/leave.aspx"_L1)
+            m_tracker.close(pid);
+        else if (request.arg(u"kind"_s) == "confirm"_L1)
+            ++m_counters.confirmsRaised;
+        else if (request.arg(u"kind"_s) == "leave"_L1)
+            ++m_counters.leaveQuestions;
+        SimResponse response;
+        response.status = 204;
+        return response;
+    }
+
+    SimResponse refusal;
+    const int s = student(request, Refusal::Json, &refusal);
+    if (s < 0)
+        return refusal;
+    const bool save = path == "/study/savepos.aspx"_L1;
+    const SimStudyTracker::Reading reading = save
+        ? m_tracker.save(pid, s)
+        : m_tracker.beat(pid, s, request.arg(u"visible"_s) == "1"_L1);
+    if (!reading.known)
+        return SimResponse::json({{u"closed"_s, true}});
+    QJsonObject answer{
+        {u"text"_s, reading.text()},
+        {u"percent"_s, int(reading.studiedMs * 100 / qMax<qint64>(1, reading.requiredMs))},
+        {u"done"_s, reading.chapterDone},
+    };
+    if (save && m_options.alertOnSave) {
+        ++m_counters.alertsRaised;
+        answer.insert(u"alert"_s, u"学习进度保存成功！"_s);
+    }
+    return SimResponse::json(answer);
+}

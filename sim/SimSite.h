@@ -1,0 +1,42 @@
+#pragma once
+
+#include "SimRequest.h"
+#include "SimResponse.h"
+
+class SimClock;
+class SimSessionStore;
+class SimStudyTracker;
+struct SimCounters;
+struct SimOptions;
+
+// The platform's pages and the small endpoints its player talks to: maps each request to its
+// page, checks the login where a page needs one and applies the faults that are switched on.
+class SimSite
+{
+public:
+    SimSite(const SimOptions &options, const SimClock &clock, SimCounters &counters,
+            SimSessionStore &sessions, SimStudyTracker &tracker);
+
+    SimResponse handle(const SimRequest &request);
+    int delayFor(const SimRequest &request); // real milliseconds before the request is handled
+
+    static QString loginPath() { return QStringLiteral("/Space/Login.aspx"); }
+
+private:
+    enum class Refusal { Page, Json };
+    // The logged-in student, or -1 with the answer that turns the request away.
+    int student(const SimRequest &request, Refusal kind, SimResponse *refusal);
+    static bool isPagePath(const QString &lowerPath);
+
+    SimResponse asset(const QString &resource, const QByteArray &type) const;
+    SimResponse login(const SimRequest &request);
+    SimResponse logout(const SimRequest &request);
+    SimResponse studyPage(const SimRequest &request, const QString &lowerPath);
+    SimResponse playerCall(const SimRequest &request, const QString &lowerPath);
+
+    const SimOptions &m_options;
+    const SimClock &m_clock;
+    SimCounters &m_counters;
+    SimSessionStore &m_sessions;
+    SimStudyTracker &m_tracker;
+};

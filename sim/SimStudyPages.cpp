@@ -1,0 +1,176 @@
+#include "SimStudyPages.h"
+
+#include "SimLayout.h"
+#include "SimStudent.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Credit hours as the course table lists them: in half hours, at least one half.
+QString hours(qint64 ms)
+{
+    return QString::number(qMax(0.5, std::ceil(double(ms) / 1800000.0) / 2.0), 'f', 1);
+}
+
+QString progressClass(const SimCourse &course)
+{
+    if (course.finished())
+        return u"done"_s;
+    return course.creditedMs() > 0 ? u"going"_s : u"todo"_s;
+}
+
+QString playerUrl(int course, int chapter)
+{
+    return u"/Study/Player.aspx?course=%1&amp;ware=%2"_s.arg(course + 1).arg(chapter + 1);
+}
+
+} // namespace
+
+QString SimStudyPages::courseList(const SimStudent &student, bool finishedAsPercent,
+                                  int missingLinkRow)
+{
+    // This table must stay the first table of the page: row 0 the header, then one row per
+    // course with the name in column 1, the progress in column 6 and one "学习课程" link.
+    QString rows;
+    for (int i = 0; i < student.courses.size(); ++i) {
+        const SimCourse &course = student.courses[i];
+        const QString link = missingLinkRow == i + 1
+            ? u"<span class=\"muted\">暂未开放</span>"_s
+            : u"<a class=\"op\" href=\"/Study/Course.aspx?id=%1\" target=\"_self\">学习课程</a>"_s.arg(i + 1);
+        rows += u"<tr><td>%1</td><td class=\"name\">%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td>"
+                "<td class=\"progress %7\">%8</td><td>%9</td>"
+                "<td><a href=\"/Study/Survey.aspx?id=%1\" target=\"_self\">填写问卷</a></td></tr>\n"_s
+                    .arg(i + 1)
+                    .arg(SimLayout::escape(course.name), course.category, hours(course.requiredMs()),
+                         SimCourse::clockText(course.requiredMs()),
+                         SimCourse::clockText(course.creditedMs()), progressClass(course),
+                         course.progressText(finishedAsPercent), link);
+    }
+    SimLayout::Page page;
+    page.title = u"课程选择"_s;
+    page.userName = student.account.name;
+    page.body = u"<div class=\"main\"><div class=\"panel\"><h2>我的课程 · 课程选择</h2><div class=\"body\">"
+                "<table class=\"grid\" id=\"gvCourseList\">\n<tr><th>序号</th><th>课程名称</th><th>课程类别</th>"
+                "<th>学时</th><th>要求学习时间</th><th>已学时间</th><th>学习进度</th><th>操作</th><th>调查问卷</th></tr>\n"_s
+        + rows
+        + u"</table><p class=\"muted\">说明：课程学习时间达到要求学习时间后，学习进度显示为“"_s
+        + (finishedAsPercent ? u"100%"_s : u"已完成"_s)
+        + u"”。学完课程后请填写调查问卷。</p></div></div></div>"_s;
+    return SimLayout::render(page);
+}
+
+QString SimStudyPages::course(const SimStudent &student, int courseIndex, bool finishedAsPercent)
+{
+    const SimCourse &course = student.courses[courseIndex];
+    QString rows;
+    for (int k = 0; k < course.chapters.size(); ++k) {
+        const SimChapter &chapter = course.chapters[k];
+        rows += u"<tr><td class=\"name\"><a href=\"%1\" target=\"_blank\">%2</a></td><td>%3</td><td>%4</td>"
+                "<td class=\"progress %5\">%6</td></tr>\n"_s
+                    .arg(playerUrl(courseIndex, k), SimLayout::escape(chapter.title),
+                         SimCourse::clockText(chapter.requiredMs),
+                         SimCourse::clockText(qMin(chapter.creditedMs, chapter.requiredMs)),
+                         chapter.done() ? u"done"_s : u"going"_s,
+                         chapter.done() ? u"已学完"_s : u"未学完"_s);
+    }
+    SimLayout::Page page;
+    page.title = course.name;
+    page.userName = student.account.name;
+    page.body = u"<div class=\"main\"><div class=\"panel\"><h2>课程："_s + SimLayout::escape(course.name)
+        + u"</h2><div class=\"body\"><p class=\"course-meta\">课程类别："_s + course.category
+        + u" &nbsp; 要求学习时间："_s + SimCourse::clockText(course.requiredMs())
+        + u" &nbsp; 学习进度："_s + course.progressText(finishedAsPercent)
+        + u"</p><p class=\"muted\">点击章节名称打开课件播放器（新窗口）。学习过程中请及时保存学习进度。</p>"
+          "<table class=\"grid\" id=\"gvWareList\"><tr><th>章节</th><th>要求时间</th><th>已学时间</th><th>状态</th></tr>\n"_s
+        + rows
+        + u"</table><p><a class=\"btn gray\" href=\"/Study/CourseList.aspx\">返回课程列表</a></p></div></div></div>"_s;
+    return SimLayout::render(page);
+}
+
+QString SimStudyPages::player(const SimStudent &student, int courseIndex, int chapterIndex,
+                              const PlayerSetup &setup)
+{
+    const SimCourse &course = student.courses[courseIndex];
+    const SimChapter &chapter = course.chapters[chapterIndex];
+    const bool last = chapterIndex + 1 >= course.chapters.size();
+    const QString next = last
+        ? u"<a id=\"hyNextWareLink\" class=\"btn\" href=\"/Study/Course.aspx?id=%1\">返回课程</a>"_s.arg(courseIndex + 1)
+        : u"<a id=\"hyNextWareLink\" class=\"btn\" href=\"%1\">进入下一讲</a>"_s.arg(playerUrl(courseIndex, chapterIndex + 1));
+    const QString message = last ? u"本讲学习时间已满，本课程的全部章节已学完。"_s
+                                 : u"本讲学习时间已满，请进入下一讲继续学习。"_s;
+
+    SimLayout::Page page;
+    page.title = u"课件播放"_s;
+    page.navigation = false;
+    page.bodyClass = u"player-page"_s;
+    page.body = u"<div class=\"player-top\"><span class=\"brand\"><span class=\"mark\">V</span>课件播放器</span>"
+                "<span class=\"course\">课程名称：<span id=\"lblCourseName\">"_s
+        + SimLayout::escape(course.name) + u"</span></span><span class=\"ware\">"_s
+        + SimLayout::escape(chapter.title)
+        + u"</span></div>\n<div class=\"player-body\"><div class=\"player-side\">"
+          "<iframe id=\"ifrLenInfo\" name=\"ifrLenInfo\" class=\"info-frame\" src=\"/Study/WareInfo.aspx\" title=\"学习信息\"></iframe>"
+          "<input type=\"button\" id=\"btnSavePos\" class=\"btn big\" value=\"保存学习进度\">"
+          "<div class=\"tips\"><b>温馨提示</b><br>1. 学习时请保持本窗口处于显示状态，最小化或切换到其他页面时不计学习时间。"
+          "<br>2. 请及时保存学习进度，未保存的学习时间在关闭或刷新本页后将会丢失。</div></div>"
+          "<div class=\"player-main\"><iframe id=\"ifrWare\" name=\"ifrWare\" class=\"ware-frame\" src=\"/Study/Ware.aspx?course=%1&amp;ware=%2\" title=\"课件\"></iframe></div></div>\n"_s
+              .arg(courseIndex + 1)
+              .arg(chapterIndex + 1)
+        + u"<div id=\"divNextWareLink\" class=\"next-box\" style=\"display:"_s
+        + (chapter.done() ? u"block"_s : u"none"_s)
+        + u"\"><div class=\"next-title\">系统提示</div><p>"_s + message
+        + u"</p><div class=\"actions\"><input type=\"button\" id=\"btnClose\" class=\"btn gray\" value=\"关闭\">"_s
+        + next
+        + u"</div></div>\n<script>window.SIM_PLAYER = {pid: \"%1\", beatMs: %2, confirmOnClose: %3, leaveQuestion: %4};</script>\n"
+          "<script src=\"/js/player.js\"></script>"_s
+              .arg(setup.playerId)
+              .arg(setup.beatMs)
+              .arg(setup.confirmOnClose ? u"true"_s : u"false"_s,
+                   setup.leaveQuestion ? u"true"_s : u"false"_s);
+    return SimLayout::render(page);
+}
+
+QString SimStudyPages::wareInfo()
+{
+    SimLayout::Page page;
+    page.title = u"学习信息"_s;
+    page.navigation = false;
+    page.bodyClass = u"info-page"_s;
+    page.body = u"<div class=\"info-title\">学习信息</div><div class=\"info-row\">本讲学习时间（已学/要求）</div>"
+                "<div id=\"LenInfoDiv\" class=\"len\">请稍候...</div>"
+                "<div class=\"bar\"><i id=\"barFill\"></i></div><div class=\"info-row\" id=\"stateText\">课件加载中</div>"_s;
+    return SimLayout::render(page);
+}
+
+QString SimStudyPages::wareContent(const SimStudent &student, int courseIndex, int chapterIndex)
+{
+    const SimCourse &course = student.courses[courseIndex];
+    const SimChapter &chapter = course.chapters[chapterIndex];
+    SimLayout::Page page;
+    page.title = chapter.title;
+    page.navigation = false;
+    page.bodyClass = u"ware-page"_s;
+    page.body = u"<div class=\"screen\"><div class=\"slide\"><div class=\"slide-course\">"_s
+        + SimLayout::escape(course.name) + u"</div><div class=\"slide-title\">"_s
+        + SimLayout::escape(chapter.title)
+        + u"</div><div class=\"play\"></div><div class=\"slide-foot\">主讲：培训学院特聘讲师</div></div>"
+          "<div class=\"controls\"><span class=\"dot\"></span>正在播放 &nbsp; 时长 "_s
+        + SimCourse::clockText(chapter.requiredMs)
+        + u"</div></div><div class=\"notes\"><h3>本讲要点</h3><ol><li>理解本讲的基本概念和主要内容；</li>"
+          "<li>结合工作实际，掌握相关要求和方法；</li><li>通过案例分析，提高解决实际问题的能力。</li></ol></div>"_s;
+    return SimLayout::render(page);
+}
+
+QString SimStudyPages::survey(const SimStudent &student, int courseIndex)
+{
+    SimLayout::Page page;
+    page.title = u"调查问卷"_s;
+    page.userName = student.account.name;
+    page.body = u"<div class=\"main\"><div class=\"panel\"><h2>调查问卷："_s
+        + SimLayout::escape(student.courses[courseIndex].name)
+        + u"</h2><div class=\"body\"><p>本课程的调查问卷尚未开放，请在课程学完后填写。</p>"
+          "<p><a class=\"btn gray\" href=\"/Study/CourseList.aspx\">返回课程列表</a></p></div></div></div>"_s;
+    return SimLayout::render(page);
+}

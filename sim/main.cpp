@@ -1,0 +1,35 @@
+#include "SimOptions.h"
+#include "SimPlatform.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("varnelle-sim"));
+
+    QString error;
+    const SimOptions options = SimOptions::fromArguments(QCoreApplication::arguments(), &error);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "varnelle-sim: %s\nTry 'varnelle-sim --help'.\n", qPrintable(error));
+        return 2;
+    }
+    if (options.showHelp) {
+        std::fputs(qPrintable(SimOptions::helpText()), stdout);
+        return 0;
+    }
+
+    SimPlatform platform(options);
+    if (!platform.start(options.port)) {
+        std::fprintf(stderr, "varnelle-sim: cannot listen on 127.0.0.1 port %u\n", unsigned(options.port));
+        return 1;
+    }
+    // Scripts wait for this one line to learn the address.
+    std::printf("varnelle-sim: serving %s\n", qPrintable(platform.baseUrl().toString()));
+    std::fflush(stdout);
+    for (const SimStudentAccount &student : options.students)
+        std::fprintf(stderr, "varnelle-sim: student %s %s\n", qPrintable(student.id), qPrintable(student.name));
+    return app.exec();
+}

@@ -1,0 +1,136 @@
+// The course player's clock. The server counts the study time; this script only reports in
+// while the page is open, says whether it is visible, and shows what the server has counted.
+(function () {
+    'use strict';
+    var cfg = window.SIM_PLAYER || {};
+    var base = '?pid=' + encodeURIComponent(cfg.pid);
+    var timer = null;
+    var inFlight = false;
+    var again = false;
+    var ended = false;
+    var boxClosed = false;
+
+    function infoDocument() {
+        try {
+            return window.frames.length > 0 ? window.frames[0].document : null;
+        } catch (e) {
+            return null;
+        }
+    }
+
+    function show(r) {
+        var doc = infoDocument();
+        if (doc) {
+            var len = doc.getElementById('LenInfoDiv');
+            if (len)
+                len.textContent = r.text;
+            var bar = doc.getElementById('barFill');
+            if (bar)
+                bar.style.width = r.percent + '%';
+            var state = doc.getElementById('stateText');
+            if (state)
+                state.textContent = r.done ? '本讲学习时间已满' : '学习中...';
+        }
+        var box = document.getElementById('divNextWareLink');
+        if (r.done && box && !boxClosed)
+            box.style.display = 'block';
+    }
+
+    function post(path, extra, done) {
+        var x = new XMLHttpRequest();
+        x.open('POST', path + base + extra, true);
+        x.onload = function () {
+            var r = null;
+            try { r = JSON.parse(x.responseText); } catch (e) { r = null; }
+            done(r);
+        };
+        x.onerror = function () { done(null); };
+        x.send();
+    }
+
+    function handle(r) {
+        if (!r)
+            return;
+        if (r.expired) {
+            ended = true;
+            top.location.href = r.login;
+            return;
+        }
+        if (r.closed) {
+            // The server no longer knows this player: its clock stays where it is until reload.
+            ended = true;
+            return;
+        }
+        show(r);
+    }
+
+    function schedule() {
+        if (!ended)
+            timer = window.setTimeout(beat, cfg.beatMs);
+    }
+
+    function beat() {
+        if (ended)
+            return;
+        if (inFlight) {
+            again = true;
+            return;
+        }
+        window.clearTimeout(timer);
+        inFlight = true;
+        var visible = document.visibilityState === 'visible' ? '1' : '0';
+        post('/Study/Heartbeat.aspx', '&visible=' + visible, function (r) {
+            inFlight = false;
+            handle(r);
+            if (again) {
+                again = false;
+                beat();
+            } else {
+                schedule();
+            }
+        });
+    }
+
+    function report(kind) {
+        navigator.sendBeacon('/Study/Event.aspx' + base + '&kind=' + kind);
+    }
+
+    document.getElementById('btnSavePos').addEventListener('click', function () {
+        post('/Study/SavePos.aspx', '', function (r) {
+            handle(r);
+            if (r && !r.expired && r.alert)
+                window.alert(r.alert);
+        });
+    });
+
+    document.getElementById('btnClose').addEventListener('click', function () {
+        if (cfg.confirmOnClose) {
+            report('confirm');
+            if (!window.confirm('确定要关闭本提示框吗？'))
+                return;
+        }
+        boxClosed = true;
+        document.getElementById('divNextWareLink').style.display = 'none';
+    });
+
+    if (cfg.leaveQuestion) {
+        window.addEventListener('beforeunload', function (e) {
+            report('leave');
+            e.preventDefault();
+            e.returnValue = '您的学习进度可能尚未保存，确定要离开本页吗？';
+            return e.returnValue;
+        });
+    }
+
+    window.addEventListener('pagehide', function () {
+        ended = true;
+        navigator.sendBeacon('/Study/Leave.aspx' + base);
+    });
+
+    document.addEventListener('visibilitychange', beat);
+
+    if (document.readyState === 'complete')
+        beat();
+    else
+        window.addEventListener('load', beat);
+})();
