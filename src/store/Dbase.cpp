@@ -69,7 +69,8 @@ bool Tdm_Dbase::ensureOpen()
     // Write-ahead logging lets a second copy of the program read while this one writes. A file
     // on a read-only medium keeps its journal mode; reading still works there.
     pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    pragma.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+    // Freed space is zeroed: a password replaced or deleted leaves no trace in the file.
+    pragma.exec(QStringLiteral("PRAGMA secure_delete=ON"));
     return true;
 }
 
@@ -200,7 +201,7 @@ bool Tdm_Dbase::updateStudent(const QString &oldName, const StudentRecord &stude
         query.addBindValue(student.minutesPerCourse);
         query.addBindValue(oldName);
         return query.exec() && query.numRowsAffected() == 1;
-    });
+    }) && flushLog();
 }
 
 bool Tdm_Dbase::deleteStudent(const QString &name)
@@ -209,5 +210,16 @@ bool Tdm_Dbase::deleteStudent(const QString &name)
         query.prepare(QStringLiteral("DELETE FROM xy WHERE \"学员姓名\" = ?"));
         query.addBindValue(name);
         return query.exec();
-    });
+    }) && flushLog();
+}
+
+// The old version of a changed row (a password kept in the clear by an earlier version, say)
+// lives on in the write-ahead log and the main file until a checkpoint copies the new pages over
+// it. Done right after such writes; when another copy of the program is reading just then, the
+// checkpoint stops short and the next write finishes the job.
+bool Tdm_Dbase::flushLog()
+{
+    QSqlQuery query(database());
+    query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    return true;
 }

@@ -51,6 +51,7 @@ public:
 private:
     bool ensureOpen();
     QSqlDatabase database() const;
+    bool flushLog();
     // Runs write inside BEGIN IMMEDIATE ... COMMIT; rolls back when it returns false.
     template<typename Write>
     bool inWriteTransaction(Write &&write);

@@ -2,7 +2,7 @@
 
 #include "app/EngineSetup.h"
 
-#include <QApplication>
+#include "app/Application.h"
 #include <QTest>
 
 // Like QTEST_MAIN, but prepares the browser engine the way the program does before the
@@ -11,7 +11,7 @@
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
         EngineSetup::prepareProcess();                                                             \
-        QApplication app(argc, argv);                                                              \
+        Application app(argc, argv);                                                              \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \

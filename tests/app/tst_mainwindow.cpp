@@ -1,0 +1,228 @@
+// Start-up of the main window: its controls, timers, the first show and the database check.
+
+#include "LocalPages.h"
+#include "TestMain.h"
+#include "WindowFixture.h"
+#include "app/AnchoredPanel.h"
+#include "app/Application.h"
+#include "app/MessageBoxes.h"
+#include "app/StatusLine.h"
+#include "browser/WebView.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTimer>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { MessageBoxes::clearTestState(); }
+    void controlsAndTimers();
+    void firstShowLoadsHomePage();
+    void missingDatabaseEndsStartup();
+    void homePageAlreadyShownIsNotLoadedAgain();
+    void setAsHomeStoresWithoutChangingMemory();
+    void addressOfBlanksLoadsNothing();
+    void escapedErrorIsDiscarded();
+};
+
+void TestMainWindow::controlsAndTimers()
+{
+    WindowFixture f;
+    Tfrm_main &w = *f.window;
+    struct Expected {
+        const char *name;
+        const char *caption;
+        int left;
+        int width;
+    };
+    const Expected buttons[] = {
+        {"Btn_ref", "转到", 740, 37},       {"Btn_sethome", "设为软件主页", 783, 87},
+        {"Button10", "前进", 7, 35},        {"Button11", "后退", 49, 35},
+        {"Button12", "刷新", 91, 35},       {"Button13", "停止", 131, 35},
+        {"Btn_xygn", "学员管理", 189, 69},  {"Btn_onelog", "一键登陆", 260, 69},
+        {"Btn_cdfk", "自动换课", 333, 69},  {"Btn_useSM", "如何使用", 602, 69},
+        {"Btn_myhome", "作者主页", 752, 69}, {"BitBtn1", "测试", 832, 69},
+    };
+    w.resize(874, 466);
+    for (const Expected &e : buttons) {
+        auto *b = w.findChild<QPushButton *>(QLatin1String(e.name));
+        QVERIFY2(b, e.name);
+        QCOMPARE(b->text(), QString::fromUtf8(e.caption));
+        QCOMPARE(b->height(), 25);
+        QCOMPARE(b->width(), e.width);
+    }
+    QVERIFY(w.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->isHidden());
+    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("lbl_username"))->text(), QString(13, QLatin1Char(' ')));
+    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Label2"))->text(), QStringLiteral("当前学员："));
+
+    // The tab set has one page whose only content is its browser; the "X" waits, hidden.
+    QCOMPARE(w.pageCount(), 1);
+    QVERIFY(w.tabView(0));
+    QVERIFY(!w.tabView(1));
+    QPushButton *closexx = w.ui().closexx;
+    QVERIFY(closexx->isHidden());
+    QCOMPARE(closexx->x(), 460);
+    QCOMPARE(closexx->toolTip(), QStringLiteral("关闭第二页面"));
+    QVERIFY(w.ui().pnl_ts->isHidden());
+    QCOMPARE(w.ui().pnl_ts->geometry(), QRect(2, 97, 377, 82));
+
+    struct TimerSetting {
+        QTimer *timer;
+        int interval;
+        bool running;
+    };
+    const TimerSetting timers[] = {
+        {w.QDTimer(), 1500, true},  {w.TSTimer(), 1000, true},   {w.GXTimer(), 300000, true},
+        {w.fzjTimer(), 10000, true}, {w.fkTimer(), 60000, false},
+    };
+    for (const TimerSetting &t : timers) {
+        QCOMPARE(t.timer->interval(), t.interval);
+        QCOMPARE(t.timer->isActive(), t.running);
+    }
+    QCOMPARE(w.appFolder(), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+
+    // The address row stretches with the window; its buttons keep to the right edge.
+    w.show();
+    w.resize(1074, 466);
+    QTRY_COMPARE(w.ui().pnl4->width(), 1074);
+    QCOMPARE(w.ui().lbledit_url->width(), 678 + 200);
+    QCOMPARE(w.ui().Btn_sethome->x(), 783 + 200);
+    QCOMPARE(w.ui().Btn_onelog->x(), 260);
+}
+
+void TestMainWindow::firstShowLoadsHomePage()
+{
+    LocalPages pages;
+    pages.set(QStringLiteral("/home.html"), QStringLiteral("<title>首页</title><p>欢迎</p>"));
+    WindowFixture f;
+    const QUrl home = pages.url(QStringLiteral("/home.html"));
+    QVERIFY(f.dbase.saveMainURL(home.toString()));
+    f.pubdata.studyState().minutesPerCourse = 5;
+    f.pubdata.studyState().courseListUrl = QStringLiteral("kept");
+
+    f.window->show();
+    QVERIFY(waitForPage(f.window->tabView(0), home));
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("Varnelle挂机助手V2014-01-1 (Linux版)"));
+    QCOMPARE(f.window->homeUrl(), home.toString());
+    QCOMPARE(f.window->ui().lbledit_url->text(), home.toString());
+    QCOMPARE(f.pubdata.studyState().minutesPerCourse, 600);
+    QCOMPARE(f.pubdata.studyState().courseListUrl, QStringLiteral("kept"));
+    QVERIFY(f.window->statusLine()->text().isEmpty());
+    QVERIFY(MessageBoxes::shown().isEmpty());
+
+    // Hidden to the tray and shown again: no second first-show.
+    f.pubdata.studyState().minutesPerCourse = 7;
+    f.window->hide();
+    f.window->show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("Varnelle挂机助手V2014-01-1 (Linux版)"));
+    QCOMPARE(f.pubdata.studyState().minutesPerCourse, 7);
+}
+
+void TestMainWindow::missingDatabaseEndsStartup()
+{
+    WindowFixture f(false);
+    QSignalSpy failed(f.window.get(), &Tfrm_main::startupFailed);
+    MessageBoxes::setNextAnswer(QMessageBox::Ok);
+    f.window->show();
+    QVERIFY(failed.wait(5000));
+    QCOMPARE(MessageBoxes::shown().size(), 1);
+    QCOMPARE(MessageBoxes::shown().at(0).kind, MessageBoxes::Kind::Plain);
+    QCOMPARE(MessageBoxes::shown().at(0).text, QStringLiteral("读取数据库出错，请查看软件包是否全部解压。"));
+    // The home page step never ran.
+    QVERIFY(f.window->ui().lbledit_url->text().isEmpty());
+}
+
+void TestMainWindow::homePageAlreadyShownIsNotLoadedAgain()
+{
+    LocalPages pages;
+    pages.set(QStringLiteral("/home.html"), QStringLiteral("<p>home</p>"));
+    WindowFixture f;
+    const QUrl home = pages.url(QStringLiteral("/home.html"));
+    QVERIFY(f.dbase.saveMainURL(home.toString()));
+    WebView *view = f.window->tabView(0);
+    view->load(home);
+    QVERIFY(waitForPage(view, home));
+    const int requestsBefore = pages.requests(QStringLiteral("/home.html"));
+    QSignalSpy started(view, &QWebEngineView::loadStarted);
+
+    f.window->softFormShow();
+    QTest::qWait(300);
+    QCOMPARE(started.count(), 0);
+    QCOMPARE(pages.requests(QStringLiteral("/home.html")), requestsBefore);
+    QCOMPARE(f.window->ui().lbledit_url->text(), home.toString());
+}
+
+void TestMainWindow::setAsHomeStoresWithoutChangingMemory()
+{
+    LocalPages pages;
+    pages.set(QStringLiteral("/new.html"), QStringLiteral("<title>新主页</title>"));
+    WindowFixture f;
+    f.window->softFormShow();
+    const QString before = f.window->homeUrl();
+    const QUrl target = pages.url(QStringLiteral("/new.html"));
+    f.window->ui().lbledit_url->setText(QStringLiteral("  ") + target.toString() + QStringLiteral("\t"));
+    f.window->Btn_sethomeClick();
+    QVERIFY(waitForPage(f.window->tabView(0), target));
+    QCOMPARE(f.window->homeUrl(), before);
+    QString stored;
+    QVERIFY(f.dbase.readMainURL(stored));
+    QCOMPARE(stored, target.toString());
+}
+
+void TestMainWindow::addressOfBlanksLoadsNothing()
+{
+    WindowFixture f;
+    WebView *view = f.window->tabView(0);
+    QVERIFY(QTest::qWaitFor([&] { return view->isComplete(); }, 20000));
+    QSignalSpy started(view, &QWebEngineView::loadStarted);
+    for (auto click : {&Tfrm_main::Btn_refClick, &Tfrm_main::Btn_sethomeClick}) {
+        MessageBoxes::clearTestState();
+        MessageBoxes::setNextAnswer(QMessageBox::Ok);
+        f.window->ui().lbledit_url->setText(QStringLiteral(" \t \r\n "));
+        (f.window.get()->*click)();
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        QCOMPARE(MessageBoxes::shown().at(0).text, QStringLiteral("请输入网址！"));
+    }
+    QTest::qWait(200);
+    QCOMPARE(started.count(), 0);
+    QString stored;
+    QVERIFY(f.dbase.readMainURL(stored));
+    QCOMPARE(stored, QStringLiteral("http://www.varnelle.cn/"));
+}
+
+namespace {
+class Thrower : public QObject
+{
+public:
+    int handled = 0;
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::User) {
+            ++handled;
+            throw std::runtime_error("escaped");
+        }
+        return QObject::event(e);
+    }
+};
+} // namespace
+
+void TestMainWindow::escapedErrorIsDiscarded()
+{
+    Thrower thrower;
+    const int before = Application::discardedErrors();
+    QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+    QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+    QTRY_COMPARE(thrower.handled, 2);
+    QCOMPARE(Application::discardedErrors(), before + 2);
+    QVERIFY(MessageBoxes::shown().isEmpty());
+}
+
+VARNELLE_TEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,242 @@
+// The tab set: new windows, the three ways of closing tab page 1, captions, the address bar and
+// the document-complete flag.
+
+#include "LocalPages.h"
+#include "TestMain.h"
+#include "WindowFixture.h"
+#include "app/MessageBoxes.h"
+#include "app/StatusLine.h"
+#include "browser/TextRules.h"
+#include "browser/WebPage.h"
+#include "browser/WebView.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+
+namespace {
+
+QString pageWithOpener(const QString &title, const QUrl &target)
+{
+    return QStringLiteral("<title>%1</title><a id='open' href='%2' target='_blank'>新窗口</a>")
+        .arg(title, target.toString());
+}
+
+// Clicks the page's link that opens a new window, as a person (or the automation) would.
+void clickOpener(WebView *view)
+{
+    view->page()->runJavaScript(QStringLiteral("document.getElementById('open').click();"));
+}
+
+} // namespace
+
+class TestTabs : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void titlesAreShortened_data();
+    void titlesAreShortened();
+    void newWindowFromFirstTab();
+    void newWindowReplacesSecondTab_data();
+    void newWindowReplacesSecondTab();
+    void closingSecondTab_data();
+    void closingSecondTab();
+    void documentCompleteFollowsActiveTab();
+    void closeRequestOfActivePageIsIgnored();
+
+private:
+    // Opens tab page 1 from tab page 0 and waits until it shows its page.
+    bool openSecondTab();
+
+    LocalPages m_pages;
+    std::unique_ptr<WindowFixture> m_f;
+};
+
+void TestTabs::initTestCase()
+{
+    QVERIFY(m_pages.isListening());
+    m_pages.set(QStringLiteral("/player.html"), QStringLiteral("<title>课程播放</title><p>player</p>"));
+    m_pages.set(QStringLiteral("/player2.html"), QStringLiteral("<title>第二个播放页</title><p>player 2</p>"));
+    m_pages.set(QStringLiteral("/opener.html"),
+                pageWithOpener(QStringLiteral("选课中心"), m_pages.url(QStringLiteral("/player.html"))));
+    m_pages.set(QStringLiteral("/reopener.html"),
+                pageWithOpener(QStringLiteral("播放页"), m_pages.url(QStringLiteral("/player2.html"))));
+}
+
+void TestTabs::init()
+{
+    MessageBoxes::clearTestState();
+    m_f = std::make_unique<WindowFixture>();
+    m_f->window->resize(900, 600);
+    WebView *first = m_f->window->tabView(0);
+    first->load(m_pages.url(QStringLiteral("/opener.html")));
+    QVERIFY(waitForPage(first, m_pages.url(QStringLiteral("/opener.html"))));
+}
+
+void TestTabs::cleanup()
+{
+    m_f.reset();
+}
+
+bool TestTabs::openSecondTab()
+{
+    clickOpener(m_f->window->tabView(0));
+    if (!QTest::qWaitFor([&] { return m_f->window->pageCount() == 2; }, 10000))
+        return false;
+    return waitForPage(m_f->window->tabView(1), m_pages.url(QStringLiteral("/player.html")));
+}
+
+void TestTabs::titlesAreShortened_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("caption");
+    const QString forty = QStringLiteral("第一二三四五六七八九十讲课程播放页ABCDEFGHIJKLMNOPQRSTUVW");
+    QVERIFY(forty.size() == 40);
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("15 whole") << QStringLiteral("123456789012345") << QStringLiteral("123456789012345");
+    QTest::newRow("16 cut") << QStringLiteral("1234567890123456") << QStringLiteral("1234567890123456...");
+    QTest::newRow("40 cut") << forty << forty.left(16) + QStringLiteral("...");
+}
+
+void TestTabs::titlesAreShortened()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, caption);
+    QCOMPARE(dealTitle(title), caption);
+}
+
+void TestTabs::newWindowFromFirstTab()
+{
+    Tfrm_main &w = *m_f->window;
+    QCOMPARE(w.ui().pgc1->tabText(0), QStringLiteral("选课中心"));
+    QVERIFY(openSecondTab());
+    QCOMPARE(w.pageCount(), 2);
+    QCOMPARE(w.activePageIndex(), 1);
+    QVERIFY(!w.ui().closexx->isHidden());
+    QCOMPARE(w.ui().closexx->pos(), QPoint(460, w.ui().pgc1->y()));
+    QTRY_COMPARE(w.ui().pgc1->tabText(1), QStringLiteral("课程播放"));
+    QCOMPARE(w.ui().lbledit_url->text(), m_pages.url(QStringLiteral("/player.html")).toString());
+    // Both tabs share one profile: the player sees the session of the selection page.
+    QCOMPARE(w.tabView(1)->page()->profile(), w.tabView(0)->page()->profile());
+}
+
+void TestTabs::newWindowReplacesSecondTab_data()
+{
+    QTest::addColumn<int>("fromTab");
+    QTest::newRow("from tab 0") << 0;
+    QTest::newRow("from tab 1 itself") << 1;
+}
+
+void TestTabs::newWindowReplacesSecondTab()
+{
+    QFETCH(int, fromTab);
+    Tfrm_main &w = *m_f->window;
+    QVERIFY(openSecondTab());
+    QPointer<WebView> oldSecond = w.tabView(1);
+    const QUrl expected = fromTab == 0 ? m_pages.url(QStringLiteral("/player.html"))
+                                       : m_pages.url(QStringLiteral("/player2.html"));
+    if (fromTab == 1) {
+        oldSecond->load(m_pages.url(QStringLiteral("/reopener.html")));
+        QVERIFY(waitForPage(oldSecond, m_pages.url(QStringLiteral("/reopener.html"))));
+    }
+    w.statusLine()->setText(QStringLiteral("旧的提示"));
+    w.statusLine()->setFailed();
+
+    clickOpener(w.tabView(fromTab));
+    QVERIFY(QTest::qWaitFor([&] { return w.tabView(1) && w.tabView(1) != oldSecond; }, 10000));
+    QCOMPARE(w.pageCount(), 2);
+    QCOMPARE(w.activePageIndex(), 1);
+    QVERIFY(waitForPage(w.tabView(1), expected));
+    QVERIFY(w.statusLine()->text().isEmpty());
+    QVERIFY(!w.statusLine()->isFailed());
+    QVERIFY(!w.ui().closexx->isHidden());
+    // The replaced browser is destroyed once its own event has been handled.
+    QTRY_VERIFY(oldSecond.isNull());
+}
+
+void TestTabs::closingSecondTab_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("statusReset");
+    QTest::newRow("X button") << QStringLiteral("x") << false;
+    QTest::newRow("double-click tab 1") << QStringLiteral("dbl") << false;
+    QTest::newRow("close active page") << QStringLiteral("close") << true;
+}
+
+void TestTabs::closingSecondTab()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, statusReset);
+    Tfrm_main &w = *m_f->window;
+
+    // With one page, none of the three does anything; double-clicking tab 0 never does.
+    w.closexxClick();
+    w.pgc1Close();
+    w.pgc1DoubleClick(0);
+    QCOMPARE(w.pageCount(), 1);
+
+    QVERIFY(openSecondTab());
+    w.pgc1DoubleClick(0);
+    w.pgc1DoubleClick(-1);
+    QCOMPARE(w.pageCount(), 2);
+
+    w.statusLine()->setText(QStringLiteral("学习中"));
+    w.statusLine()->setFailed();
+    if (how == QLatin1String("x"))
+        w.ui().closexx->click();
+    else if (how == QLatin1String("dbl"))
+        w.pgc1DoubleClick(1);
+    else
+        w.pgc1Close();
+    QCOMPARE(w.pageCount(), 1);
+    QCOMPARE(w.activePageIndex(), 0);
+    QVERIFY(w.ui().closexx->isHidden());
+    QCOMPARE(w.ui().lbledit_url->text(), m_pages.url(QStringLiteral("/opener.html")).toString());
+    QCOMPARE(w.statusLine()->text().isEmpty(), statusReset);
+    QCOMPARE(!w.statusLine()->isFailed(), statusReset);
+}
+
+void TestTabs::documentCompleteFollowsActiveTab()
+{
+    Tfrm_main &w = *m_f->window;
+    QVERIFY(openSecondTab());
+    QTRY_COMPARE(w.ui().pgc1->tabText(1), QStringLiteral("课程播放"));
+
+    // A page finishing on tab 0 while tab 1 is in front: tab 1's caption and address, and the flag.
+    w.setNavigationDone(false);
+    w.ui().lbledit_url->clear();
+    w.ui().pgc1->setTabText(1, QString());
+    WebView *first = w.tabView(0);
+    first->load(m_pages.url(QStringLiteral("/reopener.html")));
+    QVERIFY(waitForPage(first, m_pages.url(QStringLiteral("/reopener.html"))));
+    QTRY_VERIFY(w.navigationDone());
+    QCOMPARE(w.ui().pgc1->tabText(1), QStringLiteral("课程播放"));
+    QCOMPARE(w.ui().lbledit_url->text(), m_pages.url(QStringLiteral("/player.html")).toString());
+    QCOMPARE(w.ui().pgc1->tabText(0), QStringLiteral("选课中心")); // untouched while in the back
+
+    // The user picks tab 0: the address bar follows.
+    w.ui().pgc1->setCurrentIndex(0);
+    QCOMPARE(w.ui().lbledit_url->text(), m_pages.url(QStringLiteral("/reopener.html")).toString());
+}
+
+void TestTabs::closeRequestOfActivePageIsIgnored()
+{
+    Tfrm_main &w = *m_f->window;
+    QVERIFY(openSecondTab());
+    // The player in front asks to close its window: it stays.
+    w.tabView(1)->page()->runJavaScript(QStringLiteral("window.close();"));
+    QTest::qWait(300);
+    QCOMPARE(w.pageCount(), 2);
+    // In the back, the same request closes tab page 1.
+    w.setActivePage(0);
+    w.tabView(1)->page()->runJavaScript(QStringLiteral("window.close();"));
+    QTRY_COMPARE(w.pageCount(), 1);
+    QVERIFY(w.ui().closexx->isHidden());
+}
+
+VARNELLE_TEST_MAIN(TestTabs)
+#include "tst_tabs.moc"

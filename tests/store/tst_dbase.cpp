@@ -1,0 +1,370 @@
+// The database: settings rows, students, password protection and two programs sharing the file.
+
+#include "TempAppFolder.h"
+#include "store/Dbase.h"
+#include "store/PasswordVault.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+
+StudentRecord student(const QString &name, const QString &password = QStringLiteral("pw-秘密-123"))
+{
+    return {name, QStringLiteral("http://www.varnelle.cn/Space/Login.aspx"), QStringLiteral("110101199001011234"),
+            password, 600};
+}
+
+// Every settings row as text, to see that an operation changed nothing else.
+QStringList settingsDump(const TempAppFolder &folder)
+{
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dump"));
+        db.setDatabaseName(folder.databasePath());
+        db.open();
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT rowid, * FROM sysset ORDER BY rowid"));
+        while (q.next()) {
+            QStringList cells;
+            for (int c = 0; c < 8; ++c)
+                cells << q.value(c).toString();
+            rows << cells.join(QLatin1Char('|'));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("dump"));
+    return rows;
+}
+
+// A second program writing students: started as a child process of this test.
+int runWriter(const QString &appFolder, const QString &keyFolder, const QString &prefix, int count)
+{
+    PasswordVault vault(keyFolder);
+    Tdm_Dbase db(appFolder, vault, std::chrono::seconds(30));
+    int failures = 0;
+    for (int i = 0; i < count; ++i) {
+        StudentRecord s = student(QStringLiteral("%1-%2").arg(prefix).arg(i));
+        if (!db.insertStudent(s))
+            ++failures;
+        // Change every other student right away, so inserts and updates of both programs interleave.
+        if (i % 2 == 0) {
+            s.minutesPerCourse = 700 + i;
+            if (!db.updateStudent(s.name, s))
+                ++failures;
+        }
+        QStringList names;
+        if (!db.listNames(names))
+            ++failures;
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+} // namespace
+
+class TestDbase : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void settingsCheck_data();
+    void settingsCheck();
+    void missingFileIsNeverCreated();
+    void homePageReadAndSave();
+    void homePageWithFewRowsFails();
+    void namesAreDataNeverSql();
+    void keyOnNameRefusesDuplicates();
+    void listKeepsInsertionOrder();
+    void passwordNeverInTheClear();
+    void legacyPlainPasswordIsProtectedOnNextWrite();
+    void passwordOfAnotherKeyIsAnError();
+    void twoProgramsWriteAtOnce();
+};
+
+void TestDbase::settingsCheck_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("as shipped") << QString() << true;
+    QTest::newRow("settings table gone") << QStringLiteral("DROP TABLE sysset") << false;
+    QTest::newRow("settings table empty") << QStringLiteral("DELETE FROM sysset") << false;
+    QTest::newRow("not a database") << QStringLiteral("#garbage") << false;
+}
+
+void TestDbase::settingsCheck()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, readable);
+    TempAppFolder folder;
+    QVERIFY(folder.isValid());
+    if (damage == QLatin1String("#garbage")) {
+        QFile file(folder.databasePath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(8192, 'x'));
+    } else if (!damage.isEmpty()) {
+        QVERIFY(folder.execRaw(damage));
+    }
+    PasswordVault vault(folder.keyFolder());
+    Tdm_Dbase db(folder.path(), vault);
+    QCOMPARE(db.readSoftFlag(), readable);
+}
+
+void TestDbase::missingFileIsNeverCreated()
+{
+    TempAppFolder folder(false);
+    PasswordVault vault(folder.keyFolder());
+    Tdm_Dbase db(folder.path(), vault);
+    QVERIFY(!db.readSoftFlag());
+    QStringList names;
+    QVERIFY(!db.listNames(names));
+    QVERIFY(!db.insertStudent(student(QStringLiteral("张三"))));
+    QVERIFY(!QFile::exists(folder.databasePath()));
+    // Once the file is there (unpacked late), the same store object finds it.
+    QVERIFY(TempAppFolder::makeDatabase(folder.databasePath()));
+    QVERIFY(db.readSoftFlag());
+}
+
+void TestDbase::homePageReadAndSave()
+{
+    TempAppFolder folder;
+    PasswordVault vault(folder.keyFolder());
+    Tdm_Dbase db(folder.path(), vault);
+    QString home;
+    QVERIFY(db.readMainURL(home));
+    QCOMPARE(home, QStringLiteral("http://www.varnelle.cn/"));
+
+    const QStringList before = settingsDump(folder);
+    const QString address = QStringLiteral("http://www.varnelle.cn.localhost:8080/index.aspx?a='1';--");
+    QVERIFY(db.saveMainURL(address));
+    QCOMPARE(home, QStringLiteral("http://www.varnelle.cn/")); // memory untouched
+    const QStringList after = settingsDump(folder);
+    QCOMPARE(after.size(), before.size());
+    for (int row = 0; row < before.size(); ++row) {
+        if (row != 6) {
+            QCOMPARE(after.at(row), before.at(row));
+            continue;
+        }
+        QStringList expected = before.at(row).split(QLatin1Char('|'));
+        expected[7] = address;
+        QCOMPARE(after.at(row), expected.join(QLatin1Char('|')));
+    }
+    QVERIFY(db.readMainURL(home));
+    QCOMPARE(home, address);
+
+    // An empty address reads back as an empty home page, successfully.
+    QVERIFY(folder.execRaw(QStringLiteral("UPDATE sysset SET value5 = '' WHERE id = 7")));
+    QVERIFY(db.readMainURL(home));
+    QVERIFY(home.isEmpty());
+}
+
+void TestDbase::homePageWithFewRowsFails()
+{
+    TempAppFolder folder;
+    QVERIFY(folder.execRaw(QStringLiteral("DELETE FROM sysset WHERE id > 5")));
+    PasswordVault vault(folder.keyFolder());
+    Tdm_Dbase db(folder.path(), vault);
+    QString home = QStringLiteral("kept");
+    QVERIFY(!db.readMainURL(home));
+    QCOMPARE(home, QStringLiteral("kept"));
+    QVERIFY(!db.saveMainURL(QStringLiteral("http://x/")));
+    QVERIFY(db.readSoftFlag());
+}
+
+void TestDbase::namesAreDataNeverSql()
+{
+    TempAppFolder folder;
+    PasswordVault vault(folder.keyFolder());
+    Tdm_Dbase db(folder.path(), vault);
+    const QStringList names = {
+        QStringLiteral("O'Brien \"Bobby\""),
+        QStringLiteral("x'; DROP TABLE xy; --"),
+        QStringLiteral("SELECT * FROM sysset WHERE 1=1 OR '1'='1'"),
+        QStringLiteral("李四;DELETE FROM xy"),
+    };
+    for (const QString &name : names)
+        QVERIFY2(db.insertStudent(student(name, name)), qPrintable(name));
+    QStringList listed;
+    QVERIFY(db.listNames(listed));
+    QCOMPARE(listed, names);
+    for (const QString &name : names) {
+        bool exists = false;
+        QVERIFY(db.nameExists(name, exists));
+        QVERIFY(exists);
+        StudentRecord read;
+        QVERIFY(db.readStudent(name, read));
+        QCOMPARE(read.name, name);
+        QCOMPARE(read.password, name);
+    }
+    bool exists = true;
+    QVERIFY(db.nameExists(QStringLiteral("x' OR '1'='1"), exists));
+    QVERIFY(!exists);
+    QVERIFY(db.deleteStudent(names.at(1)));
+    listed.clear();
+    QVERIFY(db.listNames(listed));
+    QCOMPARE(listed.size(), 3);
+    QVERIFY(!listed.contains(names.at(1)));
+    QVERIFY(db.readSoftFlag());
+}
+
+void TestDbase::keyOnNameRefusesDuplicates()
+{
+    TempAppFolder folder;
+    PasswordVault vault(folder.keyFolder());
+    Tdm_Dbase db(folder.path(), vault);
+    QVERIFY(db.insertStudent(student(QStringLiteral("张三"))));
+    QVERIFY(db.insertStudent(student(QStringLiteral("李四"))));
+    QVERIFY(!db.insertStudent(student(QStringLiteral("张三"))));
+
+    // Renaming onto a taken name is refused and changes nothing.
+    StudentRecord renamed = student(QStringLiteral("张三"), QStringLiteral("new"));
+    renamed.minutesPerCourse = 42;
+    QVERIFY(!db.updateStudent(QStringLiteral("李四"), renamed));
+    StudentRecord read;
+    QVERIFY(db.readStudent(QStringLiteral("李四"), read));
+    QCOMPARE(read.minutesPerCourse, 600);
+    QVERIFY(db.readStudent(QStringLiteral("张三"), read));
+    QCOMPARE(read.password, QStringLiteral("pw-秘密-123"));
+
+    // An update of a student who is not there is a failure, not a silent success.
+    QVERIFY(!db.updateStudent(QStringLiteral("王五"), student(QStringLiteral("王五"))));
+    QVERIFY(!db.readStudent(QStringLiteral("王五"), read));
+}
+
+void TestDbase::listKeepsInsertionOrder()
+{
+    TempAppFolder folder;
+    PasswordVault vault(folder.keyFolder());
+    Tdm_Dbase db(folder.path(), vault);
+    const QStringList names = {QStringLiteral("赵"), QStringLiteral("Anna"), QStringLiteral("钱"), QStringLiteral("Bob")};
+    for (const QString &n : names)
+        QVERIFY(db.insertStudent(student(n)));
+    // A renamed student keeps its place.
+    StudentRecord s = student(QStringLiteral("Zed"));
+    QVERIFY(db.updateStudent(QStringLiteral("Anna"), s));
+    QStringList listed;
+    QVERIFY(db.listNames(listed));
+    QCOMPARE(listed, (QStringList{QStringLiteral("赵"), QStringLiteral("Zed"), QStringLiteral("钱"), QStringLiteral("Bob")}));
+}
+
+void TestDbase::passwordNeverInTheClear()
+{
+    TempAppFolder folder;
+    PasswordVault vault(folder.keyFolder());
+    Tdm_Dbase db(folder.path(), vault);
+    const QString password = QStringLiteral("Zq7-unique-pass-密码");
+    QVERIFY(db.insertStudent(student(QStringLiteral("张三"), password)));
+    StudentRecord changed = student(QStringLiteral("张三"), password + QStringLiteral("2"));
+    QVERIFY(db.updateStudent(QStringLiteral("张三"), changed));
+    const QByteArray bytes = folder.rawBytes();
+    QVERIFY(!bytes.isEmpty());
+    QVERIFY(!bytes.contains(password.toUtf8()));
+    // Nor in the UTF-16 form an old store might have used.
+    QVERIFY(!bytes.contains(QByteArray(reinterpret_cast<const char *>(password.utf16()), password.size() * 2)));
+    StudentRecord read;
+    QVERIFY(db.readStudent(QStringLiteral("张三"), read));
+    QCOMPARE(read.password, password + QStringLiteral("2"));
+
+    // The key file is private to the user.
+    QFile key(vault.keyFilePath());
+    QVERIFY(key.exists());
+    QCOMPARE(key.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+             QFile::Permissions());
+    QCOMPARE(key.size(), 32);
+}
+
+void TestDbase::legacyPlainPasswordIsProtectedOnNextWrite()
+{
+    TempAppFolder folder;
+    QVERIFY(folder.execRaw(QStringLiteral(
+        "INSERT INTO xy VALUES ('老学员', 'http://www.varnelle.cn/Space/Login.aspx', '123', 'plain-old-pw', 900)")));
+    PasswordVault vault(folder.keyFolder());
+    Tdm_Dbase db(folder.path(), vault);
+    StudentRecord read;
+    QVERIFY(db.readStudent(QStringLiteral("老学员"), read));
+    QCOMPARE(read.password, QStringLiteral("plain-old-pw"));
+    QCOMPARE(read.minutesPerCourse, 900);
+    QVERIFY(db.updateStudent(read.name, read));
+    QVERIFY(!folder.rawBytes().contains("plain-old-pw"));
+    StudentRecord again;
+    QVERIFY(db.readStudent(QStringLiteral("老学员"), again));
+    QCOMPARE(again.password, QStringLiteral("plain-old-pw"));
+}
+
+void TestDbase::passwordOfAnotherKeyIsAnError()
+{
+    TempAppFolder folder;
+    {
+        PasswordVault vault(folder.keyFolder());
+        Tdm_Dbase db(folder.path(), vault);
+        QVERIFY(db.insertStudent(student(QStringLiteral("张三"))));
+    }
+    // Another user account (another key) cannot open it; the read fails instead of yielding ciphertext.
+    PasswordVault stranger(folder.path() + QStringLiteral("other-keys"));
+    Tdm_Dbase db(folder.path(), stranger);
+    StudentRecord read;
+    QVERIFY(!db.readStudent(QStringLiteral("张三"), read));
+    QVERIFY(read.password.isEmpty());
+    // A damaged protected value fails the same way.
+    QVERIFY(folder.execRaw(QStringLiteral("UPDATE xy SET \"学员密码\" = 'vkp1:AAAA' ")));
+    PasswordVault owner(folder.keyFolder());
+    Tdm_Dbase ownDb(folder.path(), owner);
+    QVERIFY(!ownDb.readStudent(QStringLiteral("张三"), read));
+    // Names are still listed: only the unreadable password fails.
+    QStringList names;
+    QVERIFY(ownDb.listNames(names));
+    QCOMPARE(names, QStringList{QStringLiteral("张三")});
+}
+
+void TestDbase::twoProgramsWriteAtOnce()
+{
+    TempAppFolder folder;
+    const int perWriter = 150;
+    QList<QProcess *> writers;
+    for (const char *prefix : {"甲", "乙"}) {
+        auto *p = new QProcess(this);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VARNELLE_STORE_WRITER"),
+                   QStringList{folder.path(), folder.keyFolder(), QString::fromUtf8(prefix), QString::number(perWriter)}
+                       .join(QLatin1Char('\n')));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedChannels);
+        p->start(QCoreApplication::applicationFilePath(), {});
+        writers << p;
+    }
+    for (QProcess *p : writers) {
+        QVERIFY(p->waitForFinished(120000));
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p->exitCode(), 0);
+    }
+    PasswordVault vault(folder.keyFolder());
+    Tdm_Dbase db(folder.path(), vault);
+    QStringList names;
+    QVERIFY(db.listNames(names));
+    QCOMPARE(names.size(), 2 * perWriter);
+    for (const char *prefix : {"甲", "乙"}) {
+        for (int i = 0; i < perWriter; ++i) {
+            StudentRecord read;
+            const QString name = QStringLiteral("%1-%2").arg(QString::fromUtf8(prefix)).arg(i);
+            QVERIFY2(db.readStudent(name, read), qPrintable(name));
+            QCOMPARE(read.minutesPerCourse, i % 2 == 0 ? 700 + i : 600);
+            QCOMPARE(read.password, QStringLiteral("pw-秘密-123"));
+        }
+    }
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QByteArray writer = qgetenv("VARNELLE_STORE_WRITER");
+    if (!writer.isEmpty()) {
+        const QStringList parts = QString::fromUtf8(writer).split(QLatin1Char('\n'));
+        return runWriter(parts.at(0), parts.at(1), parts.at(2), parts.at(3).toInt());
+    }
+    TestDbase tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_dbase.moc"

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QHttpServer>
+#include <QMap>
+#include <QString>
+#include <QUrl>
+
+// Small pages served on loopback for browser tests: path -> HTML.
+class LocalPages
+{
+public:
+    LocalPages();
+
+    void set(const QString &path, const QString &html);
+    // An address on this server under a host of choice (Chromium sends every *.localhost to loopback).
+    QUrl url(const QString &path, const QString &host = QStringLiteral("127.0.0.1")) const;
+    bool isListening() const { return m_port != 0; }
+    quint16 port() const { return m_port; }
+    int requests(const QString &path) const { return m_requests.value(path); }
+
+private:
+    QHttpServer m_server;
+    quint16 m_port = 0;
+    QMap<QString, QString> m_pages;
+    QMap<QString, int> m_requests;
+};
