@@ -47,6 +47,7 @@ private Q_SLOTS:
     void closingSecondTab();
     void documentCompleteFollowsActiveTab();
     void closeRequestOfActivePageIsIgnored();
+    void pageInBackgroundStaysVisible();
 
 private:
     // Opens tab page 1 from tab page 0 and waits until it shows its page.
@@ -236,6 +237,32 @@ void TestTabs::closeRequestOfActivePageIsIgnored()
     w.tabView(1)->page()->runJavaScript(QStringLiteral("window.close();"));
     QTRY_COMPARE(w.pageCount(), 1);
     QVERIFY(w.ui().closexx->isHidden());
+}
+
+void TestTabs::pageInBackgroundStaysVisible()
+{
+    Tfrm_main &w = *m_f->window;
+    w.show();
+    QVERIFY(openSecondTab());
+    auto visibility = [](WebView *view) {
+        QString state;
+        view->page()->runJavaScript(QStringLiteral("document.visibilityState"),
+                                    [&state](const QVariant &v) { state = v.toString(); });
+        if (!QTest::qWaitFor([&] { return !state.isEmpty(); }, 5000))
+            return QStringLiteral("<no answer>");
+        return state;
+    };
+    QCOMPARE(visibility(w.tabView(1)), QStringLiteral("visible"));
+    // The player in a tab that is not shown, then the whole window minimised: still "visible",
+    // or the platform's study clock would stop.
+    w.ui().pgc1->setCurrentIndex(0);
+    QTRY_VERIFY(w.tabView(1)->isHidden() || !w.tabView(1)->isVisible());
+    QTest::qWait(100);
+    QCOMPARE(visibility(w.tabView(1)), QStringLiteral("visible"));
+    w.hide();
+    QTest::qWait(100);
+    QCOMPARE(visibility(w.tabView(1)), QStringLiteral("visible"));
+    QCOMPARE(visibility(w.tabView(0)), QStringLiteral("visible"));
 }
 
 VARNELLE_TEST_MAIN(TestTabs)

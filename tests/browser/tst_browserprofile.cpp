@@ -1,0 +1,75 @@
+// The shared browser profile: the platform's cookies survive a restart, and a second running
+// copy never shares the folder.
+
+#include "LocalPages.h"
+#include "TestMain.h"
+#include "WindowFixture.h"
+#include "browser/BrowserProfile.h"
+#include "browser/WebView.h"
+
+#include <QTemporaryDir>
+#include <QWebEngineProfile>
+
+namespace {
+
+QVariant runScript(WebView *view, const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    view->page()->runJavaScript(script, [&](const QVariant &v) {
+        result = v;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        return QStringLiteral("<no answer>");
+    return result;
+}
+
+} // namespace
+
+class TestBrowserProfile : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void cookiesSurviveRestart();
+    void secondCopyFallsBackToPrivateProfile();
+};
+
+void TestBrowserProfile::cookiesSurviveRestart()
+{
+    LocalPages pages;
+    pages.set(QStringLiteral("/space.html"), QStringLiteral("<p>学习空间</p>"));
+    const QUrl url = pages.url(QStringLiteral("/space.html"));
+    QTemporaryDir storage;
+    {
+        BrowserProfile profile(storage.path());
+        QVERIFY(profile.isPersistent());
+        auto view = std::make_unique<WebView>(profile.profile());
+        view->load(url);
+        QVERIFY(waitForPage(view.get(), url));
+        // A session cookie, as login pages set them: kept across restarts all the same.
+        runScript(view.get(), QStringLiteral("document.cookie = 'ASP.NET_SessionId=abc123; path=/';"));
+        QCOMPARE(runScript(view.get(), QStringLiteral("document.cookie")).toString(),
+                 QStringLiteral("ASP.NET_SessionId=abc123"));
+    }
+    BrowserProfile again(storage.path());
+    QVERIFY(again.isPersistent());
+    auto view = std::make_unique<WebView>(again.profile());
+    view->load(url);
+    QVERIFY(waitForPage(view.get(), url));
+    QCOMPARE(runScript(view.get(), QStringLiteral("document.cookie")).toString(),
+             QStringLiteral("ASP.NET_SessionId=abc123"));
+}
+
+void TestBrowserProfile::secondCopyFallsBackToPrivateProfile()
+{
+    QTemporaryDir storage;
+    BrowserProfile first(storage.path());
+    BrowserProfile second(storage.path());
+    QVERIFY(first.isPersistent());
+    QVERIFY(!second.isPersistent());
+    QVERIFY(second.profile()->isOffTheRecord());
+}
+
+VARNELLE_TEST_MAIN(TestBrowserProfile)
+#include "tst_browserprofile.moc"
