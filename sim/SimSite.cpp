@@ -72,8 +72,7 @@ int SimSite::student(const SimRequest &request, Refusal kind, SimResponse *refus
     *refusal = kind == Refusal::Json
         ? SimResponse::json({{u"expired"_s, true}, {u"login"_s, target}})
         : SimResponse::redirect(target);
-    if (expired)
-        refusal->headers.append({QByteArrayLiteral("Set-Cookie"), clearedCookie()});
+    // The stale cookie stays, so every later page tells of the timeout until the next login.
     return -1;
 }
 

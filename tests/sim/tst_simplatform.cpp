@@ -1,0 +1,530 @@
+// The simulated platform over HTTP: logins, sessions, the server-side study clock and the faults,
+// as a browser or a script meets them, checked against the state view.
+
+#include "SimHttpClient.h"
+#include "SimPlatform.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A platform whose clocks run 100 times faster: a simulated minute lasts 0.6 s.
+std::unique_ptr<SimPlatform> startPlatform(SimOptions options = {})
+{
+    if (options.speed == 1.0)
+        options.speed = 100;
+    auto platform = std::make_unique<SimPlatform>(options);
+    if (!platform->start())
+        return nullptr;
+    return platform;
+}
+
+QJsonObject courseState(const QJsonObject &state, int course, int student = 0)
+{
+    return state[u"students"_s].toArray()[student].toObject()[u"courses"_s].toArray()[course - 1].toObject();
+}
+
+QJsonObject counters(const QJsonObject &state)
+{
+    return state[u"counters"_s].toObject();
+}
+
+// "0:12:34/0:30:00" -> studied seconds, -1 when the text has another form.
+int studiedSeconds(const QString &text)
+{
+    static const QRegularExpression form(u"^(\\d+):(\\d\\d):(\\d\\d)/\\d+:\\d\\d:\\d\\d$"_s);
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return -1;
+    return m.captured(1).toInt() * 3600 + m.captured(2).toInt() * 60 + m.captured(3).toInt();
+}
+
+// Reports in every 50 ms for a while, as an open player does; returns the last answer.
+QJsonObject studyFor(SimHttpClient &client, const QString &pid, int realMs, bool visible = true)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QJsonObject last = client.beat(pid, visible);
+    while (timer.elapsed() < realMs) {
+        QTest::qWait(50);
+        last = client.beat(pid, visible);
+    }
+    return last;
+}
+
+} // namespace
+
+class TestSimPlatform : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void loginForm_data();
+    void loginForm();
+    void login_data();
+    void login();
+    void pagesNeedALogin_data();
+    void pagesNeedALogin();
+    void courseTable_data();
+    void courseTable();
+    void savedTimeIsCredited();
+    void hiddenPlayerEarnsNothing();
+    void unsavedTimeIsLostWhenThePlayerCloses();
+    void finishedChapterIsCreditedWithoutASave();
+    void stallEndsOnlyWithAReload_data();
+    void stallEndsOnlyWithAReload();
+    void expiry_data();
+    void expiry();
+    void alertOnSave_data();
+    void alertOnSave();
+    void slowPagesDoNotHoldUpTheServer();
+    void stateViewAndControl();
+};
+
+void TestSimPlatform::loginForm_data()
+{
+    QTest::addColumn<QString>("missing");
+    QTest::newRow("complete") << QString();
+    QTest::newRow("no tbx_UserID") << u"tbx_UserID"_s;
+    QTest::newRow("no tbx_UserName") << u"tbx_UserName"_s;
+    QTest::newRow("no tbx_Password") << u"tbx_Password"_s;
+    QTest::newRow("no btn_Login") << u"btn_Login"_s;
+}
+
+void TestSimPlatform::loginForm()
+{
+    QFETCH(QString, missing);
+    SimOptions options;
+    options.missingLoginInput = missing;
+    auto platform = startPlatform(options);
+    QVERIFY(platform);
+    SimHttpClient client(*platform);
+
+    const auto page = client.get(u"/Space/Login.aspx"_s);
+    QCOMPARE(page.status, 200);
+    QCOMPARE(page.contentType, QByteArray("text/html; charset=utf-8"));
+    QVERIFY(page.text.contains(u"<meta charset=\"utf-8\">"_s));
+    for (const QString &id : {u"tbx_UserID"_s, u"tbx_UserName"_s, u"tbx_Password"_s, u"btn_Login"_s}) {
+        const int expected = id == missing ? 0 : 1;
+        QVERIFY2(page.text.count(u"id=\""_s + id + u'"') == expected, qPrintable(id));
+    }
+    // People can still submit the form by hand when the button has lost its id.
+    QVERIFY(page.text.contains(u"type=\"submit\""_s));
+}
+
+void TestSimPlatform::login_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("acceptedAs"); // empty: refused
+
+    const SimStudentAccount demo = SimOptions::demoStudent();
+    QTest::newRow("demo student") << demo.id << demo.name << demo.password << demo.name;
+    QTest::newRow("second student") << u"220102198505050011"_s << u"李华"_s << u"pass1"_s << u"李华"_s;
+    QTest::newRow("blanks around id and name") << u" "_s + demo.id + u" "_s << u" "_s + demo.name
+                                               << demo.password << demo.name;
+    QTest::newRow("wrong password") << demo.id << demo.name << u"demo124"_s << QString();
+    QTest::newRow("password letter case") << demo.id << demo.name << u"DEMO123"_s << QString();
+    QTest::newRow("wrong name") << demo.id << u"王小红"_s << demo.password << QString();
+    QTest::newRow("another student's password") << demo.id << demo.name << u"pass1"_s << QString();
+    QTest::newRow("empty") << QString() << QString() << QString() << QString();
+}
+
+void TestSimPlatform::login()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    QFETCH(QString, acceptedAs);
+    SimOptions options;
+    options.students.append({u"220102198505050011"_s, u"李华"_s, u"pass1"_s});
+    auto platform = startPlatform(options);
+    QVERIFY(platform);
+    SimHttpClient client(*platform);
+
+    const auto answer = client.login(id, name, password);
+    const auto space = client.get(u"/Space/Default.aspx"_s);
+    const QJsonObject state = client.state();
+    const QJsonArray students = state[u"students"_s].toArray();
+    if (acceptedAs.isEmpty()) {
+        QCOMPARE(answer.status, 200);
+        QVERIFY(answer.text.contains(u"class=\"error\""_s));
+        QVERIFY(answer.text.contains(u"id=\"tbx_UserID\""_s));
+        QCOMPARE(space.status, 302);
+        QCOMPARE(counters(state)[u"failedLogins"_s].toInt(), 1);
+        QCOMPARE(counters(state)[u"logins"_s].toInt(), 0);
+        for (const auto &student : students)
+            QVERIFY(!student.toObject()[u"loggedIn"_s].toBool());
+        return;
+    }
+    QCOMPARE(answer.status, 302);
+    QCOMPARE(answer.location, QByteArray("/Space/Default.aspx"));
+    QVERIFY(answer.setCookie.startsWith("VSID="));
+    QCOMPARE(space.status, 200);
+    QVERIFY(space.text.contains(u"<span id=\"lblPersonName\">"_s + acceptedAs + u"</span>"_s));
+    QCOMPARE(counters(state)[u"logins"_s].toInt(), 1);
+    for (const auto &student : students) {
+        const QJsonObject s = student.toObject();
+        QCOMPARE(s[u"loggedIn"_s].toBool(), s[u"name"_s].toString() == acceptedAs);
+    }
+}
+
+void TestSimPlatform::pagesNeedALogin_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("student's page") << u"/Space/Default.aspx"_s;
+    QTest::newRow("learning space") << u"/Study/Space.aspx"_s;
+    QTest::newRow("course table") << u"/Study/CourseList.aspx"_s;
+    QTest::newRow("course page") << u"/Study/Course.aspx?id=2"_s;
+    QTest::newRow("player") << u"/Study/Player.aspx?course=2&ware=3"_s;
+    QTest::newRow("player info frame") << u"/Study/WareInfo.aspx"_s;
+}
+
+void TestSimPlatform::pagesNeedALogin()
+{
+    QFETCH(QString, path);
+    auto platform = startPlatform();
+    QVERIFY(platform);
+    SimHttpClient client(*platform);
+
+    const auto before = client.get(path);
+    QCOMPARE(before.status, 302);
+    QCOMPARE(before.location, QByteArray("/Space/Login.aspx"));
+
+    QCOMPARE(client.loginDemo().status, 302);
+    const auto after = client.get(path);
+    QCOMPARE(after.status, 200);
+    QCOMPARE(after.contentType, QByteArray("text/html; charset=utf-8"));
+    QVERIFY(after.text.contains(u"<meta charset=\"utf-8\">"_s));
+}
+
+void TestSimPlatform::courseTable_data()
+{
+    QTest::addColumn<int>("missingLinkRow");
+    QTest::addColumn<bool>("asPercent");
+    QTest::newRow("every link, 已完成") << 0 << false;
+    QTest::newRow("every link, 100%") << 0 << true;
+    QTest::newRow("row 3 without its link") << 3 << false;
+}
+
+void TestSimPlatform::courseTable()
+{
+    QFETCH(int, missingLinkRow);
+    QFETCH(bool, asPercent);
+    SimOptions options;
+    options.courses = 4;
+    options.finishedCourses = 1;
+    options.missingStudyLinkRow = missingLinkRow;
+    options.finishedAsPercent = asPercent;
+    auto platform = startPlatform(options);
+    QVERIFY(platform);
+    SimHttpClient client(*platform);
+    QCOMPARE(client.loginDemo().status, 302);
+
+    const QString html = client.get(u"/Study/CourseList.aspx"_s).text;
+    QCOMPARE(html.count(u">学习课程</a>"_s), missingLinkRow ? 3 : 4);
+    const QStringList lines = html.split(u'\n');
+    for (int row = 1; row <= 4; ++row) {
+        const QString line = lines.filter(u"<tr><td>%1</td>"_s.arg(row)).value(0);
+        QVERIFY2(!line.isEmpty(), "one line per course row");
+        QCOMPARE(line.contains(u">学习课程</a>"_s), row != missingLinkRow);
+    }
+
+    const QString label = asPercent ? u"100%"_s : u"已完成"_s;
+    int finished = 0;
+    for (int course = 1; course <= 4; ++course) {
+        const QJsonObject c = courseState(client.state(), course);
+        QCOMPARE(c[u"progress"_s].toString(), c[u"finished"_s].toBool() ? label : u"0%"_s);
+        QVERIFY(html.contains(u">"_s + c[u"progress"_s].toString() + u"</td>"_s));
+        finished += c[u"finished"_s].toBool() ? 1 : 0;
+    }
+    QCOMPARE(finished, 1);
+}
+
+void TestSimPlatform::savedTimeIsCredited()
+{
+    SimOptions options;
+    options.chapterMinutes = 10;
+    auto platform = startPlatform(options);
+    QVERIFY(platform);
+    SimHttpClient client(*platform);
+    QCOMPARE(client.loginDemo().status, 302);
+    const QString pid = client.openPlayer(1, 1);
+    QVERIFY(!pid.isEmpty());
+
+    QCOMPARE(client.beat(pid)[u"text"_s].toString(), u"0:00:00/0:10:00"_s);
+    const int studied = studiedSeconds(studyFor(client, pid, 500)[u"text"_s].toString());
+    QVERIFY2(studied >= 30 && studied < 600, qPrintable(QString::number(studied)));
+    QJsonObject course = courseState(client.state(), 1);
+    QVERIFY(course[u"unsaved"_s].toDouble() >= studied);
+    QCOMPARE(course[u"credited"_s].toDouble(), 0.0);
+
+    const QJsonObject saved = client.save(pid);
+    const int shown = studiedSeconds(saved[u"text"_s].toString());
+    course = courseState(client.state(), 1);
+    QVERIFY(shown >= studied);
+    QCOMPARE(int(course[u"credited"_s].toDouble()), shown);
+    QCOMPARE(course[u"unsaved"_s].toDouble(), 0.0);
+    QCOMPARE(counters(client.state())[u"saves"_s].toInt(), 1);
+    // Three chapters of ten minutes: the table shows the whole percentage studied.
+    QCOMPARE(course[u"progress"_s].toString(), u"%1%"_s.arg(shown * 100 / 1800));
+}
+
+void TestSimPlatform::hiddenPlayerEarnsNothing()
+{
+    SimOptions options;
+    options.chapterMinutes = 10;
+    auto platform = startPlatform(options);
+    QVERIFY(platform);
+    SimHttpClient client(*platform);
+    QCOMPARE(client.loginDemo().status, 302);
+    const QString pid = client.openPlayer(1, 1);
+
+    studyFor(client, pid, 600, false); // a minute of simulated time behind another window
+    QCOMPARE(courseState(client.state(), 1)[u"unsaved"_s].toDouble(), 0.0);
+
+    studyFor(client, pid, 200, true);
+    const double unsaved = courseState(client.state(), 1)[u"unsaved"_s].toDouble();
+    // Only the visible stretch counts, not the hidden minute before it.
+    QVERIFY2(unsaved > 0 && unsaved < 50, qPrintable(QString::number(unsaved)));
+}
+
+void TestSimPlatform::unsavedTimeIsLostWhenThePlayerCloses()
+{
+    SimOptions options;
+    options.chapterMinutes = 10;
+    auto platform = startPlatform(options);
+    QVERIFY(platform);
+    SimHttpClient client(*platform);
+    QCOMPARE(client.loginDemo().status, 302);
+    const QString pid = client.openPlayer(1, 1);
+    studyFor(client, pid, 300);
+    QVERIFY(courseState(client.state(), 1)[u"unsaved"_s].toDouble() > 0);
+
+    QCOMPARE(client.post(u"/Study/Leave.aspx?pid="_s + pid).status, 204);
+    const QJsonObject state = client.state();
+    QCOMPARE(courseState(state, 1)[u"unsaved"_s].toDouble(), 0.0);
+    QCOMPARE(courseState(state, 1)[u"credited"_s].toDouble(), 0.0);
+    QCOMPARE(counters(state)[u"progressLost"_s].toInt(), 1);
+    QVERIFY(counters(state)[u"lostSeconds"_s].toDouble() > 0);
+    // A closed player's clock cannot be saved any more either.
+    QVERIFY(client.save(pid)[u"closed"_s].toBool());
+    QCOMPARE(courseState(client.state(), 1)[u"credited"_s].toDouble(), 0.0);
+}
+
+void TestSimPlatform::finishedChapterIsCreditedWithoutASave()
+{
+    SimOptions options;
+    options.courses = 1;
+    options.chapters = 2;
+    options.chapterMinutes = 0.5;
+    auto platform = startPlatform(options);
+    QVERIFY(platform);
+    SimHttpClient client(*platform);
+    QCOMPARE(client.loginDemo().status, 302);
+
+    for (int chapter = 1; chapter <= 2; ++chapter) {
+        const QString pid = client.openPlayer(1, chapter);
+        QJsonObject reading;
+        QTRY_VERIFY_WITH_TIMEOUT((reading = client.beat(pid))[u"done"_s].toBool(), 5000);
+        QCOMPARE(reading[u"text"_s].toString(), u"0:00:30/0:00:30"_s);
+        const QJsonObject course = courseState(client.state(), 1);
+        QCOMPARE(course[u"credited"_s].toDouble(), 30.0 * chapter);
+        QCOMPARE(course[u"unsaved"_s].toDouble(), 0.0);
+        QCOMPARE(course[u"progress"_s].toString(), chapter == 1 ? u"50%"_s : u"已完成"_s);
+        client.post(u"/Study/Leave.aspx?pid="_s + pid);
+    }
+    QVERIFY(courseState(client.state(), 1)[u"finished"_s].toBool());
+    QCOMPARE(counters(client.state())[u"chaptersCompleted"_s].toInt(), 2);
+    QCOMPARE(counters(client.state())[u"progressLost"_s].toInt(), 0);
+    // A player opened on a finished chapter offers the next one at once.
+    QVERIFY(client.get(u"/Study/Player.aspx?course=1&ware=1"_s)
+                .text.contains(u"id=\"divNextWareLink\" class=\"next-box\" style=\"display:block\""_s));
+    QVERIFY(client.get(u"/Study/CourseList.aspx"_s).text.contains(u">已完成</td>"_s));
+}
+
+void TestSimPlatform::stallEndsOnlyWithAReload_data()
+{
+    QTest::addColumn<double>("stallAfter");
+    QTest::newRow("after 30 simulated seconds") << 30.0;
+    QTest::newRow("on demand") << 0.0;
+}
+
+void TestSimPlatform::stallEndsOnlyWithAReload()
+{
+    QFETCH(double, stallAfter);
+    SimOptions options;
+    options.chapterMinutes = 10;
+    options.stallAfterSeconds = stallAfter;
+    auto platform = startPlatform(options);
+    QVERIFY(platform);
+    SimHttpClient client(*platform);
+    QCOMPARE(client.loginDemo().status, 302);
+
+    const QString pid = client.openPlayer(1, 1);
+    studyFor(client, pid, 500);
+    if (stallAfter == 0)
+        platform->stallOpenPlayers();
+    const QString stopped = client.beat(pid)[u"text"_s].toString();
+    QVERIFY(studiedSeconds(stopped) > 0);
+    if (stallAfter > 0)
+        QVERIFY(studiedSeconds(stopped) <= stallAfter);
+    QCOMPARE(studyFor(client, pid, 400)[u"text"_s].toString(), stopped);
+    QCOMPARE(client.save(pid)[u"text"_s].toString(), stopped); // saving does not restart it
+    QCOMPARE(studyFor(client, pid, 200)[u"text"_s].toString(), stopped);
+
+    QJsonObject state = client.state();
+    QCOMPARE(counters(state)[u"stalls"_s].toInt(), 1);
+    const QJsonArray players = state[u"students"_s].toArray()[0].toObject()[u"players"_s].toArray();
+    QCOMPARE(players.size(), 1);
+    QVERIFY(players[0].toObject()[u"stalled"_s].toBool());
+
+    // The reload: a new player goes on from what was saved.
+    client.post(u"/Study/Leave.aspx?pid="_s + pid);
+    const QString reloaded = client.openPlayer(1, 1);
+    QCOMPARE(client.beat(reloaded)[u"text"_s].toString(), stopped);
+    QTRY_VERIFY_WITH_TIMEOUT(studiedSeconds(client.beat(reloaded)[u"text"_s].toString())
+                                 > studiedSeconds(stopped),
+                             3000);
+}
+
+void TestSimPlatform::expiry_data()
+{
+    QTest::addColumn<double>("expireAfter");
+    QTest::newRow("on demand") << 0.0;
+    QTest::newRow("after 30 simulated seconds") << 30.0;
+}
+
+void TestSimPlatform::expiry()
+{
+    QFETCH(double, expireAfter);
+    SimOptions options;
+    options.expireAfterSeconds = expireAfter;
+    auto platform = startPlatform(options);
+    QVERIFY(platform);
+    SimHttpClient client(*platform);
+    QCOMPARE(client.loginDemo().status, 302);
+    const QString pid = client.openPlayer(1, 1);
+    QVERIFY(!pid.isEmpty());
+
+    if (expireAfter == 0)
+        platform->expireSessions();
+    else
+        QTest::qWait(400);
+
+    for (const QString &page : {u"/Study/CourseList.aspx"_s, u"/Space/Default.aspx"_s,
+                               u"/Study/Player.aspx?course=1&ware=1"_s}) {
+        const auto answer = client.get(page);
+        QCOMPARE(answer.status, 302);
+        QCOMPARE(answer.location, QByteArray("/Space/Login.aspx?timeout=1"));
+    }
+    const QJsonObject beat = client.beat(pid);
+    QVERIFY(beat[u"expired"_s].toBool());
+    QVERIFY(beat[u"login"_s].toString().startsWith(u"/Space/Login.aspx"_s));
+    QVERIFY(client.get(u"/Space/Login.aspx?timeout=1"_s).text.contains(u"登录已超时"_s));
+
+    QJsonObject state = client.state();
+    QCOMPARE(counters(state)[u"expiries"_s].toInt(), 1);
+    QVERIFY(!state[u"students"_s].toArray()[0].toObject()[u"loggedIn"_s].toBool());
+
+    QCOMPARE(client.loginDemo().status, 302);
+    QCOMPARE(client.get(u"/Study/CourseList.aspx"_s).status, 200);
+}
+
+void TestSimPlatform::alertOnSave_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::newRow("off") << false;
+    QTest::newRow("on") << true;
+}
+
+void TestSimPlatform::alertOnSave()
+{
+    QFETCH(bool, on);
+    auto platform = startPlatform();
+    QVERIFY(platform);
+    platform->setAlertOnSave(on);
+    SimHttpClient client(*platform);
+    QCOMPARE(client.loginDemo().status, 302);
+    const QString pid = client.openPlayer(1, 1);
+    client.beat(pid);
+
+    const QJsonObject saved = client.save(pid);
+    QCOMPARE(saved[u"alert"_s].toString(), on ? u"学习进度保存成功！"_s : QString());
+    QCOMPARE(counters(client.state())[u"alertsRaised"_s].toInt(), on ? 1 : 0);
+}
+
+void TestSimPlatform::slowPagesDoNotHoldUpTheServer()
+{
+    auto platform = startPlatform();
+    QVERIFY(platform);
+    platform->setSlowPages(40000); // 0.4 s of real time at speed 100
+    SimHttpClient client(*platform);
+
+    QElapsedTimer timer;
+    timer.start();
+    QNetworkReply *slow = client.start(u"/Space/Login.aspx"_s);
+    const auto state = client.get(u"/__sim/state"_s);
+    QCOMPARE(state.status, 200);
+    QVERIFY(!slow->isFinished());
+    const auto page = SimHttpClient::finish(slow);
+    QVERIFY2(timer.elapsed() >= 390, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(page.status, 200);
+    QVERIFY(page.text.contains(u"tbx_UserID"_s));
+    QCOMPARE(counters(client.state())[u"slowResponses"_s].toInt(), 1);
+
+    platform->setSlowPages(0);
+    timer.restart();
+    QCOMPARE(client.get(u"/Space/Login.aspx"_s).status, 200);
+    QVERIFY(timer.elapsed() < 390);
+}
+
+void TestSimPlatform::stateViewAndControl()
+{
+    SimOptions options;
+    options.courses = 2;
+    options.chapters = 3;
+    options.chapterMinutes = 20;
+    auto platform = startPlatform(options);
+    QVERIFY(platform);
+    SimHttpClient client(*platform);
+
+    const QJsonObject state = client.state();
+    QCOMPARE(state[u"baseUrl"_s].toString(),
+             u"http://www.varnelle.cn.localhost:%1/"_s.arg(platform->port()));
+    QCOMPARE(state[u"speed"_s].toDouble(), 100.0);
+    for (const QString &key : {u"logins"_s, u"failedLogins"_s, u"saves"_s, u"alertsRaised"_s,
+                              u"confirmsRaised"_s, u"leaveQuestions"_s, u"stalls"_s, u"expiries"_s,
+                              u"slowResponses"_s, u"progressLost"_s, u"chaptersCompleted"_s})
+        QVERIFY2(counters(state)[key].isDouble(), qPrintable(key));
+    const QJsonObject student = state[u"students"_s].toArray()[0].toObject();
+    QCOMPARE(student[u"name"_s].toString(), u"王小明"_s);
+    QCOMPARE(student[u"courses"_s].toArray().size(), 2);
+    const QJsonObject course = courseState(state, 2);
+    QVERIFY(!course[u"name"_s].toString().isEmpty());
+    QCOMPARE(course[u"required"_s].toDouble(), 3 * 20 * 60.0);
+    QCOMPARE(course[u"chapters"_s].toArray().size(), 3);
+    QCOMPARE(course[u"progress"_s].toString(), u"0%"_s);
+
+    const auto changed = client.get(u"/__sim/control?alert-on-save=1&stall-after=15&action=expire"_s);
+    QCOMPARE(changed.status, 200);
+    const QJsonObject faults = changed.json()[u"faults"_s].toObject();
+    QVERIFY(faults[u"alertOnSave"_s].toBool());
+    QCOMPARE(faults[u"stallAfter"_s].toDouble(), 15.0);
+    QVERIFY(platform->options().alertOnSave);
+
+    const auto refused = client.get(u"/__sim/control?speed=3&action=explode"_s);
+    QCOMPARE(refused.status, 400);
+    QCOMPARE(refused.json()[u"errors"_s].toArray().size(), 2);
+    QCOMPARE(platform->clock().speed(), 100.0);
+}
+
+QTEST_GUILESS_MAIN(TestSimPlatform)
+#include "tst_simplatform.moc"
