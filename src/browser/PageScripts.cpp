@@ -289,17 +289,17 @@ QString PageScripts::element(const QJsonArray &document, const QString &name)
 
 QString PageScripts::elementText(const QJsonArray &element)
 {
-    return call("elementText", {element});
+    return call("elementText", QJsonArray{QJsonValue(element)});
 }
 
 QString PageScripts::elementDisplay(const QJsonArray &element)
 {
-    return call("elementDisplay", {element});
+    return call("elementDisplay", QJsonArray{QJsonValue(element)});
 }
 
 QString PageScripts::clickElement(const QJsonArray &element)
 {
-    return call("clickElement", {element});
+    return call("clickElement", QJsonArray{QJsonValue(element)});
 }
 
 QString PageScripts::setInputValue(const QJsonArray &element, const QString &text)
@@ -309,12 +309,12 @@ QString PageScripts::setInputValue(const QJsonArray &element, const QString &tex
 
 QString PageScripts::bodyText(const QJsonArray &document)
 {
-    return call("bodyText", {document});
+    return call("bodyText", QJsonArray{QJsonValue(document)});
 }
 
 QString PageScripts::linkCount(const QJsonArray &document)
 {
-    return call("linkCount", {document});
+    return call("linkCount", QJsonArray{QJsonValue(document)});
 }
 
 QString PageScripts::linkAt(const QJsonArray &document, int k)
