@@ -11,7 +11,7 @@ struct SimCounters {
     int saves = 0;
     int alertsRaised = 0;
     int confirmsRaised = 0;
-    int leaveQuestions = 0;
+    int leaveQuestions = 0; // asked by the page; the browser may still decline to show it
     int stalls = 0;
     int expiries = 0;
     int slowResponses = 0;

@@ -29,7 +29,7 @@ constexpr OptionSpec kOptions[] = {
     {"stall-after", "SECONDS", "Fault: the player's study clock stops this many simulated seconds after the player opened, until it is reloaded. 0 = off (default)."},
     {"alert-on-save", nullptr, "Fault: saving the study position raises an alert."},
     {"confirm-on-close", nullptr, "Fault: closing the end-of-chapter box (btnClose) asks for confirmation."},
-    {"leave-question", nullptr, "Fault: the player asks before the page is left (beforeunload)."},
+    {"leave-question", nullptr, "Fault: the player asks before the page is left (beforeunload; browsers show it only after a click by hand)."},
     {"slow-ms", "MS", "Fault: every page is answered after this many simulated milliseconds. 0 = off (default)."},
     {"expire-after", "SECONDS", "Fault: a session ends this many simulated seconds after its login; every page then leads to the login page. 0 = off (default)."},
     {"missing-study-link", "ROW", "Fault: course row ROW (from 1) of the course table has no 学习课程 link. 0 = off (default)."},

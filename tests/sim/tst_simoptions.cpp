@@ -1,0 +1,189 @@
+// The simulated platform's command line and the course catalogue its seed makes.
+
+#include "SimCatalogue.h"
+#include "SimOptions.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestSimOptions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void defaults();
+    void everyOption();
+    void studentsReplaceTheDemoStudent();
+    void refused_data();
+    void refused();
+    void catalogueFollowsTheSeed();
+    void spreadAndFinishedCourses();
+};
+
+namespace {
+
+SimOptions parse(const QStringList &arguments, QString *error)
+{
+    return SimOptions::fromArguments(QStringList{u"varnelle-sim"_s} + arguments, error);
+}
+
+} // namespace
+
+void TestSimOptions::defaults()
+{
+    QString error = u"untouched"_s;
+    const SimOptions o = parse({}, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(o.port, quint16(0));
+    QCOMPARE(o.host, u"www.varnelle.cn.localhost"_s);
+    QCOMPARE(o.speed, 1.0);
+    QCOMPARE(o.courses, 5);
+    QCOMPARE(o.chapters, 3);
+    QCOMPARE(o.chapterMinutes, 30.0);
+    QCOMPARE(o.students.size(), 1);
+    QCOMPARE(o.students[0].id, u"110101199001011234"_s);
+    QCOMPARE(o.students[0].name, u"王小明"_s);
+    QCOMPARE(o.students[0].password, u"demo123"_s);
+    QVERIFY(!o.alertOnSave && !o.confirmOnClose && !o.leaveQuestion && !o.finishedAsPercent);
+    QCOMPARE(o.stallAfterSeconds, 0.0);
+    QCOMPARE(o.expireAfterSeconds, 0.0);
+    QCOMPARE(o.slowPageMs, 0);
+    QCOMPARE(o.missingStudyLinkRow, 0);
+    QVERIFY(o.missingLoginInput.isEmpty());
+    QVERIFY(!o.showHelp);
+}
+
+void TestSimOptions::everyOption()
+{
+    const QStringList arguments = {
+        u"--port"_s, u"18080"_s, u"--host"_s, u"demo.varnelle.cn.localhost"_s, u"--speed"_s, u"12.5"_s,
+        u"--seed"_s, u"42"_s, u"--courses"_s, u"3"_s, u"--chapters"_s, u"2"_s,
+        u"--chapter-minutes"_s, u"0.5"_s, u"--spread"_s, u"20"_s, u"--finished"_s, u"1"_s,
+        u"--finished-label"_s, u"percent"_s, u"--student"_s, u"1,甲,x"_s,
+        u"--stall-after"_s, u"45"_s, u"--alert-on-save"_s, u"--confirm-on-close"_s,
+        u"--leave-question"_s, u"--slow-ms"_s, u"1500"_s, u"--expire-after"_s, u"600"_s,
+        u"--missing-study-link"_s, u"2"_s, u"--missing-login-input"_s, u"tbx_UserName"_s,
+    };
+    QString error;
+    const SimOptions o = parse(arguments, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(o.port, quint16(18080));
+    QCOMPARE(o.host, u"demo.varnelle.cn.localhost"_s);
+    QCOMPARE(o.speed, 12.5);
+    QCOMPARE(o.seed, 42u);
+    QCOMPARE(o.courses, 3);
+    QCOMPARE(o.chapters, 2);
+    QCOMPARE(o.chapterMinutes, 0.5);
+    QCOMPARE(o.spreadPercent, 20);
+    QCOMPARE(o.finishedCourses, 1);
+    QVERIFY(o.finishedAsPercent);
+    QCOMPARE(o.stallAfterSeconds, 45.0);
+    QVERIFY(o.alertOnSave && o.confirmOnClose && o.leaveQuestion);
+    QCOMPARE(o.slowPageMs, 1500);
+    QCOMPARE(o.expireAfterSeconds, 600.0);
+    QCOMPARE(o.missingStudyLinkRow, 2);
+    QCOMPARE(o.missingLoginInput, u"tbx_UserName"_s);
+
+    // Every option is documented in --help.
+    const QString help = SimOptions::helpText();
+    for (const QString &argument : arguments) {
+        if (argument.startsWith(u"--"_s))
+            QVERIFY2(help.contains(argument), qPrintable(argument));
+    }
+    QVERIFY(parse({u"--help"_s}, &error).showHelp);
+}
+
+void TestSimOptions::studentsReplaceTheDemoStudent()
+{
+    QString error;
+    const SimOptions o = parse({u"--student"_s, u"110101200001010011,张三,abc,1"_s}, &error);
+    QVERIFY(!error.isEmpty()); // four parts: the password may not hold a comma
+
+    const SimOptions two = parse({u"--student"_s, u" 1 , 张三 ,p w"_s, u"--student"_s, u"2,李四,q"_s}, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(two.students.size(), 2);
+    QCOMPARE(two.students[0].id, u"1"_s);
+    QCOMPARE(two.students[0].name, u"张三"_s);
+    QCOMPARE(two.students[0].password, u"p w"_s);
+    QCOMPARE(two.students[1].name, u"李四"_s);
+}
+
+void TestSimOptions::refused_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("mentioned");
+    QTest::newRow("unknown option") << QStringList{u"--bogus"_s} << u"bogus"_s;
+    QTest::newRow("stray argument") << QStringList{u"8080"_s} << u"8080"_s;
+    QTest::newRow("port too large") << QStringList{u"--port"_s, u"70000"_s} << u"--port"_s;
+    QTest::newRow("speed zero") << QStringList{u"--speed"_s, u"0"_s} << u"--speed"_s;
+    QTest::newRow("speed not a number") << QStringList{u"--speed"_s, u"fast"_s} << u"--speed"_s;
+    QTest::newRow("no courses") << QStringList{u"--courses"_s, u"0"_s} << u"--courses"_s;
+    QTest::newRow("negative chapter length") << QStringList{u"--chapter-minutes"_s, u"-1"_s} << u"--chapter-minutes"_s;
+    QTest::newRow("student without password") << QStringList{u"--student"_s, u"1,甲"_s} << u"--student"_s;
+    QTest::newRow("finished label") << QStringList{u"--finished-label"_s, u"yes"_s} << u"--finished-label"_s;
+    QTest::newRow("login element") << QStringList{u"--missing-login-input"_s, u"tbx_Foo"_s} << u"--missing-login-input"_s;
+    QTest::newRow("more finished than courses") << QStringList{u"--courses"_s, u"2"_s, u"--finished"_s, u"3"_s} << u"--finished"_s;
+    QTest::newRow("link row past the table") << QStringList{u"--missing-study-link"_s, u"6"_s} << u"--missing-study-link"_s;
+}
+
+void TestSimOptions::refused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, mentioned);
+    QString error;
+    parse(arguments, &error);
+    QVERIFY2(error.contains(mentioned), qPrintable(error));
+}
+
+void TestSimOptions::catalogueFollowsTheSeed()
+{
+    SimOptions options;
+    options.courses = 6;
+    options.seed = 7;
+    const QList<SimCourse> first = SimCatalogue::build(options);
+    const QList<SimCourse> again = SimCatalogue::build(options);
+    options.seed = 8;
+    const QList<SimCourse> other = SimCatalogue::build(options);
+
+    QStringList names, sameSeed, otherSeed;
+    for (int i = 0; i < 6; ++i) {
+        names << first[i].name;
+        sameSeed << again[i].name;
+        otherSeed << other[i].name;
+        QCOMPARE(first[i].chapters.size(), 3);
+        QCOMPARE(first[i].chapters[0].title.left(4), u"第1讲 "_s);
+        QCOMPARE(first[i].requiredMs(), 3 * 30 * 60000);
+    }
+    QCOMPARE(sameSeed, names);
+    QVERIFY(otherSeed != names);
+    QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), 6);
+}
+
+void TestSimOptions::spreadAndFinishedCourses()
+{
+    SimOptions options;
+    options.courses = 8;
+    options.chapters = 5;
+    options.chapterMinutes = 10;
+    options.spreadPercent = 30;
+    options.finishedCourses = 3;
+    const QList<SimCourse> courses = SimCatalogue::build(options);
+
+    int finished = 0;
+    QSet<qint64> lengths;
+    for (const SimCourse &course : courses) {
+        finished += course.finished() ? 1 : 0;
+        QCOMPARE(course.progressText(false), course.finished() ? u"已完成"_s : u"0%"_s);
+        for (const SimChapter &chapter : course.chapters) {
+            QVERIFY(chapter.requiredMs >= 420000 && chapter.requiredMs <= 780000);
+            QCOMPARE(chapter.requiredMs % 1000, 0);
+            lengths.insert(chapter.requiredMs);
+        }
+    }
+    QCOMPARE(finished, 3);
+    QVERIFY(lengths.size() > 5);
+}
+
+QTEST_GUILESS_MAIN(TestSimOptions)
+#include "tst_simoptions.moc"

@@ -1,0 +1,87 @@
+// The varnelle-sim program as scripts use it: its one line with the address, its --help and its
+// refusal of a bad command line.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestSimProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void servesAndPrintsItsAddress();
+    void help();
+    void badCommandLine();
+
+private:
+    QString m_program;
+};
+
+void TestSimProgram::initTestCase()
+{
+    // The program is built beside the tools, in <build>/sim.
+    m_program = QDir(QStringLiteral(VARNELLE_TOOLS_DIR)).absoluteFilePath(u"../sim/varnelle-sim"_s);
+    if (!QFileInfo(m_program).isExecutable())
+        QSKIP("varnelle-sim is not built; build the varnelle-sim target first");
+}
+
+void TestSimProgram::servesAndPrintsItsAddress()
+{
+    QProcess process;
+    process.start(m_program, {u"--port"_s, u"0"_s, u"--speed"_s, u"10"_s, u"--courses"_s, u"2"_s,
+                              u"--student"_s, u"1,甲,x"_s});
+    QVERIFY(process.waitForStarted());
+    QVERIFY(process.waitForReadyRead(10000));
+    const QString line = QString::fromUtf8(process.readLine()).trimmed();
+    static const QRegularExpression form(u"^varnelle-sim: serving http://www\\.varnelle\\.cn\\.localhost:(\\d+)/$"_s);
+    const QRegularExpressionMatch m = form.match(line);
+    QVERIFY2(m.hasMatch(), qPrintable(line));
+
+    QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy::NoProxy);
+    QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(u"http://127.0.0.1:%1/__sim/state"_s.arg(m.captured(1)))));
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    QVERIFY(finished.wait(10000));
+    const QByteArray state = reply->readAll();
+    QVERIFY(state.contains("\"speed\": 10"));
+    QVERIFY(QString::fromUtf8(state).contains(u"\"name\": \"甲\""_s));
+    delete reply;
+
+    process.terminate();
+    QVERIFY(process.waitForFinished(10000));
+}
+
+void TestSimProgram::help()
+{
+    QProcess process;
+    process.start(m_program, {u"--help"_s});
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitCode(), 0);
+    const QString text = QString::fromUtf8(process.readAllStandardOutput());
+    for (const QString &option : {u"--port"_s, u"--speed"_s, u"--student"_s, u"--stall-after"_s,
+                                  u"--expire-after"_s, u"--missing-login-input"_s})
+        QVERIFY2(text.contains(option), qPrintable(option));
+}
+
+void TestSimProgram::badCommandLine()
+{
+    QProcess process;
+    process.start(m_program, {u"--speed"_s, u"zero"_s});
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitCode(), 2);
+    QVERIFY(process.readAllStandardOutput().isEmpty());
+    QVERIFY(process.readAllStandardError().contains("--speed"));
+}
+
+QTEST_GUILESS_MAIN(TestSimProgram)
+#include "tst_simprogram.moc"
