@@ -436,9 +436,10 @@ void TestPageAccess::frames()
     QVERIFY(m_access->FrameBrowser(0, -1).isNull());
     QVERIFY_THROWS_EXCEPTION(PageError, m_access->FrameBrowser(1, 0));
 
-    QVERIFY(load(m_tabs->tabView(0), m_pages.url(QStringLiteral("/oneframe.html"))));
-    QVERIFY(!m_access->FrameBrowser(0, 0).isNull());
-    QVERIFY(m_access->FrameBrowser(0, 1).isNull());
+    // A second tab whose page has a single frame.
+    QVERIFY(load(m_tabs->add(), m_pages.url(QStringLiteral("/oneframe.html"))));
+    QVERIFY(!m_access->FrameBrowser(1, 0).isNull());
+    QVERIFY(m_access->FrameBrowser(1, 1).isNull());
 }
 
 void TestPageAccess::pumpWaitOfZeroProcessesNothing()
