@@ -12,7 +12,10 @@ QString SimLayout::render(const Page &page)
     QString html = u"<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
                    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>"_s
         + escape(page.title) + u" - "_s + siteName()
-        + u"</title>\n<link rel=\"stylesheet\" href=\"/css/site.css\">\n"_s + page.head
+        + u"</title>\n<link rel=\"stylesheet\" href=\"/css/site.css\">\n"
+          // Inside the learning space's frame the window's own bar already names the site.
+          "<script>if (window.top !== window.self) document.documentElement.className = 'framed';</script>\n"_s
+        + page.head
         + u"</head>\n<body"_s
         + (page.bodyClass.isEmpty() ? QString() : u" class=\""_s + page.bodyClass + u'"') + u">\n"_s;
     if (page.navigation) {

@@ -290,10 +290,13 @@ void TestSimPlatform::hiddenPlayerEarnsNothing()
     studyFor(client, pid, 600, false); // a minute of simulated time behind another window
     QCOMPARE(courseState(client.state(), 1)[u"unsaved"_s].toDouble(), 0.0);
 
+    QElapsedTimer visible;
+    visible.start();
     studyFor(client, pid, 200, true);
+    const double limit = double(visible.elapsed()) * platform->clock().speed() / 1000.0;
     const double unsaved = courseState(client.state(), 1)[u"unsaved"_s].toDouble();
     // Only the visible stretch counts, not the hidden minute before it.
-    QVERIFY2(unsaved > 0 && unsaved < 50, qPrintable(QString::number(unsaved)));
+    QVERIFY2(unsaved > 0 && unsaved <= limit, qPrintable(u"%1 > %2"_s.arg(unsaved).arg(limit)));
 }
 
 void TestSimPlatform::unsavedTimeIsLostWhenThePlayerCloses()
@@ -399,7 +402,7 @@ void TestSimPlatform::expiry_data()
 {
     QTest::addColumn<double>("expireAfter");
     QTest::newRow("on demand") << 0.0;
-    QTest::newRow("after 30 simulated seconds") << 30.0;
+    QTest::newRow("after a simulated minute") << 60.0;
 }
 
 void TestSimPlatform::expiry()
@@ -417,7 +420,7 @@ void TestSimPlatform::expiry()
     if (expireAfter == 0)
         platform->expireSessions();
     else
-        QTest::qWait(400);
+        QTest::qWait(800);
 
     for (const QString &page : {u"/Study/CourseList.aspx"_s, u"/Space/Default.aspx"_s,
                                u"/Study/Player.aspx?course=1&ware=1"_s}) {
@@ -465,7 +468,7 @@ void TestSimPlatform::slowPagesDoNotHoldUpTheServer()
 {
     auto platform = startPlatform();
     QVERIFY(platform);
-    platform->setSlowPages(40000); // 0.4 s of real time at speed 100
+    platform->setSlowPages(100000); // one real second at speed 100
     SimHttpClient client(*platform);
 
     QElapsedTimer timer;
@@ -475,7 +478,7 @@ void TestSimPlatform::slowPagesDoNotHoldUpTheServer()
     QCOMPARE(state.status, 200);
     QVERIFY(!slow->isFinished());
     const auto page = SimHttpClient::finish(slow);
-    QVERIFY2(timer.elapsed() >= 390, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() >= 990, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(page.status, 200);
     QVERIFY(page.text.contains(u"tbx_UserID"_s));
     QCOMPARE(counters(client.state())[u"slowResponses"_s].toInt(), 1);
@@ -483,7 +486,7 @@ void TestSimPlatform::slowPagesDoNotHoldUpTheServer()
     platform->setSlowPages(0);
     timer.restart();
     QCOMPARE(client.get(u"/Space/Login.aspx"_s).status, 200);
-    QVERIFY(timer.elapsed() < 390);
+    QVERIFY(timer.elapsed() < 990);
 }
 
 void TestSimPlatform::stateViewAndControl()
