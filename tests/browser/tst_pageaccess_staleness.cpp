@@ -92,6 +92,7 @@ private Q_SLOTS:
     void pageNavigatesByItself();
     void removedElementIsAnError();
     void frameNavigationStalesOnlyTheFrameDocument();
+    void firstLoadOfAnEmptyFrameStalesItsDocument();
     void newLoadDuringTheWait();
     void pageClosedDuringTheWait();
     void renderProcessLost();
@@ -118,6 +119,9 @@ void TestPageAccessStaleness::initTestCase()
     m_pages.set(QStringLiteral("/busy.html"), busyPage);
     m_pages.set(QStringLiteral("/second.html"), QStringLiteral("<body><div id='text'>second page</div>"));
     m_pages.set(QStringLiteral("/frame.html"), QStringLiteral("<body><div id='LenInfoDiv'>frame text</div>"));
+    m_pages.set(QStringLiteral("/emptyframe.html"),
+                QStringLiteral("<body><iframe id='late'></iframe>"
+                               "<button id='fill' onclick=\"late.src = '/frame.html'\">fill</button>"));
     m_profile = std::make_unique<BrowserProfile>(QString(), true);
 }
 
@@ -243,6 +247,29 @@ void TestPageAccessStaleness::frameNavigationStalesOnlyTheFrameDocument()
     QCOMPARE(m_access->ElementText(m_access->PageElement(m_access->Document(frame), QStringLiteral("text"))),
              QStringLiteral("second page"));
     QVERIFY(m_access->BodyText(top).contains(QLatin1String("some text")));
+}
+
+void TestPageAccessStaleness::firstLoadOfAnEmptyFrameStalesItsDocument()
+{
+    // A frame without an address holds an empty document of the page's origin; its first load
+    // replaces that document (and may keep its window), and the old handle must not pass for the
+    // new document's.
+    QVERIFY(load(m_tabs->add(), m_pages.url(QStringLiteral("/emptyframe.html"))));
+    const PageBrowser frame = m_access->FrameBrowser(0, 0);
+    const PageDocument empty = m_access->Document(frame);
+    QCOMPARE(m_access->LinkCount(empty), 0);
+
+    m_access->ClickElement(element("fill"));
+    const auto frameShowsItsPage = [&] {
+        try {
+            return !m_access->PageElement(m_access->Document(frame), QStringLiteral("LenInfoDiv")).isNull();
+        } catch (const PageError &) {
+            return false;
+        }
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(frameShowsItsPage(), 30000);
+    QVERIFY(raises([&] { m_access->LinkCount(empty); }));
+    QVERIFY(raises([&] { m_access->PageElement(empty, QStringLiteral("LenInfoDiv")); }));
 }
 
 void TestPageAccessStaleness::newLoadDuringTheWait()
