@@ -73,6 +73,7 @@ private slots:
     void pagesNeedALogin();
     void courseTable_data();
     void courseTable();
+    void playerPage();
     void savedTimeIsCredited();
     void hiddenPlayerEarnsNothing();
     void unsavedTimeIsLostWhenThePlayerCloses();
@@ -246,6 +247,38 @@ void TestSimPlatform::courseTable()
         finished += c[u"finished"_s].toBool() ? 1 : 0;
     }
     QCOMPARE(finished, 1);
+}
+
+void TestSimPlatform::playerPage()
+{
+    SimOptions options;
+    options.chapters = 2;
+    auto platform = startPlatform(options);
+    QVERIFY(platform);
+    SimHttpClient client(*platform);
+    QCOMPARE(client.loginDemo().status, 302);
+    const QString name = courseState(client.state(), 2)[u"name"_s].toString();
+
+    const QString first = client.get(u"/Study/Player.aspx?course=2&ware=1"_s).text;
+    QVERIFY(first.contains(u"<span id=\"lblCourseName\">"_s + name + u"</span>"_s));
+    QVERIFY(first.contains(u"id=\"btnSavePos\""_s));
+    QVERIFY(first.contains(u"id=\"btnClose\""_s));
+    QVERIFY(first.contains(u"id=\"divNextWareLink\" class=\"next-box\" style=\"display:none\""_s));
+    QVERIFY(first.contains(u"id=\"hyNextWareLink\" class=\"btn\" href=\"/Study/Player.aspx?course=2&amp;ware=2\""_s));
+    // Frame 0 is the study-time frame, ahead of the courseware frame.
+    QVERIFY(first.indexOf(u"src=\"/Study/WareInfo.aspx\""_s) >= 0);
+    QVERIFY(first.indexOf(u"src=\"/Study/WareInfo.aspx\""_s) < first.indexOf(u"<iframe id=\"ifrWare\""_s));
+    QCOMPARE(first.count(u"<iframe"_s), 2);
+    QVERIFY(client.get(u"/Study/WareInfo.aspx"_s).text.contains(u"<div id=\"LenInfoDiv\" class=\"len\">请稍候...</div>"_s));
+    // After the last chapter the box leads back to the course's lectures.
+    QVERIFY(client.get(u"/Study/Player.aspx?course=2&ware=2"_s)
+                .text.contains(u"id=\"hyNextWareLink\" class=\"btn\" href=\"/Study/Course.aspx?id=2\""_s));
+    QCOMPARE(client.get(u"/Study/Player.aspx?course=2&ware=3"_s).status, 404);
+
+    // The course page: one lecture link per chapter, each opening a new window.
+    const QString course = client.get(u"/Study/Course.aspx?id=2"_s).text;
+    QCOMPARE(course.count(u"target=\"_blank\">第"_s), 2);
+    QVERIFY(course.contains(u"<a href=\"/Study/Player.aspx?course=2&amp;ware=1\" target=\"_blank\">第1讲 "_s));
 }
 
 void TestSimPlatform::savedTimeIsCredited()
