@@ -99,15 +99,6 @@ SimStudentAccount SimOptions::demoStudent()
     return {u"110101199001011234"_s, u"王小明"_s, u"demo123"_s};
 }
 
-bool SimOptions::isFlag(const QString &name)
-{
-    for (const OptionSpec &spec : kOptions) {
-        if (name == QLatin1String(spec.name))
-            return spec.valueName == nullptr;
-    }
-    return false;
-}
-
 QStringList SimOptions::runtimeNames()
 {
     QStringList names;

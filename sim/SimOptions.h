@@ -41,6 +41,5 @@ struct SimOptions {
     // Sets one option by its command-line name (without the dashes); false with a reason when the
     // name is unknown or the value does not fit.
     bool set(const QString &name, const QString &value, QString *error);
-    static bool isFlag(const QString &name);
     static QStringList runtimeNames();
 };

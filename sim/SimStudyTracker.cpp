@@ -167,12 +167,6 @@ SimStudyTracker::Reading SimStudyTracker::save(const QString &id, int student)
     return readingOf(*player);
 }
 
-SimStudyTracker::Reading SimStudyTracker::reading(const QString &id, int student) const
-{
-    const SimPlayer *player = find(id, student);
-    return player && alive(*player) ? readingOf(*player) : Reading{};
-}
-
 void SimStudyTracker::lose(const SimPlayer &player)
 {
     if (player.unsavedMs > 0) {

@@ -35,7 +35,6 @@ public:
     QString open(int student, int course, int chapter);
     Reading beat(const QString &id, int student, bool visible);
     Reading save(const QString &id, int student);
-    Reading reading(const QString &id, int student) const;
     void close(const QString &id); // the page went away: unsaved time is lost
     void stallAll();
     void prune(); // forgets players that stopped reporting
