@@ -7,14 +7,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct OptionSpec {
+struct OptionInfo {
     const char *name;
     const char *valueName; // nullptr for a flag
     const char *description;
 };
 
 // One table serves the parser, the help text and the run-time control endpoint.
-constexpr OptionSpec kOptions[] = {
+constexpr OptionInfo kOptions[] = {
     {"port", "PORT", "TCP port on 127.0.0.1 (and ::1); 0 picks a free one. Default 0."},
     {"host", "HOST", "Host name used in the printed address. Default www.varnelle.cn.localhost."},
     {"speed", "FACTOR", "Speed of the platform's clocks: simulated seconds per real second. Default 1."},
@@ -82,11 +82,11 @@ void fillParser(QCommandLineParser &parser)
         "the course table, the course pages and the course player on loopback, with a state "
         "view at /__sim/state and run-time switches at /__sim/control."_s);
     parser.addHelpOption();
-    for (const OptionSpec &spec : kOptions) {
-        const QString name = QString::fromLatin1(spec.name);
-        const QString description = QString::fromUtf8(spec.description);
-        if (spec.valueName)
-            parser.addOption(QCommandLineOption(name, description, QString::fromUtf8(spec.valueName)));
+    for (const OptionInfo &info : kOptions) {
+        const QString name = QString::fromLatin1(info.name);
+        const QString description = QString::fromUtf8(info.description);
+        if (info.valueName)
+            parser.addOption(QCommandLineOption(name, description, QString::fromUtf8(info.valueName)));
         else
             parser.addOption(QCommandLineOption(name, description));
     }
@@ -102,8 +102,8 @@ SimStudentAccount SimOptions::demoStudent()
 QStringList SimOptions::runtimeNames()
 {
     QStringList names;
-    for (const OptionSpec &spec : kOptions) {
-        const QString name = QString::fromLatin1(spec.name);
+    for (const OptionInfo &info : kOptions) {
+        const QString name = QString::fromLatin1(info.name);
         if (!kStartOnly.contains(name))
             names << name;
     }
@@ -196,13 +196,13 @@ SimOptions SimOptions::fromArguments(const QStringList &arguments, QString *erro
     }
     options.showHelp = parser.isSet(u"help"_s);
     QString problem;
-    for (const OptionSpec &spec : kOptions) {
-        const QString name = QString::fromLatin1(spec.name);
+    for (const OptionInfo &info : kOptions) {
+        const QString name = QString::fromLatin1(info.name);
         if (!parser.isSet(name))
             continue;
         if (name == "student"_L1)
             options.students.clear();
-        const QStringList values = spec.valueName ? parser.values(name) : QStringList{QString()};
+        const QStringList values = info.valueName ? parser.values(name) : QStringList{QString()};
         for (const QString &value : values) {
             if (!options.set(name, value, &problem)) {
                 if (error)

@@ -1,5 +1,5 @@
 // The simulated platform's pages in the browser engine: the login form submits, the pages open
-// their windows, the contract's elements sit where the automation looks for them, and the
+// their windows, the elements the automation needs sit where it looks for them, and the
 // player's clock runs only while the page is visible.
 
 #include "SimPlatform.h"
