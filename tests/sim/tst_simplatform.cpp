@@ -326,7 +326,8 @@ void TestSimPlatform::hiddenPlayerEarnsNothing()
     QElapsedTimer visible;
     visible.start();
     studyFor(client, pid, 200, true);
-    const double limit = double(visible.elapsed()) * platform->clock().speed() / 1000.0;
+    // Both clocks count whole milliseconds: allow a few of them, scaled.
+    const double limit = double(visible.elapsed() + 5) * platform->clock().speed() / 1000.0;
     const double unsaved = courseState(client.state(), 1)[u"unsaved"_s].toDouble();
     // Only the visible stretch counts, not the hidden minute before it.
     QVERIFY2(unsaved > 0 && unsaved <= limit, qPrintable(u"%1 > %2"_s.arg(unsaved).arg(limit)));
