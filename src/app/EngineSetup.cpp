@@ -24,6 +24,13 @@ void prepareProcess()
         }
     }
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+
+    // The page-access layer waits for the engine's answers in nested event loops, also from
+    // handlers that run as posted events (queued signals, zero timers). The GLib event dispatcher
+    // does not dispatch posted events again inside such a handler, and the engine delivers its
+    // work as posted events: the answer would never come. Qt's own dispatcher has no such limit.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 

@@ -50,6 +50,7 @@ Tfrm_main::Tfrm_main(const Timings &timings, QWebEngineProfile *profile, QWidget
     : QWidget(parent)
     , m_timings(timings)
     , m_profile(profile)
+    , m_pageAccess(*this, m_timings)
 {
     setObjectName(QStringLiteral("frm_main"));
     setWindowTitle(MessageBoxes::programTitle());
@@ -181,7 +182,9 @@ WebView *Tfrm_main::makeTabPage()
     WebPage *page = view->webPage();
     page->setNewWindowHandler([this](WebPage *requester) { return webNewWindow2(requester); });
     connect(page, &WebPage::beforeNavigate, this, &Tfrm_main::webBeforeNavigate2);
-    connect(view, &WebView::documentComplete, this, &Tfrm_main::webDocumentComplete);
+    // Queued: the handler talks to the page and waits for its answers; it runs after the engine
+    // has finished the task that reported the load, not inside it.
+    connect(view, &WebView::documentComplete, this, &Tfrm_main::webDocumentComplete, Qt::QueuedConnection);
     connect(page, &QWebEnginePage::windowCloseRequested, this, [this, page] { pageCloseRequested(page); });
     const bool wasChanging = std::exchange(m_changingTab, true);
     m_ui.pgc1->addTab(sheet, QString());
@@ -263,7 +266,13 @@ void Tfrm_main::webDocumentComplete()
 {
     ignoringErrors([&] {
         WebView *view = activeView();
-        if (!view || !view->hasDocument() || !view->isComplete())
+        if (!view || !view->isComplete())
+            return;
+        // No document yet, or one of another kind (plain text, an image): nothing changes.
+        if (m_pageAccess.TabDocument(activePageIndex()).isNull())
+            return;
+        view = activeView(); // the wait may have changed the tabs
+        if (!view)
             return;
         m_ui.pgc1->setTabText(activePageIndex(), dealTitle(view->webPage()->title()));
         m_ui.lbledit_url->setText(view->locationUrl());

@@ -2,6 +2,7 @@
 
 #include "app/MainLayout.h"
 #include "app/Timings.h"
+#include "browser/PageAccess.h"
 #include "browser/TabHost.h"
 
 #include <QPointer>
@@ -35,6 +36,8 @@ public:
     bool formShown() const { return m_formShown; }
 
     MainLayout &ui() { return m_ui; }
+    // The synchronous page operations on this window's tabs.
+    const PageAccess &pageAccess() const { return m_pageAccess; }
     StatusLine *statusLine() const { return m_ui.StatusBar1; }
     QTimer *QDTimer() const { return m_QDTimer; }
     QTimer *TSTimer() const { return m_TSTimer; }
@@ -93,6 +96,7 @@ private:
     const Timings m_timings;
     QWebEngineProfile *m_profile;
     MainLayout m_ui;
+    PageAccess m_pageAccess;
     QString m_appFolder;
     QString m_homeUrl;
     Tdm_Dbase *m_dbase = nullptr;

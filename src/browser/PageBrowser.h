@@ -3,8 +3,9 @@
 #include <QPointer>
 #include <QString>
 
-class WebPage;
-class WebView;
+// Complete type needed: handles compare and copy their QPointer<WebPage>.
+#include "browser/WebPage.h"
+#include "browser/WebView.h"
 
 // The browser of a tab page, or the browser of a frame inside the tab's top document, or none.
 // A tab browser lives as long as its view; a frame browser belongs to the top document it was

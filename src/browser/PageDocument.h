@@ -3,7 +3,8 @@
 #include <QPointer>
 #include <QString>
 
-class WebPage;
+// Complete type needed: handles compare and copy their QPointer<WebPage>.
+#include "browser/WebPage.h"
 
 // A document of a tab page or of a frame inside it, or none. The handle names the page, the load
 // it was taken in and the random token of the document's registry; once that document has gone

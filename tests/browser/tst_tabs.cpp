@@ -64,6 +64,7 @@ void TestTabs::initTestCase()
     m_pages.set(QStringLiteral("/player2.html"), QStringLiteral("<title>第二个播放页</title><p>player 2</p>"));
     m_pages.set(QStringLiteral("/opener.html"),
                 pageWithOpener(QStringLiteral("选课中心"), m_pages.url(QStringLiteral("/player.html"))));
+    m_pages.set(QStringLiteral("/notes.txt"), QStringLiteral("纯文本"), QByteArrayLiteral("text/plain; charset=utf-8"));
     m_pages.set(QStringLiteral("/reopener.html"),
                 pageWithOpener(QStringLiteral("播放页"), m_pages.url(QStringLiteral("/player2.html"))));
 }
@@ -76,6 +77,8 @@ void TestTabs::init()
     WebView *first = m_f->window->tabView(0);
     first->load(m_pages.url(QStringLiteral("/opener.html")));
     QVERIFY(waitForPage(first, m_pages.url(QStringLiteral("/opener.html"))));
+    QTRY_COMPARE(m_f->window->ui().pgc1->tabText(0), QStringLiteral("选课中心"));
+    QVERIFY(m_f->window->navigationDone());
 }
 
 void TestTabs::cleanup()
@@ -113,7 +116,6 @@ void TestTabs::titlesAreShortened()
 void TestTabs::newWindowFromFirstTab()
 {
     Tfrm_main &w = *m_f->window;
-    QCOMPARE(w.ui().pgc1->tabText(0), QStringLiteral("选课中心"));
     QVERIFY(openSecondTab());
     QCOMPARE(w.pageCount(), 2);
     QCOMPARE(w.activePageIndex(), 1);
@@ -221,6 +223,14 @@ void TestTabs::documentCompleteFollowsActiveTab()
 
     // The user picks tab 0: the address bar follows.
     w.ui().pgc1->setCurrentIndex(0);
+    QCOMPARE(w.ui().lbledit_url->text(), m_pages.url(QStringLiteral("/reopener.html")).toString());
+
+    // A finished document that is not HTML changes nothing and does not count as done.
+    w.setNavigationDone(false);
+    first->load(m_pages.url(QStringLiteral("/notes.txt")));
+    QVERIFY(waitForPage(first, m_pages.url(QStringLiteral("/notes.txt"))));
+    QTest::qWait(200);
+    QVERIFY(!w.navigationDone());
     QCOMPARE(w.ui().lbledit_url->text(), m_pages.url(QStringLiteral("/reopener.html")).toString());
 }
 

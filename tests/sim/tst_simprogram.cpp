@@ -31,8 +31,8 @@ void TestSimProgram::initTestCase()
 {
     // The program is built beside the tools, in <build>/sim.
     m_program = QDir(QStringLiteral(VARNELLE_TOOLS_DIR)).absoluteFilePath(u"../sim/varnelle-sim"_s);
-    if (!QFileInfo(m_program).isExecutable())
-        QSKIP("varnelle-sim is not built; build the varnelle-sim target first");
+    // The build makes it before this test; its absence is a broken build, not a reason to skip.
+    QVERIFY2(QFileInfo(m_program).isExecutable(), qPrintable(m_program));
 }
 
 void TestSimProgram::servesAndPrintsItsAddress()

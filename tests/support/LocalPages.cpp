@@ -11,14 +11,15 @@ LocalPages::LocalPages()
         ++m_requests[path];
         if (!m_pages.contains(path))
             return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
-        return QHttpServerResponse(QByteArrayLiteral("text/html; charset=utf-8"), m_pages.value(path).toUtf8());
+        const Page page = m_pages.value(path);
+        return QHttpServerResponse(page.contentType, page.body.toUtf8());
     });
     m_port = m_server.listen(QHostAddress::LocalHost, 0);
 }
 
-void LocalPages::set(const QString &path, const QString &html)
+void LocalPages::set(const QString &path, const QString &body, const QByteArray &contentType)
 {
-    m_pages.insert(path, html);
+    m_pages.insert(path, {body, contentType});
 }
 
 QUrl LocalPages::url(const QString &path, const QString &host) const

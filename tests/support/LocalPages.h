@@ -11,7 +11,8 @@ class LocalPages
 public:
     LocalPages();
 
-    void set(const QString &path, const QString &html);
+    void set(const QString &path, const QString &body,
+             const QByteArray &contentType = QByteArrayLiteral("text/html; charset=utf-8"));
     // An address on this server under a host of choice (Chromium sends every *.localhost to loopback).
     QUrl url(const QString &path, const QString &host = QStringLiteral("127.0.0.1")) const;
     bool isListening() const { return m_port != 0; }
@@ -21,6 +22,10 @@ public:
 private:
     QHttpServer m_server;
     quint16 m_port = 0;
-    QMap<QString, QString> m_pages;
+    struct Page {
+        QString body;
+        QByteArray contentType;
+    };
+    QMap<QString, Page> m_pages;
     QMap<QString, int> m_requests;
 };
