@@ -3,6 +3,7 @@
 
 #include "LocalPages.h"
 #include "TestMain.h"
+#include "ViewList.h"
 #include "app/Timings.h"
 #include "browser/BrowserProfile.h"
 #include "browser/PageAccess.h"
@@ -22,38 +23,6 @@
 #include <vector>
 
 namespace {
-
-// A plain list of browsers standing in for the main window's tab set.
-class ViewList : public TabHost
-{
-public:
-    explicit ViewList(QWebEngineProfile *profile)
-        : m_profile(profile)
-    {
-    }
-
-    WebView *add()
-    {
-        m_views.push_back(std::make_unique<WebView>(m_profile));
-        m_views.back()->resize(1000, 700);
-        return m_views.back().get();
-    }
-    void remove(int i) { m_views.erase(m_views.begin() + i); }
-
-    int pageCount() const override { return int(m_views.size()); }
-    WebView *tabView(int i) const override { return i >= 0 && i < pageCount() ? m_views[size_t(i)].get() : nullptr; }
-
-private:
-    QWebEngineProfile *m_profile;
-    std::vector<std::unique_ptr<WebView>> m_views;
-};
-
-bool load(WebView *view, const QUrl &url)
-{
-    QSignalSpy finished(view->page(), &QWebEnginePage::loadFinished);
-    view->load(url);
-    return finished.wait(30000) && finished.constFirst().constFirst().toBool();
-}
 
 // Runs operation and tells whether it raised PageError; any other exception fails the test.
 bool raises(const std::function<void()> &operation)
