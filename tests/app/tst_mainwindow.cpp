@@ -28,6 +28,7 @@ private Q_SLOTS:
     void setAsHomeStoresWithoutChangingMemory();
     void addressOfBlanksLoadsNothing();
     void escapedErrorIsDiscarded();
+    void unloadableAddressIsHandedOver();
 };
 
 void TestMainWindow::controlsAndTimers()
@@ -109,7 +110,10 @@ void TestMainWindow::firstShowLoadsHomePage()
     QVERIFY(waitForPage(f.window->tabView(0), home));
     QCOMPARE(f.window->windowTitle(), QStringLiteral("Varnelle挂机助手V2014-01-1 (Linux版)"));
     QCOMPARE(f.window->homeUrl(), home.toString());
+    // Set by the first-show step, then again by the finished page.
+    QTRY_VERIFY(f.window->navigationDone());
     QCOMPARE(f.window->ui().lbledit_url->text(), home.toString());
+    QCOMPARE(f.window->ui().pgc1->tabText(0), QStringLiteral("首页"));
     QCOMPARE(f.pubdata.studyState().minutesPerCourse, 600);
     QCOMPARE(f.pubdata.studyState().courseListUrl, QStringLiteral("kept"));
     QVERIFY(f.window->statusLine()->text().isEmpty());
@@ -221,6 +225,20 @@ void TestMainWindow::escapedErrorIsDiscarded()
     QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
     QTRY_COMPARE(thrower.handled, 2);
     QCOMPARE(Application::discardedErrors(), before + 2);
+    QVERIFY(MessageBoxes::shown().isEmpty());
+}
+
+void TestMainWindow::unloadableAddressIsHandedOver()
+{
+    WindowFixture f;
+    WebView *view = f.window->tabView(0);
+    QVERIFY(QTest::qWaitFor([&] { return view->isComplete(); }, 20000));
+    QSignalSpy started(view, &QWebEngineView::loadStarted);
+    f.window->ui().lbledit_url->setText(QStringLiteral("http://no-such-host.invalid/学习"));
+    f.window->Btn_refClick();
+    QTRY_VERIFY(started.count() >= 1);
+    QTRY_VERIFY(view->isComplete());
+    QCOMPARE(view->url().host(), QStringLiteral("no-such-host.invalid"));
     QVERIFY(MessageBoxes::shown().isEmpty());
 }
 
