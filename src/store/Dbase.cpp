@@ -18,6 +18,16 @@ QString nextConnectionName()
     return QStringLiteral("dbase-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
+// The five columns of a student, in table order, with the password in its stored form.
+void bindColumns(QSqlQuery &query, const StudentRecord &student, const QString &storedPassword)
+{
+    query.addBindValue(student.name);
+    query.addBindValue(student.loginUrl);
+    query.addBindValue(student.account);
+    query.addBindValue(storedPassword);
+    query.addBindValue(student.minutesPerCourse);
+}
+
 // The seventh settings row in stored order.
 const QLatin1String kHomeRow("(SELECT rowid FROM sysset ORDER BY rowid LIMIT 1 OFFSET 6)");
 
@@ -177,11 +187,7 @@ bool Tdm_Dbase::insertStudent(const StudentRecord &student)
     return inWriteTransaction([&](QSqlQuery &query) {
         query.prepare(QStringLiteral("INSERT INTO xy (\"学员姓名\", \"学习网址\", \"学员帐号\", \"学员密码\", \"每科学习时间\") "
                                      "VALUES (?, ?, ?, ?, ?)"));
-        query.addBindValue(student.name);
-        query.addBindValue(student.loginUrl);
-        query.addBindValue(student.account);
-        query.addBindValue(*password);
-        query.addBindValue(student.minutesPerCourse);
+        bindColumns(query, student, *password);
         return query.exec();
     });
 }
@@ -194,11 +200,7 @@ bool Tdm_Dbase::updateStudent(const QString &oldName, const StudentRecord &stude
     return inWriteTransaction([&](QSqlQuery &query) {
         query.prepare(QStringLiteral("UPDATE xy SET \"学员姓名\" = ?, \"学习网址\" = ?, \"学员帐号\" = ?, "
                                      "\"学员密码\" = ?, \"每科学习时间\" = ? WHERE \"学员姓名\" = ?"));
-        query.addBindValue(student.name);
-        query.addBindValue(student.loginUrl);
-        query.addBindValue(student.account);
-        query.addBindValue(*password);
-        query.addBindValue(student.minutesPerCourse);
+        bindColumns(query, student, *password);
         query.addBindValue(oldName);
         return query.exec() && query.numRowsAffected() == 1;
     }) && flushLog();
