@@ -244,6 +244,14 @@ int main(int argc, char *argv[])
         {"TableRowCount", [&] { access.TableRowCount(0, 0); }},
     };
 
+    // Warm-up: for some seconds after start the engine is busy with itself (fresh renderers, the
+    // script engine compiling the page code); that is start-up cost, not the operations'.
+    PumpWait(10000);
+    for (int round = 0; round < 200; ++round) {
+        for (const Operation &op : operations)
+            op.run();
+    }
+
     std::printf("%-20s %10s %10s   (us, %d runs each)\n", "operation", "median", "p90", repeats);
     QElapsedTimer clock;
     for (const Operation &op : operations) {
