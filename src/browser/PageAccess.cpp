@@ -153,10 +153,16 @@ QString PageAccess::LocationURL(const PageBrowser &browser) const
     return run(browser.m_page, browser.m_generation, PageScripts::frameUrl(frameAddress(browser))).value.toString();
 }
 
-PageElementRef PageAccess::PageElement(const PageDocument &doc, const QString &name) const
+PageAccess::Reply PageAccess::runOnElement(const PageElementRef &el, const QString &call) const
 {
-    checkUsable(doc);
-    const Reply reply = run(doc.m_page, doc.m_generation, PageScripts::element(address(doc), name));
+    if (el.isNull())
+        throw PageError(QStringLiteral("no element"));
+    return run(el.m_document.m_page, el.m_document.m_generation, call);
+}
+
+// The element a lookup found, or none.
+PageElementRef PageAccess::elementFrom(const PageDocument &doc, const Reply &reply)
+{
     PageElementRef el;
     if (!reply.none) {
         el.m_document = doc;
@@ -165,36 +171,30 @@ PageElementRef PageAccess::PageElement(const PageDocument &doc, const QString &n
     return el;
 }
 
+PageElementRef PageAccess::PageElement(const PageDocument &doc, const QString &name) const
+{
+    checkUsable(doc);
+    return elementFrom(doc, run(doc.m_page, doc.m_generation, PageScripts::element(address(doc), name)));
+}
+
 QString PageAccess::ElementText(const PageElementRef &el) const
 {
-    if (el.isNull())
-        throw PageError(QStringLiteral("no element"));
-    const PageDocument &doc = el.m_document;
-    return run(doc.m_page, doc.m_generation, PageScripts::elementText(address(el))).value.toString();
+    return runOnElement(el, PageScripts::elementText(address(el))).value.toString();
 }
 
 QString PageAccess::ElementDisplay(const PageElementRef &el) const
 {
-    if (el.isNull())
-        throw PageError(QStringLiteral("no element"));
-    const PageDocument &doc = el.m_document;
-    return run(doc.m_page, doc.m_generation, PageScripts::elementDisplay(address(el))).value.toString();
+    return runOnElement(el, PageScripts::elementDisplay(address(el))).value.toString();
 }
 
 void PageAccess::ClickElement(const PageElementRef &el) const
 {
-    if (el.isNull())
-        throw PageError(QStringLiteral("no element"));
-    const PageDocument &doc = el.m_document;
-    run(doc.m_page, doc.m_generation, PageScripts::clickElement(address(el)));
+    runOnElement(el, PageScripts::clickElement(address(el)));
 }
 
 void PageAccess::SetInputValue(const PageElementRef &el, const QString &text) const
 {
-    if (el.isNull())
-        throw PageError(QStringLiteral("no element"));
-    const PageDocument &doc = el.m_document;
-    run(doc.m_page, doc.m_generation, PageScripts::setInputValue(address(el), text));
+    runOnElement(el, PageScripts::setInputValue(address(el), text));
 }
 
 QString PageAccess::BodyText(const PageDocument &doc) const
@@ -212,13 +212,7 @@ int PageAccess::LinkCount(const PageDocument &doc) const
 PageElementRef PageAccess::LinkAt(const PageDocument &doc, int k) const
 {
     checkUsable(doc);
-    const Reply reply = run(doc.m_page, doc.m_generation, PageScripts::linkAt(address(doc), k));
-    PageElementRef el;
-    if (!reply.none) {
-        el.m_document = doc;
-        el.m_id = reply.value.toInt();
-    }
-    return el;
+    return elementFrom(doc, run(doc.m_page, doc.m_generation, PageScripts::linkAt(address(doc), k)));
 }
 
 std::optional<QString> PageAccess::TableCellText(int i, int t, int r, int c) const

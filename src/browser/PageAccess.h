@@ -74,6 +74,9 @@ private:
     // One round trip: sends the call, and sends it again behind the prelude when the document has
     // not seen it yet. PageError for a failure reported by the page or by the wait.
     Reply run(WebPage *page, quint64 generation, const QString &call) const;
+    // run() on the element's page; PageError for none.
+    Reply runOnElement(const PageElementRef &el, const QString &call) const;
+    static PageElementRef elementFrom(const PageDocument &doc, const Reply &reply);
     WebView *tabView(int i) const;
     void checkUsable(const PageDocument &doc) const;
 
