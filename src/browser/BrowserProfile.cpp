@@ -22,6 +22,8 @@ BrowserProfile::BrowserProfile(const QString &storageFolder, bool offTheRecord, 
     }
     if (!m_profile)
         m_profile = new QWebEngineProfile(this);
+    // Every page inherits these: the player is clicked and started by automation, not by a person,
+    // and links that open windows are clicked from scripts.
     m_profile->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     m_profile->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
 }

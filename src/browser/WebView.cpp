@@ -2,16 +2,11 @@
 
 #include "browser/WebPage.h"
 
-#include <QWebEngineSettings>
-
 WebView::WebView(QWebEngineProfile *profile, QWidget *parent)
     : QWebEngineView(parent)
     , m_page(new WebPage(profile, this))
 {
     setPage(m_page);
-    // The player is clicked and started by automation, not by a person.
-    m_page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
-    m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
     // Keep studying while the tab is hidden or the window sits in the tray.
     m_page->setVisible(true);
     connect(m_page, &QWebEnginePage::loadStarted, this, [this] {

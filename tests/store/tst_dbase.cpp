@@ -23,21 +23,7 @@ StudentRecord student(const QString &name, const QString &password = QStringLite
 QStringList settingsDump(const TempAppFolder &folder)
 {
     QStringList rows;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dump"));
-        db.setDatabaseName(folder.databasePath());
-        db.open();
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("SELECT rowid, * FROM sysset ORDER BY rowid"));
-        while (q.next()) {
-            QStringList cells;
-            for (int c = 0; c < 8; ++c)
-                cells << q.value(c).toString();
-            rows << cells.join(QLatin1Char('|'));
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("dump"));
+    folder.execRaw(QStringLiteral("SELECT rowid, * FROM sysset ORDER BY rowid"), &rows);
     return rows;
 }
 
@@ -137,6 +123,7 @@ void TestDbase::homePageReadAndSave()
     QCOMPARE(home, QStringLiteral("http://www.varnelle.cn/"));
 
     const QStringList before = settingsDump(folder);
+    QCOMPARE(before.size(), 7);
     const QString address = QStringLiteral("http://www.varnelle.cn.localhost:8080/index.aspx?a='1';--");
     QVERIFY(db.saveMainURL(address));
     QCOMPARE(home, QStringLiteral("http://www.varnelle.cn/")); // memory untouched

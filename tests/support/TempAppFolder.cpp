@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QUuid>
 
 TempAppFolder::TempAppFolder(bool withDatabase)
@@ -22,7 +23,7 @@ bool TempAppFolder::makeDatabase(const QString &target)
     return tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
-bool TempAppFolder::execRaw(const QString &sql) const
+bool TempAppFolder::execRaw(const QString &sql, QStringList *rows) const
 {
     const QString name = QUuid::createUuid().toString();
     bool ok = false;
@@ -32,6 +33,12 @@ bool TempAppFolder::execRaw(const QString &sql) const
         if (db.open()) {
             QSqlQuery query(db);
             ok = query.exec(sql);
+            while (ok && rows && query.next()) {
+                QStringList cells;
+                for (int c = 0; c < query.record().count(); ++c)
+                    cells << query.value(c).toString();
+                rows->append(cells.join(QLatin1Char('|')));
+            }
         }
         db.close();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // A throw-away program folder holding sysfiles/dbase.kvq freshly made from the checked-in script,
@@ -16,8 +17,9 @@ public:
     QString databasePath() const { return path() + QStringLiteral("sysfiles/dbase.kvq"); }
     QString keyFolder() const { return path() + QStringLiteral("keys"); }
 
-    // Runs raw SQL on the database file behind the program's back (to set up legacy rows etc.).
-    bool execRaw(const QString &sql) const;
+    // Runs raw SQL on the database file behind the program's back (to set up legacy rows, or to
+    // look at every column). Rows, if wanted, come back as their cells joined by '|'.
+    bool execRaw(const QString &sql, QStringList *rows = nullptr) const;
     // Every byte of the database file and its write-ahead log.
     QByteArray rawBytes() const;
 
