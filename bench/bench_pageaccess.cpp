@@ -8,8 +8,8 @@
 //
 // Run: QTWEBENGINE_DISABLE_SANDBOX=1 QT_QPA_PLATFORM=offscreen ./bench_pageaccess [repeats] [mixed]
 
-#include "app/EngineSetup.h"
-#include "app/Timings.h"
+#include "browser/EngineSetup.h"
+#include "base/Timings.h"
 #include "browser/BrowserProfile.h"
 #include "browser/PageAccess.h"
 #include "browser/PageError.h"

@@ -1,8 +1,11 @@
 #include "app/Application.h"
-#include "app/EngineSetup.h"
+#include "app/AutomationRoot.h"
 #include "app/MainWindow.h"
-#include "app/Timings.h"
+#include "base/Timings.h"
 #include "browser/BrowserProfile.h"
+#include "browser/EngineSetup.h"
+#include "browser/QtWindowSystem.h"
+#include "browser/WaitSeam.h"
 #include "store/Dbase.h"
 #include "store/PasswordVault.h"
 #include "store/Pubdata.h"
@@ -13,6 +16,7 @@ int main(int argc, char *argv[])
 {
     EngineSetup::prepareProcess();
     Application app(argc, argv);
+    EngineSetup::applicationCreated();
     QCoreApplication::setApplicationName(QStringLiteral("varnelle-assistant"));
 
     const Timings timings = Timings::defaults();
@@ -24,6 +28,11 @@ int main(int argc, char *argv[])
         Tdm_Dbase dbase(window.appFolder(), vault);
         Tdm_Pubdata pubdata;
         window.setModules(&dbase, &pubdata);
+        EventLoopWait wait;
+        QtWindowSystem windows;
+        AutomationRoot automation(timings, {window, window, wait, windows, QtWindowSystem::handleOf(&window),
+                                            pubdata.studyState()});
+        automation.start();
         QObject::connect(&window, &Tfrm_main::startupFailed, &app, [&window] {
             window.close();
             QCoreApplication::exit(1);

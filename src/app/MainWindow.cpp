@@ -1,8 +1,10 @@
 #include "app/MainWindow.h"
 
-#include "app/MessageBoxes.h"
+#include "app/AnchoredPanel.h"
 #include "app/StatusLine.h"
-#include "browser/TextRules.h"
+#include "base/TextRules.h"
+#include "browser/GuardedStep.h"
+#include "browser/MessageBoxes.h"
 #include "browser/WebPage.h"
 #include "browser/WebView.h"
 #include "store/Dbase.h"
@@ -10,38 +12,22 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
-#include <QVBoxLayout>
-
-#include <exception>
 
 namespace {
 
 // Shown after the program's name in the caption once the window is first shown.
 const QString kCaptionSuffix = QStringLiteral("Linux版");
 
-QTimer *makeTimer(QObject *owner, const char *name, Timings::ms interval, bool running)
+MainLayout builtLayout(QWidget *window)
 {
-    auto *timer = new QTimer(owner);
-    timer->setObjectName(QLatin1String(name));
-    timer->setInterval(interval);
-    if (running)
-        timer->start();
-    return timer;
-}
-
-// Steps that the handlers may abandon: an error skips the rest of the handler and is dropped.
-template<typename Step>
-void ignoringErrors(Step &&step)
-{
-    try {
-        step();
-    } catch (const std::exception &) {
-    }
+    MainLayout layout;
+    layout.build(window);
+    return layout;
 }
 
 } // namespace
@@ -49,14 +35,14 @@ void ignoringErrors(Step &&step)
 Tfrm_main::Tfrm_main(const Timings &timings, QWebEngineProfile *profile, QWidget *parent)
     : QWidget(parent)
     , m_timings(timings)
-    , m_profile(profile)
+    , m_ui(builtLayout(this))
+    , m_tabs(m_ui.pgc1, profile)
     , m_pageAccess(*this, m_timings)
 {
     setObjectName(QStringLiteral("frm_main"));
     setWindowTitle(MessageBoxes::programTitle());
     resize(874, 466);
     move(286, 143);
-    m_ui.build(this);
 
     // FormCreate: tab page 0 on the engine's own empty page; homeUrl replaces it once shown.
     WebView *first = makeTabPage();
@@ -67,12 +53,6 @@ Tfrm_main::Tfrm_main(const Timings &timings, QWebEngineProfile *profile, QWidget
     m_ui.closexx->hide();
     m_appFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
 
-    m_QDTimer = makeTimer(this, "QDTimer", m_timings.dialogTimer, true);
-    m_TSTimer = makeTimer(this, "TSTimer", m_timings.panelTimer, true);
-    m_GXTimer = makeTimer(this, "GXTimer", m_timings.saveTimer, true);
-    m_fzjTimer = makeTimer(this, "fzjTimer", m_timings.keepAliveTimer, true);
-    m_fkTimer = makeTimer(this, "fkTimer", m_timings.courseRunTimer, false);
-
     connect(m_ui.lbledit_url, &QLineEdit::returnPressed, this, &Tfrm_main::Btn_refClick);
     connect(m_ui.Btn_ref, &QPushButton::clicked, this, &Tfrm_main::Btn_refClick);
     connect(m_ui.Btn_sethome, &QPushButton::clicked, this, &Tfrm_main::Btn_sethomeClick);
@@ -81,22 +61,12 @@ Tfrm_main::Tfrm_main(const Timings &timings, QWebEngineProfile *profile, QWidget
     connect(m_ui.Button12, &QPushButton::clicked, this, &Tfrm_main::Button12Click);
     connect(m_ui.Button13, &QPushButton::clicked, this, &Tfrm_main::Button13Click);
     connect(m_ui.closexx, &QPushButton::clicked, this, &Tfrm_main::closexxClick);
-    connect(m_ui.pgc1, &QTabWidget::currentChanged, this, [this] {
-        if (!m_changingTab)
-            pgc1Change();
-    });
+    connect(&m_tabs, &BrowserTabs::userChangedPage, this, &Tfrm_main::pgc1Change);
     connect(m_ui.pgc1->tabBar(), &QTabBar::tabBarDoubleClicked, this, &Tfrm_main::pgc1DoubleClick);
 }
 
-Tfrm_main::~Tfrm_main()
-{
-    // The views go before the profile their pages belong to, which outlives this window.
-    while (m_ui.pgc1->count() > 0) {
-        QWidget *page = m_ui.pgc1->widget(0);
-        m_ui.pgc1->removeTab(0);
-        delete page;
-    }
-}
+// The tab pages go with m_tabs, before the widgets and before the profile, which outlives this window.
+Tfrm_main::~Tfrm_main() = default;
 
 void Tfrm_main::setModules(Tdm_Dbase *dbase, Tdm_Pubdata *pubdata)
 {
@@ -143,42 +113,32 @@ void Tfrm_main::softFormShow()
 
 int Tfrm_main::pageCount() const
 {
-    return m_ui.pgc1->count();
+    return m_tabs.pageCount();
 }
 
 WebView *Tfrm_main::tabView(int i) const
 {
-    if (i < 0 || i >= pageCount())
-        return nullptr;
-    return m_ui.pgc1->widget(i)->findChild<WebView *>(QString(), Qt::FindDirectChildrenOnly);
+    return m_tabs.tabView(i);
 }
 
 int Tfrm_main::activePageIndex() const
 {
-    return m_ui.pgc1->currentIndex();
+    return m_tabs.activeIndex();
 }
 
 WebView *Tfrm_main::activeView() const
 {
-    return tabView(activePageIndex());
+    return m_tabs.activeView();
 }
 
 void Tfrm_main::setActivePage(int index)
 {
-    const bool wasChanging = std::exchange(m_changingTab, true);
-    m_ui.pgc1->setCurrentIndex(index);
-    m_changingTab = wasChanging;
+    m_tabs.setActivePage(index);
 }
 
-// Every tab page is the same: one page holding one browser that fills it.
 WebView *Tfrm_main::makeTabPage()
 {
-    auto *sheet = new QWidget;
-    sheet->setObjectName(QStringLiteral("TabSheet%1").arg(pageCount()));
-    auto *layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *view = new WebView(m_profile, sheet);
-    layout->addWidget(view);
+    WebView *view = m_tabs.addPage();
     WebPage *page = view->webPage();
     page->setNewWindowHandler([this](WebPage *requester) { return webNewWindow2(requester); });
     connect(page, &WebPage::beforeNavigate, this, &Tfrm_main::webBeforeNavigate2);
@@ -186,25 +146,12 @@ WebView *Tfrm_main::makeTabPage()
     // has finished the task that reported the load, not inside it.
     connect(view, &WebView::documentComplete, this, &Tfrm_main::webDocumentComplete, Qt::QueuedConnection);
     connect(page, &QWebEnginePage::windowCloseRequested, this, [this, page] { pageCloseRequested(page); });
-    const bool wasChanging = std::exchange(m_changingTab, true);
-    m_ui.pgc1->addTab(sheet, QString());
-    m_changingTab = wasChanging;
     return view;
 }
 
-// Removes a tab page from the set at once; the page and its browser are destroyed only once the
-// event being handled has returned, since the request may have come from that very browser.
 void Tfrm_main::removePage(int index)
 {
-    QWidget *sheet = m_ui.pgc1->widget(index);
-    const bool wasChanging = std::exchange(m_changingTab, true);
-    m_ui.pgc1->removeTab(index);
-    m_changingTab = wasChanging;
-    if (!sheet)
-        return;
-    sheet->hide();
-    sheet->setParent(nullptr);
-    sheet->deleteLater();
+    m_tabs.removePage(index);
 }
 
 void Tfrm_main::placeCloseButton()
@@ -236,7 +183,7 @@ QWebEnginePage *Tfrm_main::addIEPage()
 QWebEnginePage *Tfrm_main::webNewWindow2(WebPage *)
 {
     QWebEnginePage *target = nullptr;
-    ignoringErrors([&] {
+    guardedStep([&] {
         if (pageCount() == 2) {
             setActivePage(1);
             pgc1Close();
@@ -253,7 +200,7 @@ QWebEnginePage *Tfrm_main::webNewWindow2(WebPage *)
 
 void Tfrm_main::webBeforeNavigate2()
 {
-    ignoringErrors([&] {
+    guardedStep([&] {
         WebView *view = activeView();
         if (!view)
             return;
@@ -264,7 +211,7 @@ void Tfrm_main::webBeforeNavigate2()
 
 void Tfrm_main::webDocumentComplete()
 {
-    ignoringErrors([&] {
+    guardedStep([&] {
         WebView *view = activeView();
         if (!view || !view->isComplete())
             return;
@@ -279,16 +226,17 @@ void Tfrm_main::webDocumentComplete()
         m_navigationDone = true;
         getcurruser();
     });
+    Q_EMIT documentHandled();
 }
 
 void Tfrm_main::pgc1Change()
 {
-    ignoringErrors([&] { setAddressFromActive(); });
+    guardedStep([&] { setAddressFromActive(); });
 }
 
 void Tfrm_main::pgc1Close()
 {
-    ignoringErrors([&] {
+    guardedStep([&] {
         if (pageCount() <= 1)
             return;
         const int i = activePageIndex();
@@ -307,19 +255,19 @@ void Tfrm_main::closexxClick()
 {
     if (pageCount() <= 1)
         return;
-    ignoringErrors([&] {
+    guardedStep([&] {
         removePage(1);
         setActivePage(0);
     });
     m_ui.closexx->hide();
-    ignoringErrors([&] { setAddressFromActive(); });
+    guardedStep([&] { setAddressFromActive(); });
 }
 
 void Tfrm_main::pgc1DoubleClick(int index)
 {
     if (pageCount() != 2 || index < 1)
         return;
-    ignoringErrors([&] {
+    guardedStep([&] {
         removePage(index);
         setActivePage(index - 1);
         m_ui.closexx->hide();
@@ -393,4 +341,78 @@ bool Tfrm_main::getcurruser()
 {
     // The logged-in student is read from the platform's page once current-student detection lands.
     return false;
+}
+
+// --- What the automation may do -------------------------------------------------------------
+
+void Tfrm_main::closeSecondPage()
+{
+    closexxClick();
+}
+
+void Tfrm_main::reloadPage(int i)
+{
+    if (WebView *view = tabView(i))
+        view->reload();
+}
+
+void Tfrm_main::navigatePage(int i, const QString &address)
+{
+    if (WebView *view = tabView(i))
+        view->load(QUrl::fromUserInput(address));
+}
+
+QString Tfrm_main::pageLocation(int i) const
+{
+    WebView *view = tabView(i);
+    return view ? view->locationUrl() : QString();
+}
+
+void Tfrm_main::setStatusText(const QString &text)
+{
+    statusLine()->setText(text);
+}
+
+QString Tfrm_main::statusText() const
+{
+    return statusLine()->text();
+}
+
+void Tfrm_main::setStatusFailed(bool failed)
+{
+    if (failed)
+        statusLine()->setFailed();
+    else
+        statusLine()->setNormal();
+}
+
+void Tfrm_main::showPanel()
+{
+    m_ui.pnl_ts->show();
+}
+
+void Tfrm_main::hidePanel()
+{
+    m_ui.pnl_ts->hide();
+}
+
+bool Tfrm_main::panelVisible() const
+{
+    return !m_ui.pnl_ts->isHidden();
+}
+
+void Tfrm_main::setPanelCourse(const QString &name)
+{
+    m_ui.pnl_ts_curKC->setText(name);
+}
+
+void Tfrm_main::setbuttonok(bool enabled)
+{
+    m_ui.pnl4->setEnabled(enabled);
+    m_ui.Pnl5->setEnabled(enabled);
+}
+
+void Tfrm_main::closeMainWindow()
+{
+    close();
 }

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "app/MainLayout.h"
-#include "app/Timings.h"
+#include "base/Timings.h"
+#include "browser/BrowserTabs.h"
 #include "browser/PageAccess.h"
-#include "browser/TabHost.h"
+#include "study/StudyWindow.h"
 
-#include <QPointer>
 #include <QWidget>
 
-class QTimer;
 class QWebEngineProfile;
 class QWebEnginePage;
 class StatusLine;
@@ -17,9 +16,9 @@ class Tdm_Pubdata;
 class WebPage;
 class WebView;
 
-// The main window: the tool strips, the browser tabs with their navigation, the status line and
-// the timers that keep the study going.
-class Tfrm_main : public QWidget, public TabHost
+// The main window: the tool strips, the browser tabs with their navigation and the status line.
+// It owns the widgets; the automation reaches it only as a StudyWindow.
+class Tfrm_main : public QWidget, public TabHost, public StudyWindow
 {
     Q_OBJECT
 public:
@@ -39,11 +38,6 @@ public:
     // The synchronous page operations on this window's tabs.
     const PageAccess &pageAccess() const { return m_pageAccess; }
     StatusLine *statusLine() const { return m_ui.StatusBar1; }
-    QTimer *QDTimer() const { return m_QDTimer; }
-    QTimer *TSTimer() const { return m_TSTimer; }
-    QTimer *GXTimer() const { return m_GXTimer; }
-    QTimer *fzjTimer() const { return m_fzjTimer; }
-    QTimer *fkTimer() const { return m_fkTimer; }
 
     // Tabs.
     int pageCount() const override;
@@ -78,9 +72,26 @@ public:
     // Shows who is logged in; answers whether a student was found.
     virtual bool getcurruser();
 
+    // StudyWindow.
+    void closeSecondPage() override;
+    void reloadPage(int i) override;
+    void navigatePage(int i, const QString &address) override;
+    QString pageLocation(int i) const override;
+    void setStatusText(const QString &text) override;
+    QString statusText() const override;
+    void setStatusFailed(bool failed) override;
+    void showPanel() override;
+    void hidePanel() override;
+    bool panelVisible() const override;
+    void setPanelCourse(const QString &name) override;
+    void setbuttonok(bool enabled) override;
+    void closeMainWindow() override;
+
 Q_SIGNALS:
     // The database could not be read at start; the user has been told. The program must end.
     void startupFailed();
+    // webDocumentComplete has run to its end for a finished load (tests wait on it).
+    void documentHandled();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -94,8 +105,8 @@ private:
     void setAddressFromActive();
 
     const Timings m_timings;
-    QWebEngineProfile *m_profile;
     MainLayout m_ui;
+    BrowserTabs m_tabs;
     PageAccess m_pageAccess;
     QString m_appFolder;
     QString m_homeUrl;
@@ -103,12 +114,4 @@ private:
     Tdm_Pubdata *m_pubdata = nullptr;
     bool m_formShown = false;
     bool m_navigationDone = false;
-    // Set while the program itself changes the active tab: only a user's choice runs pgc1Change.
-    bool m_changingTab = false;
-
-    QTimer *m_QDTimer;
-    QTimer *m_TSTimer;
-    QTimer *m_GXTimer;
-    QTimer *m_fzjTimer;
-    QTimer *m_fkTimer;
 };

@@ -1,11 +1,11 @@
 #include "browser/PageAccess.h"
 
-#include "app/Timings.h"
+#include "base/Timings.h"
 #include "browser/PageError.h"
 #include "browser/PageRoundTrip.h"
 #include "browser/PageScripts.h"
 #include "browser/TabHost.h"
-#include "browser/TextRules.h"
+#include "base/TextRules.h"
 #include "browser/WebPage.h"
 #include "browser/WebView.h"
 

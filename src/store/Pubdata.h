@@ -1,6 +1,6 @@
 #pragma once
 
-#include "study/StudyState.h"
+#include "store/StudyState.h"
 
 // Owner of the process-wide shared state.
 class Tdm_Pubdata

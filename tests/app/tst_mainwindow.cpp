@@ -1,11 +1,11 @@
 // Start-up of the main window: its controls, timers, the first show and the database check.
 
 #include "LocalPages.h"
-#include "TestMain.h"
+#include "WindowTestMain.h"
 #include "WindowFixture.h"
 #include "app/AnchoredPanel.h"
 #include "app/Application.h"
-#include "app/MessageBoxes.h"
+#include "browser/MessageBoxes.h"
 #include "app/StatusLine.h"
 #include "browser/WebView.h"
 
@@ -33,7 +33,8 @@ private Q_SLOTS:
 
 void TestMainWindow::controlsAndTimers()
 {
-    WindowFixture f;
+    // The program's own intervals, as the program builds them.
+    WindowFixture f(true, Timings::defaults());
     Tfrm_main &w = *f.window;
     struct Expected {
         const char *name;
@@ -73,17 +74,19 @@ void TestMainWindow::controlsAndTimers()
     QCOMPARE(w.ui().pnl_ts->geometry(), QRect(2, 97, 377, 82));
 
     struct TimerSetting {
-        QTimer *timer;
+        const char *name;
         int interval;
         bool running;
     };
     const TimerSetting timers[] = {
-        {w.QDTimer(), 1500, true},  {w.TSTimer(), 1000, true},   {w.GXTimer(), 300000, true},
-        {w.fzjTimer(), 10000, true}, {w.fkTimer(), 60000, false},
+        {"QDTimer", 1500, true},  {"TSTimer", 1000, true},   {"GXTimer", 300000, true},
+        {"fzjTimer", 10000, true}, {"fkTimer", 60000, false},
     };
     for (const TimerSetting &t : timers) {
-        QCOMPARE(t.timer->interval(), t.interval);
-        QCOMPARE(t.timer->isActive(), t.running);
+        QTimer *timer = f.automation->timer(QLatin1String(t.name));
+        QVERIFY2(timer, t.name);
+        QCOMPARE(timer->interval(), t.interval);
+        QCOMPARE(timer->isActive(), t.running);
     }
     QCOMPARE(w.appFolder(), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
 
@@ -242,5 +245,5 @@ void TestMainWindow::unloadableAddressIsHandedOver()
     QVERIFY(MessageBoxes::shown().isEmpty());
 }
 
-VARNELLE_TEST_MAIN(TestMainWindow)
+VARNELLE_WINDOW_TEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

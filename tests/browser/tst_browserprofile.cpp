@@ -3,7 +3,7 @@
 
 #include "LocalPages.h"
 #include "TestMain.h"
-#include "WindowFixture.h"
+#include "PageWaits.h"
 #include "browser/BrowserProfile.h"
 #include "browser/WebView.h"
 

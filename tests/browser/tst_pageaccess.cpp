@@ -4,7 +4,7 @@
 #include "LocalPages.h"
 #include "TestMain.h"
 #include "ViewList.h"
-#include "app/Timings.h"
+#include "base/Timings.h"
 #include "browser/BrowserProfile.h"
 #include "browser/PageAccess.h"
 #include "browser/PageError.h"

@@ -2,11 +2,11 @@
 // the document-complete flag.
 
 #include "LocalPages.h"
-#include "TestMain.h"
+#include "WindowTestMain.h"
 #include "WindowFixture.h"
-#include "app/MessageBoxes.h"
+#include "browser/MessageBoxes.h"
 #include "app/StatusLine.h"
-#include "browser/TextRules.h"
+#include "base/TextRules.h"
 #include "browser/WebPage.h"
 #include "browser/WebView.h"
 
@@ -275,5 +275,5 @@ void TestTabs::pageInBackgroundStaysVisible()
     QCOMPARE(visibility(w.tabView(0)), QStringLiteral("visible"));
 }
 
-VARNELLE_TEST_MAIN(TestTabs)
+VARNELLE_WINDOW_TEST_MAIN(TestTabs)
 #include "tst_tabs.moc"

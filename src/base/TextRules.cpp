@@ -1,4 +1,4 @@
-#include "browser/TextRules.h"
+#include "base/TextRules.h"
 
 QString dealTitle(const QString &title)
 {

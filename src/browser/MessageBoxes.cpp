@@ -1,4 +1,4 @@
-#include "app/MessageBoxes.h"
+#include "browser/MessageBoxes.h"
 
 #include <QAbstractButton>
 #include <QQueue>

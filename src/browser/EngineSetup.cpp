@@ -1,7 +1,12 @@
-#include "app/EngineSetup.h"
+#include "browser/EngineSetup.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
+
+namespace {
+// Whether prepareProcess() put the dispatcher switch into the environment itself.
+bool g_setNoGlib = false;
+} // namespace
 
 namespace EngineSetup {
 
@@ -29,9 +34,21 @@ void prepareProcess()
     // handlers that run as posted events (queued signals, zero timers). The GLib event dispatcher
     // does not dispatch posted events again inside such a handler, and the engine delivers its
     // work as posted events: the answer would never come. Qt's own dispatcher has no such limit.
-    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) {
         qputenv("QT_NO_GLIB", "1");
+        g_setNoGlib = true;
+    }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+void applicationCreated()
+{
+    // The dispatcher is chosen when the application object is made; the variable has done its
+    // work and must not reach child processes.
+    if (g_setNoGlib) {
+        qunsetenv("QT_NO_GLIB");
+        g_setNoGlib = false;
+    }
 }
 
 } // namespace EngineSetup

@@ -5,4 +5,8 @@
 // shared GL contexts for the web views.
 namespace EngineSetup {
 void prepareProcess();
+// Undoes what only the engine's start needed in the environment, so that programs started later
+// (the help document's viewer) inherit the user's own settings. Call right after the
+// application object exists.
+void applicationCreated();
 }

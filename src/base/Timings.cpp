@@ -1,4 +1,4 @@
-#include "app/Timings.h"
+#include "base/Timings.h"
 
 #include <algorithm>
 
@@ -16,10 +16,10 @@ Timings Timings::scaled(double factor) const
 {
     Timings t = *this;
     for (ms *entry : {&t.dialogTimer, &t.panelTimer, &t.saveTimer, &t.keepAliveTimer, &t.courseRunTimer,
-                      &t.loginStopWait, &t.loginSubmitWait, &t.courseOpenWait}) {
+                      &t.chapterStepWait, &t.stallSaveWait, &t.stallReloadWait, &t.finishStepWait,
+                      &t.courseReadWait, &t.courseLinkWait, &t.courseOpenWait, &t.loginStopWait,
+                      &t.loginSubmitWait, &t.loginPageLimit}) {
         *entry = scale(*entry, factor);
     }
-    // The engine's answer time is not shortened with the rest: a scaled run must not turn a slow
-    // but healthy page into an error.
     return t;
 }

@@ -1,0 +1,35 @@
+#include "app/AutomationRoot.h"
+
+#include "browser/DialogDismissal.h"
+#include "courses/CourseRun.h"
+#include "study/KeepAlive.h"
+#include "study/StudyPanelWatch.h"
+
+#include <QTimer>
+
+AutomationRoot::AutomationRoot(const Timings &timings, const Services &services, QObject *parent)
+    : QObject(parent)
+    , m_timings(timings)
+    , m_pageAccess(services.tabs, m_timings)
+    , m_dismissal(new DialogDismissal(m_timings, services.windows, services.mainWindow, this))
+    , m_panelWatch(new StudyPanelWatch(m_timings, services.window, m_pageAccess, this))
+    , m_keepAlive(new KeepAlive(m_timings, services.window, m_pageAccess, services.wait, services.state, this))
+    , m_courseRun(new CourseRun(m_timings, services.window, m_pageAccess, services.wait, services.state, this))
+{
+    Q_ASSERT(m_timings.isConsistent());
+}
+
+AutomationRoot::~AutomationRoot() = default;
+
+void AutomationRoot::start()
+{
+    for (QTimer *timer : {m_dismissal->timer(), m_panelWatch->timer(), m_keepAlive->saveTimer(),
+                          m_keepAlive->keepAliveTimer()}) {
+        timer->start();
+    }
+}
+
+QTimer *AutomationRoot::timer(const QString &name) const
+{
+    return findChild<QTimer *>(name);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "base/Timings.h"
+#include "browser/PageAccess.h"
+#include "browser/WindowSystem.h"
+
+#include <QObject>
+
+class CourseRun;
+class DialogDismissal;
+class KeepAlive;
+class QTimer;
+class StudyPanelWatch;
+class StudyWindow;
+class TabHost;
+class WaitSeam;
+struct StudyState;
+
+// The one place that builds the automation, connects it to the window and starts its timers.
+// The program builds it on the main window; tests build the same root on a fake window.
+class AutomationRoot : public QObject
+{
+    Q_OBJECT
+public:
+    // What the automation reaches outside itself.
+    struct Services {
+        StudyWindow &window;
+        TabHost &tabs;
+        WaitSeam &wait;
+        WindowSystem &windows;
+        WindowSystem::Handle mainWindow;
+        StudyState &state;
+    };
+
+    AutomationRoot(const Timings &timings, const Services &services, QObject *parent = nullptr);
+    ~AutomationRoot() override;
+
+    // Starts the timers that run from start-up; the course run's timer waits for a run.
+    void start();
+
+    const PageAccess &pageAccess() const { return m_pageAccess; }
+    DialogDismissal &dialogDismissal() const { return *m_dismissal; }
+    StudyPanelWatch &panelWatch() const { return *m_panelWatch; }
+    KeepAlive &keepAlive() const { return *m_keepAlive; }
+    CourseRun &courseRun() const { return *m_courseRun; }
+
+    // A timer of the automation by its name (QDTimer, TSTimer, GXTimer, fzjTimer, fkTimer).
+    QTimer *timer(const QString &name) const;
+
+private:
+    const Timings m_timings;
+    PageAccess m_pageAccess;
+    DialogDismissal *m_dismissal;
+    StudyPanelWatch *m_panelWatch;
+    KeepAlive *m_keepAlive;
+    CourseRun *m_courseRun;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <chrono>
+
+// Every interval and wait the program uses, in one table. The defaults are the program's real
+// values; tests build their objects with a scaled table so that long runs take seconds.
+// Not a user setting.
+struct Timings {
+    using ms = std::chrono::milliseconds;
+
+    // Timers of the main window.
+    ms dialogTimer{1500};      // answers the boxes that pages raise
+    ms panelTimer{1000};       // shows or hides the study panel
+    ms saveTimer{300000};      // clicks the player's save button
+    ms keepAliveTimer{10000};  // next chapter, progress watch, stall recovery
+    ms courseRunTimer{60000};  // the automatic course run
+
+    // Waits of the keep-alive tick.
+    ms chapterStepWait{2000};   // after closing the chapter box and after the next-chapter link
+    ms stallSaveWait{2000};     // after saving a stalled player, before its reload
+    ms stallReloadWait{8000};   // after reloading a stalled player, before saving again
+
+    // Waits of the finishing actions, the course read and the automatic run.
+    ms finishStepWait{1000};    // between the steps of a finishing action
+    ms courseReadWait{3000};    // after moving the course table into tab page 0
+    ms courseLinkWait{5000};    // after a course's own link, before its lecture link
+    ms courseOpenWait{10000};   // after opening a course or returning to the course list
+
+    // Waits of the one-click login.
+    ms loginStopWait{500};      // after closing tab page 1, before the login page is opened
+    ms loginSubmitWait{3000};   // after submitting the form, before reading the student's name
+    // Longest wait for the login page to finish loading; a slow platform page still meets it.
+    ms loginPageLimit{60000};
+
+    // Upper bound for one answer of the browser engine to the page-access layer. A page that does
+    // not answer within it (hung renderer, endless script) turns into an error of that operation.
+    ms pageScriptLimit{5000};
+
+    static Timings defaults() { return {}; }
+
+    // Every entry but pageScriptLimit multiplied by factor, none below 1 ms: factor 0.01 turns a
+    // minute into 600 ms. The engine's answer time is not shortened: a scaled run must not turn a
+    // slow but healthy page into an error.
+    Timings scaled(double factor) const;
+
+    // A box that a page raises holds up the page-access call that caused it until the dismissal
+    // answers it; the dismissal must therefore come round well before that call gives up.
+    bool isConsistent() const { return dialogTimer * 2 <= pageScriptLimit; }
+};

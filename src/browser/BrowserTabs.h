@@ -1,0 +1,46 @@
+#pragma once
+
+#include "browser/TabHost.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+class QTabWidget;
+class QWebEngineProfile;
+class QWidget;
+class WebView;
+
+// The tab pages of a tab widget, each holding one browser that fills it. Owns the pages' lifetime:
+// a page removed while its own event is being handled is destroyed once that event has returned,
+// and at the latest with this object, so that no page outlives the profile it belongs to.
+class BrowserTabs : public QObject, public TabHost
+{
+    Q_OBJECT
+public:
+    BrowserTabs(QTabWidget *tabs, QWebEngineProfile *profile, QObject *parent = nullptr);
+    ~BrowserTabs() override;
+
+    int pageCount() const override;
+    WebView *tabView(int i) const override;
+    int activeIndex() const;
+    WebView *activeView() const;
+    // Changes the active page without it counting as the user's choice.
+    void setActivePage(int index);
+
+    // A new tab page at the end with its own browser; it does not become active.
+    WebView *addPage();
+    // Takes tab page i out of the set at once; its browser is destroyed after the current event.
+    void removePage(int i);
+
+Q_SIGNALS:
+    // The user picked another tab page.
+    void userChangedPage();
+
+private:
+    QPointer<QTabWidget> m_tabs;
+    QWebEngineProfile *m_profile;
+    // Set while the program itself changes the pages: only a user's choice is reported.
+    bool m_changing = false;
+    QList<QPointer<QWidget>> m_retiring;
+};

@@ -1,0 +1,8 @@
+#include "browser/WaitSeam.h"
+
+#include "browser/PumpWait.h"
+
+void EventLoopWait::wait(std::chrono::milliseconds ms)
+{
+    PumpWait(ms);
+}

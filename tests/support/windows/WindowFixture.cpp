@@ -1,0 +1,26 @@
+#include "WindowFixture.h"
+
+WindowFixture::WindowFixture(bool withDatabase, const Timings &timings)
+    : folder(withDatabase)
+    , vault(folder.keyFolder())
+    , dbase(folder.path(), vault)
+    , profile(QString(), true)
+    , window(std::make_unique<Tfrm_main>(timings, profile.profile()))
+{
+    window->setModules(&dbase, &pubdata);
+    automation = std::make_unique<AutomationRoot>(
+        timings, AutomationRoot::Services{*window, *window, wait, windows, QtWindowSystem::handleOf(window.get()),
+                                          pubdata.studyState()});
+    automation->start();
+}
+
+WindowFixture::~WindowFixture()
+{
+    automation.reset();
+    window.reset();
+}
+
+Timings WindowFixture::testTimings()
+{
+    return Timings::defaults().scaled(0.01);
+}
