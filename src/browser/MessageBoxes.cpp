@@ -8,6 +8,7 @@ namespace {
 struct TestState {
     QQueue<QMessageBox::StandardButton> answers;
     QList<MessageBoxes::Shown> shown;
+    std::function<void(const QString &)> unanswered;
 };
 
 TestState &testState()
@@ -29,6 +30,11 @@ QMessageBox::StandardButton MessageBoxes::ask(QWidget *parent, Kind kind, const 
     if (!state.answers.isEmpty()) {
         state.shown.append({kind, title, text});
         return state.answers.dequeue();
+    }
+    if (state.unanswered) {
+        state.shown.append({kind, title, text});
+        state.unanswered(text);
+        return kind == Kind::Confirmation ? QMessageBox::Cancel : QMessageBox::Ok;
     }
     QMessageBox box(parent);
     box.setWindowTitle(title);
@@ -86,6 +92,11 @@ void MessageBoxes::titled(QWidget *parent, const QString &title, const QString &
 void MessageBoxes::setNextAnswer(QMessageBox::StandardButton answer)
 {
     testState().answers.enqueue(answer);
+}
+
+void MessageBoxes::setUnansweredHandler(std::function<void(const QString &)> handler)
+{
+    testState().unanswered = std::move(handler);
 }
 
 bool MessageBoxes::hasQueuedAnswers()

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 // Every message box of the program goes through here. A test sets the next answers in advance;
@@ -27,6 +29,9 @@ public:
 
     // Test seam.
     static void setNextAnswer(QMessageBox::StandardButton answer);
+    // Under test, a box that would appear with no answer queued is not shown (it would wait for a
+    // person forever); it goes to this handler instead, which fails the test, and answers "no".
+    static void setUnansweredHandler(std::function<void(const QString &text)> handler);
     static bool hasQueuedAnswers();
     static void clearTestState();
     struct Shown {

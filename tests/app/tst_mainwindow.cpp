@@ -150,6 +150,7 @@ void TestMainWindow::homePageAlreadyShownIsNotLoadedAgain()
 {
     LocalPages pages;
     pages.set(QStringLiteral("/home.html"), QStringLiteral("<p>home</p>"));
+    pages.set(QStringLiteral("/marker.html"), QStringLiteral("<p>marker</p>"));
     WindowFixture f;
     const QUrl home = pages.url(QStringLiteral("/home.html"));
     QVERIFY(f.dbase.saveMainURL(home.toString()));
@@ -160,10 +161,10 @@ void TestMainWindow::homePageAlreadyShownIsNotLoadedAgain()
     QSignalSpy started(view, &QWebEngineView::loadStarted);
 
     f.window->softFormShow();
-    QTest::qWait(300);
-    QCOMPARE(started.count(), 0);
-    QCOMPARE(pages.requests(QStringLiteral("/home.html")), requestsBefore);
     QCOMPARE(f.window->ui().lbledit_url->text(), home.toString());
+    QVERIFY(loadMarker(view, pages.url(QStringLiteral("/marker.html"))));
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(pages.requests(QStringLiteral("/home.html")), requestsBefore);
 }
 
 void TestMainWindow::setAsHomeStoresWithoutChangingMemory()
@@ -185,9 +186,11 @@ void TestMainWindow::setAsHomeStoresWithoutChangingMemory()
 
 void TestMainWindow::addressOfBlanksLoadsNothing()
 {
+    LocalPages pages;
+    pages.set(QStringLiteral("/marker.html"), QStringLiteral("<p>marker</p>"));
     WindowFixture f;
     WebView *view = f.window->tabView(0);
-    QVERIFY(QTest::qWaitFor([&] { return view->isComplete(); }, 20000));
+    QVERIFY(waitUntilComplete(view));
     QSignalSpy started(view, &QWebEngineView::loadStarted);
     for (auto click : {&Tfrm_main::Btn_refClick, &Tfrm_main::Btn_sethomeClick}) {
         MessageBoxes::clearTestState();
@@ -197,8 +200,8 @@ void TestMainWindow::addressOfBlanksLoadsNothing()
         QCOMPARE(MessageBoxes::shown().size(), 1);
         QCOMPARE(MessageBoxes::shown().at(0).text, QStringLiteral("请输入网址！"));
     }
-    QTest::qWait(200);
-    QCOMPARE(started.count(), 0);
+    QVERIFY(loadMarker(view, pages.url(QStringLiteral("/marker.html"))));
+    QCOMPARE(started.count(), 1);
     QString stored;
     QVERIFY(f.dbase.readMainURL(stored));
     QCOMPARE(stored, QStringLiteral("http://www.varnelle.cn/"));
@@ -235,7 +238,7 @@ void TestMainWindow::unloadableAddressIsHandedOver()
 {
     WindowFixture f;
     WebView *view = f.window->tabView(0);
-    QVERIFY(QTest::qWaitFor([&] { return view->isComplete(); }, 20000));
+    QVERIFY(waitUntilComplete(view));
     QSignalSpy started(view, &QWebEngineView::loadStarted);
     f.window->ui().lbledit_url->setText(QStringLiteral("http://no-such-host.invalid/学习"));
     f.window->Btn_refClick();

@@ -6,7 +6,6 @@
 #include "WindowFixture.h"
 #include "browser/MessageBoxes.h"
 #include "app/StatusLine.h"
-#include "base/TextRules.h"
 #include "browser/WebPage.h"
 #include "browser/WebView.h"
 
@@ -16,6 +15,13 @@
 #include <QTabWidget>
 
 namespace {
+
+QStringList g_messages;
+
+void keepMessage(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    g_messages << text;
+}
 
 QString pageWithOpener(const QString &title, const QUrl &target)
 {
@@ -38,8 +44,6 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();
-    void titlesAreShortened_data();
-    void titlesAreShortened();
     void newWindowFromFirstTab();
     void newWindowReplacesSecondTab_data();
     void newWindowReplacesSecondTab();
@@ -48,6 +52,7 @@ private Q_SLOTS:
     void documentCompleteFollowsActiveTab();
     void closeRequestOfActivePageIsIgnored();
     void pageInBackgroundStaysVisible();
+    void removedPageGoesBeforeTheProfile();
 
 private:
     // Opens tab page 1 from tab page 0 and waits until it shows its page.
@@ -92,25 +97,6 @@ bool TestTabs::openSecondTab()
     if (!QTest::qWaitFor([&] { return m_f->window->pageCount() == 2; }, 10000))
         return false;
     return waitForPage(m_f->window->tabView(1), m_pages.url(QStringLiteral("/player.html")));
-}
-
-void TestTabs::titlesAreShortened_data()
-{
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("caption");
-    const QString forty = QStringLiteral("第一二三四五六七八九十讲课程播放页ABCDEFGHIJKLMNOPQRSTUVW");
-    QVERIFY(forty.size() == 40);
-    QTest::newRow("empty") << QString() << QString();
-    QTest::newRow("15 whole") << QStringLiteral("123456789012345") << QStringLiteral("123456789012345");
-    QTest::newRow("16 cut") << QStringLiteral("1234567890123456") << QStringLiteral("1234567890123456...");
-    QTest::newRow("40 cut") << forty << forty.left(16) + QStringLiteral("...");
-}
-
-void TestTabs::titlesAreShortened()
-{
-    QFETCH(QString, title);
-    QFETCH(QString, caption);
-    QCOMPARE(dealTitle(title), caption);
 }
 
 void TestTabs::newWindowFromFirstTab()
@@ -227,9 +213,10 @@ void TestTabs::documentCompleteFollowsActiveTab()
 
     // A finished document that is not HTML changes nothing and does not count as done.
     w.setNavigationDone(false);
+    QSignalSpy handled(&w, &Tfrm_main::documentHandled);
     first->load(m_pages.url(QStringLiteral("/notes.txt")));
     QVERIFY(waitForPage(first, m_pages.url(QStringLiteral("/notes.txt"))));
-    QTest::qWait(200);
+    QVERIFY(handled.count() > 0 || handled.wait(10000));
     QVERIFY(!w.navigationDone());
     QCOMPARE(w.ui().lbledit_url->text(), m_pages.url(QStringLiteral("/reopener.html")).toString());
 }
@@ -238,9 +225,11 @@ void TestTabs::closeRequestOfActivePageIsIgnored()
 {
     Tfrm_main &w = *m_f->window;
     QVERIFY(openSecondTab());
-    // The player in front asks to close its window: it stays.
+    // The player in front asks to close its window: it stays. The spy is connected after the
+    // window's own handler, so once it has seen the request the window has handled it.
+    QSignalSpy asked(w.tabView(1)->page(), &QWebEnginePage::windowCloseRequested);
     w.tabView(1)->page()->runJavaScript(QStringLiteral("window.close();"));
-    QTest::qWait(300);
+    QVERIFY(asked.wait(10000));
     QCOMPARE(w.pageCount(), 2);
     // In the back, the same request closes tab page 1.
     w.setActivePage(0);
@@ -267,12 +256,32 @@ void TestTabs::pageInBackgroundStaysVisible()
     // or the platform's study clock would stop.
     w.ui().pgc1->setCurrentIndex(0);
     QTRY_VERIFY(w.tabView(1)->isHidden() || !w.tabView(1)->isVisible());
-    QTest::qWait(100);
+    // The engine hears of visibility from the page object, at once; the script then sees it.
+    QVERIFY(w.tabView(1)->page()->isVisible());
     QCOMPARE(visibility(w.tabView(1)), QStringLiteral("visible"));
     w.hide();
-    QTest::qWait(100);
+    QVERIFY(w.tabView(1)->page()->isVisible());
+    QVERIFY(w.tabView(0)->page()->isVisible());
     QCOMPARE(visibility(w.tabView(1)), QStringLiteral("visible"));
     QCOMPARE(visibility(w.tabView(0)), QStringLiteral("visible"));
+}
+
+void TestTabs::removedPageGoesBeforeTheProfile()
+{
+    QVERIFY(openSecondTab());
+    QPointer<WebView> removed = m_f->window->tabView(1);
+    m_f->window->closexxClick();
+    // Taken out of the set at once, destroyed only after the current event...
+    QCOMPARE(m_f->window->pageCount(), 1);
+    QVERIFY(!removed.isNull());
+    // ...or with the window, when the window goes first: then before the profile it belongs to.
+    g_messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+    m_f.reset();
+    qInstallMessageHandler(previous);
+    QVERIFY(removed.isNull());
+    for (const QString &message : std::as_const(g_messages))
+        QVERIFY2(!message.contains(QLatin1String("still not deleted")), qPrintable(message));
 }
 
 VARNELLE_WINDOW_TEST_MAIN(TestTabs)

@@ -6,10 +6,11 @@
 #include <QPointer>
 #include <QTimer>
 
-bool waitForPage(WebView *view, const QUrl &url, int timeoutMs)
+namespace {
+
+template<typename Arrived>
+bool waitFor(WebView *view, Arrived arrived, int timeoutMs)
 {
-    QPointer<WebView> guard(view);
-    auto arrived = [&] { return guard && guard->url() == url && guard->isComplete(); };
     if (arrived())
         return true;
     QEventLoop loop;
@@ -24,4 +25,24 @@ bool waitForPage(WebView *view, const QUrl &url, int timeoutMs)
     limit.start(timeoutMs);
     loop.exec();
     return arrived();
+}
+
+} // namespace
+
+bool waitForPage(WebView *view, const QUrl &url, int timeoutMs)
+{
+    QPointer<WebView> guard(view);
+    return waitFor(view, [&] { return guard && guard->url() == url && guard->isComplete(); }, timeoutMs);
+}
+
+bool waitUntilComplete(WebView *view, int timeoutMs)
+{
+    QPointer<WebView> guard(view);
+    return waitFor(view, [&] { return guard && guard->isComplete(); }, timeoutMs);
+}
+
+bool loadMarker(WebView *view, const QUrl &marker)
+{
+    view->load(marker);
+    return waitForPage(view, marker);
 }

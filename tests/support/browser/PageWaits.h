@@ -7,3 +7,11 @@ class WebView;
 // Waits in an event loop (no polling: the engine's work runs on this thread and every poll
 // interval would slow each of its steps) until the view has finished loading url.
 bool waitForPage(WebView *view, const QUrl &url, int timeoutMs = 20000);
+
+// Waits until the view's last load has finished, whatever its address.
+bool waitUntilComplete(WebView *view, int timeoutMs = 20000);
+
+// The sync point of a check that a view started no load: loads marker in the same view and
+// waits for it. A load requested earlier would have started before the marker's, so afterwards
+// a spy on loadStarted that was empty before must hold exactly the marker's one start.
+bool loadMarker(WebView *view, const QUrl &marker);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/EngineSetup.h"
+#include "browser/MessageBoxes.h"
 
 #include <QApplication>
 #include <QTest>
@@ -16,6 +17,10 @@
         AppClass app(argc, argv);                                                                  \
         EngineSetup::applicationCreated();                                                         \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        MessageBoxes::setUnansweredHandler([](const QString &text) {                               \
+            QTest::qFail(qPrintable(QStringLiteral("a box appeared with no answer queued: ") + text), \
+                         __FILE__, __LINE__);                                                      \
+        });                                                                                        \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \
