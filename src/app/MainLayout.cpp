@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace {
 
 // The designed client width of the window; right anchors keep their distance to it.
@@ -70,6 +72,9 @@ void MainLayout::build(QWidget *window)
     lbledit_urlLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lbledit_url = new QLineEdit;
     lbledit_url->setObjectName(QStringLiteral("lbledit_url"));
+    // An address is never cut: the engine takes addresses of up to 2 MiB, far past the field's
+    // default of 32,767 characters, and a cut one would be stored as the home page.
+    lbledit_url->setMaxLength(std::numeric_limits<int>::max());
     lbledit_urlLabel->setBuddy(lbledit_url);
     Btn_ref = button("Btn_ref", QStringLiteral("转到"));
     Btn_sethome = button("Btn_sethome", QStringLiteral("设为软件主页"));

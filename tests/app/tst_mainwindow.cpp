@@ -27,6 +27,7 @@ private Q_SLOTS:
     void homePageAlreadyShownIsNotLoadedAgain();
     void setAsHomeStoresWithoutChangingMemory();
     void addressOfBlanksLoadsNothing();
+    void longAddressIsKeptWhole();
     void escapedErrorIsDiscarded();
     void unloadableAddressIsHandedOver();
 };
@@ -205,6 +206,19 @@ void TestMainWindow::addressOfBlanksLoadsNothing()
     QString stored;
     QVERIFY(f.dbase.readMainURL(stored));
     QCOMPARE(stored, QStringLiteral("http://www.varnelle.cn/"));
+}
+
+void TestMainWindow::longAddressIsKeptWhole()
+{
+    WindowFixture f;
+    const QString address = QStringLiteral("http://127.0.0.1:9/long?q=") + QString(40000, QLatin1Char('a'));
+    f.window->ui().lbledit_url->setText(address);
+    QCOMPARE(f.window->ui().lbledit_url->text().size(), address.size());
+    f.window->Btn_sethomeClick();
+    QString stored;
+    QVERIFY(f.dbase.readMainURL(stored));
+    QCOMPARE(stored.size(), address.size());
+    QCOMPARE(stored, address);
 }
 
 namespace {

@@ -1,0 +1,51 @@
+#include "FakeStudyWindow.h"
+
+#include "browser/WebView.h"
+
+#include <QUrl>
+
+FakeStudyWindow::FakeStudyWindow(QWebEngineProfile *profile)
+    : m_views(profile)
+{
+    m_views.add();
+}
+
+int FakeStudyWindow::pageCount() const
+{
+    return m_views.pageCount();
+}
+
+WebView *FakeStudyWindow::tabView(int i) const
+{
+    return m_views.tabView(i);
+}
+
+void FakeStudyWindow::closeSecondPage()
+{
+    if (m_views.pageCount() > 1)
+        m_views.remove(1);
+}
+
+void FakeStudyWindow::reloadPage(int i)
+{
+    if (WebView *view = tabView(i))
+        view->reload();
+}
+
+void FakeStudyWindow::navigatePage(int i, const QString &address)
+{
+    if (WebView *view = tabView(i))
+        view->load(QUrl::fromUserInput(address));
+}
+
+QString FakeStudyWindow::pageLocation(int i) const
+{
+    WebView *view = tabView(i);
+    return view ? view->locationUrl() : QString();
+}
+
+void FakeStudyWindow::setStatusText(const QString &text)
+{
+    m_status = text;
+    m_statusHistory << text;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ViewList.h"
+#include "browser/TabHost.h"
+#include "study/StudyWindow.h"
+
+#include <QStringList>
+
+// A study window without widgets around a list of real browsers: what the automation does to the
+// window is recorded, and the pages are real pages for the page-access layer.
+class FakeStudyWindow : public StudyWindow, public TabHost
+{
+public:
+    explicit FakeStudyWindow(QWebEngineProfile *profile);
+
+    ViewList &views() { return m_views; }
+
+    // TabHost
+    int pageCount() const override;
+    WebView *tabView(int i) const override;
+
+    // StudyWindow
+    void closeSecondPage() override;
+    void reloadPage(int i) override;
+    void navigatePage(int i, const QString &address) override;
+    QString pageLocation(int i) const override;
+    void setStatusText(const QString &text) override;
+    QString statusText() const override { return m_status; }
+    void setStatusFailed(bool failed) override { m_failed = failed; }
+    void showPanel() override { m_panel = true; }
+    void hidePanel() override { m_panel = false; }
+    bool panelVisible() const override { return m_panel; }
+    void setPanelCourse(const QString &name) override { m_course = name; }
+    void setbuttonok(bool enabled) override { m_buttonsEnabled = enabled; }
+    void closeMainWindow() override { m_closed = true; }
+
+    bool statusFailed() const { return m_failed; }
+    // Every status text written, in order.
+    const QStringList &statusHistory() const { return m_statusHistory; }
+    QString panelCourse() const { return m_course; }
+    bool buttonsEnabled() const { return m_buttonsEnabled; }
+    bool closed() const { return m_closed; }
+
+private:
+    ViewList m_views;
+    QString m_status;
+    QStringList m_statusHistory;
+    bool m_failed = false;
+    bool m_panel = false;
+    QString m_course;
+    bool m_buttonsEnabled = true;
+    bool m_closed = false;
+};
