@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/AutomationRoot.h"
 #include "app/MainWindow.h"
+#include "app/TerminationSignals.h"
 #include "base/Timings.h"
 #include "browser/BrowserProfile.h"
 #include "browser/EngineSetup.h"
@@ -33,6 +34,9 @@ int main(int argc, char *argv[])
         AutomationRoot automation(timings, {window, window, wait, windows, QtWindowSystem::handleOf(&window),
                                             pubdata.studyState()});
         automation.start();
+        // Ending the session closes the window the way its close box does.
+        TerminationSignals termination;
+        QObject::connect(&termination, &TerminationSignals::terminationRequested, &window, &QWidget::close);
         QObject::connect(&window, &Tfrm_main::startupFailed, &app, [&window] {
             window.close();
             QCoreApplication::exit(1);
