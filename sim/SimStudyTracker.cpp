@@ -203,7 +203,7 @@ void SimStudyTracker::stallAll()
 
 void SimStudyTracker::prune()
 {
-    for (int i = m_players.size() - 1; i >= 0; --i) {
+    for (qsizetype i = m_players.size() - 1; i >= 0; --i) {
         if (!alive(m_players[i])) {
             lose(m_players[i]);
             m_players.removeAt(i);

@@ -57,7 +57,7 @@ class TestSimBrowser : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void fromLoginToTheNextChapter();
     void playerFaultsAndVisibility();
 };

@@ -11,7 +11,7 @@ class TestSimOptions : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void defaults();
     void everyOption();
     void studentsReplaceTheDemoStudent();

@@ -64,7 +64,7 @@ class TestSimPlatform : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void loginForm_data();
     void loginForm();
     void login_data();

@@ -17,7 +17,7 @@ class TestSimProgram : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void servesAndPrintsItsAddress();
     void help();
