@@ -2,6 +2,8 @@
 
 #include "app/AnchoredPanel.h"
 #include "app/StatusLine.h"
+#include "browser/SongFont.h"
+#include "study/StudyPanel.h"
 
 #include <QFont>
 #include <QLabel>
@@ -18,16 +20,6 @@ namespace {
 
 // The designed client width of the window; right anchors keep their distance to it.
 constexpr int kDesignedWidth = 874;
-
-QFont songFont(int pixelSize, bool bold = false)
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"),
-                      QStringLiteral("Noto Serif CJK SC")});
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
 
 QPushButton *button(const char *name, const QString &caption)
 {
@@ -157,34 +149,7 @@ void MainLayout::build(QWidget *window)
     closexx->hide();
 
     // The floating study panel, above pnl3.
-    pnl_ts = new QFrame(pnl1);
-    pnl_ts->setObjectName(QStringLiteral("pnl_ts"));
-    pnl_ts->setGeometry(2, 97, 377, 82);
-    pnl_ts->setAutoFillBackground(true);
-    {
-        QPalette pal = pnl_ts->palette();
-        pal.setColor(QPalette::Window, QColor(192, 220, 192)); // money green
-        pnl_ts->setPalette(pal);
-    }
-    Label1 = new QLabel(QStringLiteral("自动挂机学习中..."), pnl_ts);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(18, 14, 119, 13);
-    Label1->setFont(songFont(12, true));
-    Label1->setStyleSheet(QStringLiteral("color: red;"));
-    label4 = new QLabel(QStringLiteral("当前课程名称："), pnl_ts);
-    label4->setObjectName(QStringLiteral("label4"));
-    label4->setGeometry(11, 47, 115, 13);
-    label4->setFont(songFont(12, true));
-    pnl_ts_curKC = new QLabel(pnl_ts);
-    pnl_ts_curKC->setObjectName(QStringLiteral("pnl_ts_curKC"));
-    pnl_ts_curKC->setGeometry(104, 46, 261, 13);
-    pnl_ts_curKC->setFont(songFont(12));
-    Pnl_ts_btn = new QToolButton(pnl_ts);
-    Pnl_ts_btn->setObjectName(QStringLiteral("Pnl_ts_btn"));
-    Pnl_ts_btn->setText(QStringLiteral("_"));
-    Pnl_ts_btn->setGeometry(345, 11, 23, 22);
-    Pnl_ts_btn->setToolTip(QStringLiteral("提示框最小化"));
-    Pnl_ts_btn->setStyleSheet(QStringLiteral("color: red;"));
+    pnl_ts = new StudyPanel(pnl1);
     pnl_ts->hide();
     pnl_ts->raise();
 }

@@ -11,6 +11,7 @@ class QTabWidget;
 class QToolButton;
 class QWidget;
 class StatusLine;
+class StudyPanel;
 
 // The controls of the main window at their designed places. Names follow the window's design:
 // pnl1 holds pnl3 and the floating study panel; pnl3 holds the two tool strips, the tab set and
@@ -45,11 +46,7 @@ struct MainLayout {
     StatusLine *StatusBar1 = nullptr;
     QPushButton *closexx = nullptr;
 
-    QFrame *pnl_ts = nullptr;
-    QLabel *Label1 = nullptr;
-    QLabel *label4 = nullptr;
-    QLabel *pnl_ts_curKC = nullptr;
-    QToolButton *Pnl_ts_btn = nullptr;
+    StudyPanel *pnl_ts = nullptr;
 
     static constexpr int kTabWidth = 240;
 

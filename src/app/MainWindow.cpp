@@ -9,6 +9,7 @@
 #include "browser/WebView.h"
 #include "store/Dbase.h"
 #include "store/Pubdata.h"
+#include "study/StudyPanel.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -403,7 +404,7 @@ bool Tfrm_main::panelVisible() const
 
 void Tfrm_main::setPanelCourse(const QString &name)
 {
-    m_ui.pnl_ts_curKC->setText(name);
+    m_ui.pnl_ts->pnl_ts_curKC->setText(name);
 }
 
 void Tfrm_main::setbuttonok(bool enabled)

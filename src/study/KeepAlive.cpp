@@ -2,6 +2,20 @@
 
 #include "base/NamedTimer.h"
 #include "base/TimerPause.h"
+#include "browser/GuardedStep.h"
+#include "browser/PageAccess.h"
+#include "browser/WaitSeam.h"
+#include "store/StudyState.h"
+#include "study/ProgressRules.h"
+#include "study/StudyWindow.h"
+
+#include <QScopedValueRollback>
+
+namespace {
+
+const QString kSaveButton = QStringLiteral("btnSavePos");
+
+} // namespace
 
 KeepAlive::KeepAlive(const Timings &timings, StudyWindow &window, const PageAccess &pages, WaitSeam &wait,
                      StudyState &state, QObject *parent)
@@ -18,15 +32,85 @@ KeepAlive::KeepAlive(const Timings &timings, StudyWindow &window, const PageAcce
     connect(m_fzjTimer, &QTimer::timeout, this, &KeepAlive::fzjTimerTimer);
 }
 
+void KeepAlive::click(const PageDocument &document, const QString &id) const
+{
+    m_pages.ClickElement(m_pages.PageElement(document, id));
+}
+
+void KeepAlive::clickInPlayer(const QString &id) const
+{
+    click(m_pages.TabDocument(1), id);
+}
+
 void KeepAlive::GXTimerTimer()
 {
-    // Saving the player's position arrives with the keep-alive steps.
+    // A save whose click waits on a page that does not answer must not be joined by the next.
+    if (m_saving || !m_window.panelVisible()) {
+        Q_EMIT saveTickDone();
+        return;
+    }
+    const QScopedValueRollback busy(m_saving, true);
+    m_window.setStatusText(QStringLiteral("开始自动保存学习进度。"));
+    if (guardedStep([&] { clickInPlayer(kSaveButton); }))
+        m_window.setStatusText(QStringLiteral("自动保存学习进度成功。"));
     Q_EMIT saveTickDone();
 }
 
 void KeepAlive::fzjTimerTimer()
 {
+    if (!m_window.panelVisible()) {
+        Q_EMIT keepAliveTickDone();
+        return;
+    }
     const TimerPause pause(m_fzjTimer);
-    // Chapter advance, progress watch and stall recovery arrive with the keep-alive steps.
+    if (!advanceChapter())
+        watchProgress();
     Q_EMIT keepAliveTickDone();
+}
+
+bool KeepAlive::advanceChapter()
+{
+    bool advanced = false;
+    guardedStep([&] {
+        // One document for the whole step: a player that has moved on after a wait fails the step.
+        const PageDocument document = m_pages.TabDocument(1);
+        if (m_pages.ElementDisplay(m_pages.PageElement(document, QStringLiteral("divNextWareLink")))
+            == QLatin1String("none")) {
+            return;
+        }
+        click(document, QStringLiteral("btnClose"));
+        m_wait.wait(m_timings.chapterStepWait);
+        m_window.setStatusText(QStringLiteral("开始自动换章节。"));
+        click(document, QStringLiteral("hyNextWareLink"));
+        m_wait.wait(m_timings.chapterStepWait);
+        m_window.setStatusText(QStringLiteral("自动换章节成功。"));
+        advanced = true;
+    });
+    return advanced;
+}
+
+void KeepAlive::watchProgress()
+{
+    guardedStep([&] {
+        const PageDocument frame = m_pages.Document(m_pages.FrameBrowser(1, 0));
+        const QString text = m_pages.ElementText(m_pages.PageElement(frame, QStringLiteral("LenInfoDiv")));
+        if (text.isEmpty() || text.contains(QStringLiteral("请稍候")))
+            return;
+        if (text != m_state.lastProgressText) {
+            m_state.lastProgressText = text;
+            if (ProgressRules::isNearEnd(text))
+                clickInPlayer(kSaveButton);
+            return;
+        }
+        // The same text a whole interval later: the study clock has stopped. Keep what was earned,
+        // reload the player, and save again once it runs.
+        clickInPlayer(kSaveButton);
+        m_wait.wait(m_timings.stallSaveWait);
+        m_window.setStatusText(QStringLiteral("时间停止，软件重新刷新并暂停8秒，请稍候。"));
+        m_pages.TabBrowser(1); // raises when tab page 1 has gone during the wait
+        m_window.reloadPage(1);
+        m_wait.wait(m_timings.stallReloadWait);
+        clickInPlayer(kSaveButton);
+        m_window.setStatusText(QString());
+    });
 }

@@ -5,6 +5,7 @@
 #include <QObject>
 
 class PageAccess;
+class PageDocument;
 class QTimer;
 class StudyWindow;
 class WaitSeam;
@@ -30,6 +31,14 @@ Q_SIGNALS:
     void keepAliveTickDone();
 
 private:
+    // The chapter advance; false when no next chapter was offered or a part of it failed.
+    bool advanceChapter();
+    // The progress watch with its stall recovery.
+    void watchProgress();
+    void click(const PageDocument &document, const QString &id) const;
+    // Clicks an element of tab page 1's document as it is at this moment.
+    void clickInPlayer(const QString &id) const;
+
     const Timings m_timings;
     StudyWindow &m_window;
     const PageAccess &m_pages;
@@ -37,4 +46,5 @@ private:
     StudyState &m_state;
     QTimer *m_GXTimer;
     QTimer *m_fzjTimer;
+    bool m_saving = false;
 };

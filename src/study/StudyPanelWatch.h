@@ -25,4 +25,5 @@ private:
     StudyWindow &m_window;
     const PageAccess &m_pages;
     QTimer *m_TSTimer;
+    bool m_busy = false;
 };

@@ -103,6 +103,7 @@ void TestAutomationRoot::selfStoppingTicksRunAgain()
     Rig rig(distinctTimings());
     QTimer *fzj = rig.root.keepAlive().keepAliveTimer();
     QTimer *fk = rig.root.courseRun().timer();
+    rig.window.showPanel(); // the keep-alive acts only while the study panel shows
     bool stoppedDuringTick = true;
     // Seen from inside the tick (a direct connection runs within it): the tick's own timer is off.
     connect(&rig.root.keepAlive(), &KeepAlive::keepAliveTickDone, this, [&] { stoppedDuringTick &= !fzj->isActive(); });

@@ -8,6 +8,7 @@
 #include "browser/MessageBoxes.h"
 #include "app/StatusLine.h"
 #include "browser/WebView.h"
+#include "study/StudyPanel.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QFrame>
+#include <QPoint>
+
+class QLabel;
+class QToolButton;
+
+// The floating panel that tells the student unattended study is running and which course is open.
+// It can be folded to its title line and dragged anywhere by its surface.
+class StudyPanel : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit StudyPanel(QWidget *parent = nullptr);
+
+    QLabel *Label1 = nullptr;
+    QLabel *label4 = nullptr;
+    QLabel *pnl_ts_curKC = nullptr;
+    QToolButton *Pnl_ts_btn = nullptr;
+
+    static constexpr int kFullHeight = 82;
+    static constexpr int kFoldedHeight = 40;
+
+    void Pnl_ts_btnClick();
+    void pnl_tsMouseDown(QPoint at);
+    void pnl_tsMouseMove(QPoint at);
+    void pnl_tsMouseUp();
+
+protected:
+    // Only presses on the panel's own surface reach these: its labels and button take their own.
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    bool m_dragging = false;
+    QPoint m_grab;
+};

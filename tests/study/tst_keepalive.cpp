@@ -1,0 +1,270 @@
+// The keep-alive: periodic save, chapter advance, progress watch and stall recovery, on a player
+// page of our own in a fake study window.
+
+#include "PlayerFixture.h"
+#include "WindowTestMain.h"
+#include "study/KeepAlive.h"
+
+#include <QSignalSpy>
+
+using std::chrono::milliseconds;
+
+namespace {
+const QString kSaving = QStringLiteral("开始自动保存学习进度。");
+const QString kSaved = QStringLiteral("自动保存学习进度成功。");
+const QString kChanging = QStringLiteral("开始自动换章节。");
+const QString kChanged = QStringLiteral("自动换章节成功。");
+const QString kStalled = QStringLiteral("时间停止，软件重新刷新并暂停8秒，请稍候。");
+} // namespace
+
+class TestKeepAlive : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void panelHiddenMeansNothingHappens();
+    void periodicSave_data();
+    void periodicSave();
+    void chapterAdvance_data();
+    void chapterAdvance();
+    void progressWatch_data();
+    void progressWatch();
+    void stalledClockIsRecoveredEveryTime();
+    void ownTimerIsOffForTheWholeTick();
+    void playerReplacedDuringAWaitFailsTheStep();
+    void playerGoneDuringRecovery();
+};
+
+void TestKeepAlive::panelHiddenMeansNothingHappens()
+{
+    PlayerFixture f;
+    QVERIFY(f.ok);
+    KeepAlive keepAlive(f.timings, f.window, f.pages, f.wait, f.state);
+    f.setProgress(QStringLiteral("0:44:30/0:45:00"));
+    f.window.hidePanel();
+    keepAlive.GXTimerTimer();
+    keepAlive.fzjTimerTimer();
+    QCOMPARE(f.count("saves"), 0);
+    QVERIFY(f.window.statusHistory().isEmpty());
+    QVERIFY(f.state.lastProgressText.isEmpty());
+    QVERIFY(f.wait.waits().isEmpty());
+}
+
+void TestKeepAlive::periodicSave_data()
+{
+    QTest::addColumn<bool>("saveButton");
+    QTest::addColumn<int>("saves");
+    QTest::addColumn<QStringList>("statuses");
+    QTest::newRow("saved") << true << 1 << QStringList{kSaving, kSaved};
+    QTest::newRow("no save button") << false << 0 << QStringList{kSaving};
+}
+
+void TestKeepAlive::periodicSave()
+{
+    QFETCH(bool, saveButton);
+    QFETCH(int, saves);
+    QFETCH(QStringList, statuses);
+    PlayerParts parts;
+    parts.saveButton = saveButton;
+    PlayerFixture f(parts);
+    QVERIFY(f.ok);
+    KeepAlive keepAlive(f.timings, f.window, f.pages, f.wait, f.state);
+    f.window.showPanel();
+    keepAlive.GXTimerTimer();
+    QCOMPARE(f.count("saves"), saves);
+    QCOMPARE(f.window.statusHistory(), statuses);
+    QVERIFY(!f.window.statusFailed());
+}
+
+void TestKeepAlive::chapterAdvance_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<bool>("block");
+    QTest::addColumn<bool>("closeButton");
+    QTest::addColumn<bool>("nextLink");
+    QTest::addColumn<int>("closes");
+    QTest::addColumn<int>("nexts");
+    QTest::addColumn<QStringList>("statuses");
+    QTest::addColumn<bool>("watched"); // the progress watch ran on the same tick
+    const QString none = QStringLiteral(" style=\"display:none\"");
+    const QString shown = QStringLiteral(" style=\"display:block\"");
+    QTest::newRow("no next chapter") << none << true << true << true << 0 << 0 << QStringList() << true;
+    QTest::newRow("offered, no inline display") << QString() << true << true << true << 1 << 1
+                                                << QStringList{kChanging, kChanged} << false;
+    QTest::newRow("offered, shown") << shown << true << true << true << 1 << 1 << QStringList{kChanging, kChanged}
+                                    << false;
+    QTest::newRow("no next-chapter block") << QString() << false << false << false << 0 << 0 << QStringList() << true;
+    QTest::newRow("no close button") << QString() << true << false << true << 0 << 0 << QStringList() << true;
+    QTest::newRow("no next link") << QString() << true << true << false << 1 << 0 << QStringList{kChanging} << true;
+}
+
+void TestKeepAlive::chapterAdvance()
+{
+    QFETCH(QString, style);
+    QFETCH(bool, block);
+    QFETCH(bool, closeButton);
+    QFETCH(bool, nextLink);
+    QFETCH(int, closes);
+    QFETCH(int, nexts);
+    QFETCH(QStringList, statuses);
+    QFETCH(bool, watched);
+    PlayerParts parts;
+    parts.nextBlockStyle = style;
+    parts.nextBlock = block;
+    parts.closeButton = closeButton;
+    parts.nextLink = nextLink;
+    PlayerFixture f(parts);
+    QVERIFY(f.ok);
+    KeepAlive keepAlive(f.timings, f.window, f.pages, f.wait, f.state);
+    f.setProgress(QStringLiteral("0:10:00/0:45:00"));
+    f.window.showPanel();
+    keepAlive.fzjTimerTimer();
+    QCOMPARE(f.count("closes"), closes);
+    QCOMPARE(f.count("nexts"), nexts);
+    QCOMPARE(f.window.statusHistory(), statuses);
+    // 2 s after the close button, 2 s after the next-chapter link.
+    QCOMPARE(f.wait.waits().size(), qsizetype(closes + nexts));
+    for (milliseconds w : f.wait.waits())
+        QCOMPARE(w, milliseconds(2000));
+    QCOMPARE(f.state.lastProgressText, watched ? QStringLiteral("0:10:00/0:45:00") : QString());
+}
+
+void TestKeepAlive::progressWatch_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("frame");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("saves");
+    QTest::newRow("player not ready") << QStringLiteral("0:01:00/0:45:00") << QStringLiteral("请稍候...") << true
+                                      << QStringLiteral("0:01:00/0:45:00") << 0;
+    QTest::newRow("empty") << QStringLiteral("x") << QString() << true << QStringLiteral("x") << 0;
+    QTest::newRow("first reading") << QString() << QStringLiteral("0:01:00/0:45:00") << true
+                                   << QStringLiteral("0:01:00/0:45:00") << 0;
+    QTest::newRow("changed") << QStringLiteral("0:01:00/0:45:00") << QStringLiteral("0:01:10/0:45:00") << true
+                             << QStringLiteral("0:01:10/0:45:00") << 0;
+    QTest::newRow("changed, near the end") << QStringLiteral("0:43:50/0:45:00") << QStringLiteral("0:44:00/0:45:00")
+                                           << true << QStringLiteral("0:44:00/0:45:00") << 1;
+    QTest::newRow("no frame") << QStringLiteral("x") << QStringLiteral("0:44:00/0:45:00") << false
+                              << QStringLiteral("x") << 0;
+}
+
+void TestKeepAlive::progressWatch()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, text);
+    QFETCH(bool, frame);
+    QFETCH(QString, after);
+    QFETCH(int, saves);
+    PlayerParts parts;
+    parts.frame = frame;
+    PlayerFixture f(parts);
+    QVERIFY(f.ok);
+    KeepAlive keepAlive(f.timings, f.window, f.pages, f.wait, f.state);
+    if (frame)
+        f.setProgress(text);
+    f.state.lastProgressText = before;
+    f.window.showPanel();
+    keepAlive.fzjTimerTimer();
+    QCOMPARE(f.state.lastProgressText, after);
+    QCOMPARE(f.count("saves"), saves);
+    QVERIFY(f.window.statusHistory().isEmpty());
+    QVERIFY(f.wait.waits().isEmpty());
+}
+
+void TestKeepAlive::stalledClockIsRecoveredEveryTime()
+{
+    PlayerFixture f;
+    QVERIFY(f.ok);
+    KeepAlive keepAlive(f.timings, f.window, f.pages, f.wait, f.state);
+    const QString text = QStringLiteral("0:12:00/0:45:00");
+    f.window.showPanel();
+    f.setProgress(text);
+    keepAlive.fzjTimerTimer();
+    QCOMPARE(f.state.lastProgressText, text);
+    const int loads = f.server.requests(QStringLiteral("/player.html"));
+
+    // The same text a tick later: save, 2 s, message, reload, 8 s, save on the reloaded player,
+    // status cleared. The fake wait lets the reload finish during the 8 s.
+    QSignalSpy reloaded(f.window.tabView(1), &WebView::documentComplete);
+    f.wait.during(1, [&] { QVERIFY(reloaded.wait(20000)); });
+    keepAlive.fzjTimerTimer();
+    QCOMPARE(f.server.requests(QStringLiteral("/player.html")), loads + 1);
+    QCOMPARE(f.wait.waits(), (QList<milliseconds>{milliseconds(2000), milliseconds(8000)}));
+    QCOMPARE(f.window.statusHistory(), (QStringList{kStalled, QString()}));
+    // The first save went with the old document; the one after the reload counts anew.
+    QCOMPARE(f.count("saves"), 1);
+    QCOMPARE(f.state.lastProgressText, text);
+
+    // The reloaded player shows the same text: the recovery runs again.
+    f.setProgress(text);
+    f.wait.during(1, [&] { QVERIFY(reloaded.wait(20000)); });
+    keepAlive.fzjTimerTimer();
+    QCOMPARE(f.server.requests(QStringLiteral("/player.html")), loads + 2);
+    QCOMPARE(f.window.statusHistory().size(), 4);
+}
+
+void TestKeepAlive::ownTimerIsOffForTheWholeTick()
+{
+    PlayerParts parts;
+    parts.nextBlockStyle.clear();
+    PlayerFixture f(parts);
+    QVERIFY(f.ok);
+    KeepAlive keepAlive(f.timings, f.window, f.pages, f.wait, f.state);
+    QTimer *timer = keepAlive.keepAliveTimer();
+    timer->start();
+    f.window.showPanel();
+    bool offDuringWaits = true;
+    f.wait.during(0, [&] { offDuringWaits &= !timer->isActive(); });
+    f.wait.during(1, [&] { offDuringWaits &= !timer->isActive(); });
+    keepAlive.fzjTimerTimer();
+    QCOMPARE(f.wait.waits().size(), 2);
+    QVERIFY(offDuringWaits);
+    QVERIFY(timer->isActive());
+    // A hidden panel leaves the timer running as it was.
+    f.window.hidePanel();
+    keepAlive.fzjTimerTimer();
+    QVERIFY(timer->isActive());
+}
+
+void TestKeepAlive::playerReplacedDuringAWaitFailsTheStep()
+{
+    PlayerParts parts;
+    parts.nextBlockStyle.clear();
+    PlayerFixture f(parts);
+    QVERIFY(f.ok);
+    KeepAlive keepAlive(f.timings, f.window, f.pages, f.wait, f.state);
+    f.window.showPanel();
+    // A new window replaces tab page 1 while the keep-alive waits after the close button.
+    f.wait.during(0, [&] {
+        f.window.views().remove(1);
+        f.window.views().add();
+        QVERIFY(load(f.window.tabView(1), f.playerUrl()));
+        f.setProgress(QStringLiteral("0:20:00/0:45:00"));
+    });
+    keepAlive.fzjTimerTimer();
+    // The next-chapter link of the old document is not clicked on the new one; the tick goes on
+    // with the progress watch of the new player.
+    QCOMPARE(f.count("nexts"), 0);
+    QCOMPARE(f.window.statusHistory(), QStringList{kChanging});
+    QCOMPARE(f.state.lastProgressText, QStringLiteral("0:20:00/0:45:00"));
+}
+
+void TestKeepAlive::playerGoneDuringRecovery()
+{
+    PlayerFixture f;
+    QVERIFY(f.ok);
+    KeepAlive keepAlive(f.timings, f.window, f.pages, f.wait, f.state);
+    f.window.showPanel();
+    f.setProgress(QStringLiteral("0:12:00/0:45:00"));
+    f.state.lastProgressText = QStringLiteral("0:12:00/0:45:00");
+    const int loads = f.server.requests(QStringLiteral("/player.html"));
+    f.wait.during(0, [&] { f.window.closeSecondPage(); });
+    keepAlive.fzjTimerTimer();
+    QCOMPARE(f.window.pageCount(), 1);
+    QCOMPARE(f.window.statusHistory(), QStringList{kStalled});
+    QCOMPARE(f.wait.waits().size(), 1);
+    QCOMPARE(f.server.requests(QStringLiteral("/player.html")), loads);
+}
+
+VARNELLE_WINDOW_TEST_MAIN(TestKeepAlive)
+#include "tst_keepalive.moc"
