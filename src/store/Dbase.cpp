@@ -3,6 +3,7 @@
 #include "store/PasswordVault.h"
 
 #include <QAtomicInteger>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -30,6 +31,16 @@ void bindColumns(QSqlQuery &query, const StudentRecord &student, const QString &
 
 // The seventh settings row in stored order.
 const QLatin1String kHomeRow("(SELECT rowid FROM sysset ORDER BY rowid LIMIT 1 OFFSET 6)");
+
+// SQLite takes an empty file for a new database and writes one into it on the first change (the
+// switch to the write-ahead log is one). Only a file that already is a database is opened, so a
+// damaged copy stays exactly as the user has it.
+bool isDatabaseFile(const QString &path)
+{
+    static const QByteArray kMagic("SQLite format 3", 16); // with its closing zero byte
+    QFile file(path);
+    return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) && file.read(kMagic.size()) == kMagic;
+}
 
 } // namespace
 
@@ -65,7 +76,7 @@ bool Tdm_Dbase::ensureOpen()
         return true;
     // The program never creates its database: a missing file is an error, not an empty store.
     const QString path = databasePath();
-    if (!QFileInfo(path).isFile())
+    if (!isDatabaseFile(path))
         return false;
     QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
         ? database()

@@ -5,6 +5,7 @@
 #include "store/PasswordVault.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -68,6 +69,8 @@ private Q_SLOTS:
     void legacyPlainPasswordIsProtectedOnNextWrite();
     void passwordOfAnotherKeyIsAnError();
     void twoProgramsWriteAtOnce();
+    void notADatabaseIsLeftAsItIs_data();
+    void notADatabaseIsLeftAsItIs();
 };
 
 void TestDbase::settingsCheck_data()
@@ -340,6 +343,45 @@ void TestDbase::twoProgramsWriteAtOnce()
             QCOMPARE(read.password, QStringLiteral("pw-秘密-123"));
         }
     }
+}
+
+void TestDbase::notADatabaseIsLeftAsItIs_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("a line of text") << QByteArray("dbase\n");
+    QTest::newRow("header only") << QByteArray("SQLite format 3", 16);
+}
+
+void TestDbase::notADatabaseIsLeftAsItIs()
+{
+    QFETCH(QByteArray, content);
+    TempAppFolder folder(false);
+    QVERIFY(folder.isValid());
+    {
+        QFile file(folder.databasePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), content.size());
+    }
+    const QDir sysfiles(folder.path() + QStringLiteral("sysfiles"));
+    const QStringList onlyTheFile{QStringLiteral("dbase.kvq")};
+    PasswordVault vault(folder.keyFolder());
+    {
+        Tdm_Dbase db(folder.path(), vault);
+        QVERIFY(!db.readSoftFlag());
+        QString home;
+        QVERIFY(!db.readMainURL(home));
+        QStringList names;
+        QVERIFY(!db.listNames(names));
+        QVERIFY(!db.saveMainURL(QStringLiteral("http://x/")));
+        QVERIFY(!db.insertStudent(student(QStringLiteral("张三"))));
+        // Nothing beside it either, not even while the store is still there.
+        QCOMPARE(sysfiles.entryList(QDir::Files | QDir::Hidden), onlyTheFile);
+    }
+    QCOMPARE(sysfiles.entryList(QDir::Files | QDir::Hidden), onlyTheFile);
+    QFile file(folder.databasePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content);
 }
 
 int main(int argc, char *argv[])
