@@ -8,9 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -51,6 +54,15 @@ int runWriter(const QString &appFolder, const QString &keyFolder, const QString 
     return failures == 0 ? 0 : 1;
 }
 
+// The permission bits of a file in octal, "none" when it is not there.
+QString modeOf(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("none");
+    return QString::number(st.st_mode & 07777, 8);
+}
+
 } // namespace
 
 class TestDbase : public QObject
@@ -71,6 +83,8 @@ private Q_SLOTS:
     void twoProgramsWriteAtOnce();
     void notADatabaseIsLeftAsItIs_data();
     void notADatabaseIsLeftAsItIs();
+    void databaseFilesArePrivate_data();
+    void databaseFilesArePrivate();
 };
 
 void TestDbase::settingsCheck_data()
@@ -382,6 +396,52 @@ void TestDbase::notADatabaseIsLeftAsItIs()
     QFile file(folder.databasePath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), content);
+}
+
+void TestDbase::databaseFilesArePrivate_data()
+{
+    QTest::addColumn<int>("existingMode"); // of a database file already there; 0: the build makes it
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("made by the build") << 0 << QStringLiteral("600");
+    // The user's own file keeps what the user gave it.
+    QTest::newRow("already there, readable by all") << 0644 << QStringLiteral("644");
+}
+
+void TestDbase::databaseFilesArePrivate()
+{
+    QFETCH(int, existingMode);
+    QFETCH(QString, mode);
+    // The usual mask, which leaves files readable by all unless made otherwise.
+    const mode_t oldMask = ::umask(022);
+    const auto restoreMask = qScopeGuard([&] { ::umask(oldMask); });
+    TempAppFolder folder(false);
+    QVERIFY(folder.isValid());
+    const QString path = folder.databasePath();
+    QByteArray before;
+    if (existingMode != 0) {
+        const QString made = folder.path() + QStringLiteral("made.kvq");
+        QVERIFY(TempAppFolder::makeDatabase(made));
+        QVERIFY(::chmod(QFile::encodeName(made).constData(), static_cast<mode_t>(existingMode)) == 0);
+        QVERIFY(QFile::rename(made, path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        before = file.readAll();
+    }
+    QVERIFY(TempAppFolder::makeDatabase(path));
+    QCOMPARE(modeOf(path), mode);
+    if (!before.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+
+    // The log and its index, made by the program beside the database, hold the same data.
+    PasswordVault vault(folder.keyFolder());
+    Tdm_Dbase db(folder.path(), vault);
+    QVERIFY(db.insertStudent(student(QStringLiteral("张三"))));
+    QCOMPARE(modeOf(path + QStringLiteral("-wal")), mode);
+    QCOMPARE(modeOf(path + QStringLiteral("-shm")), mode);
+    QCOMPARE(modeOf(path), mode);
 }
 
 int main(int argc, char *argv[])
