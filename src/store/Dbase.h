@@ -20,8 +20,12 @@ class QSqlDatabase;
 class Tdm_Dbase
 {
 public:
+    // busyTimeout: how long an operation waits while another copy of the program holds the write
+    // lock. Operations run on the window's thread, so the window stands still that long; a write
+    // that cannot have the lock by then fails. Reads hardly ever wait: the log lets them past a
+    // writer.
     Tdm_Dbase(QString appFolder, PasswordVault &vault,
-              std::chrono::milliseconds busyTimeout = std::chrono::seconds(15));
+              std::chrono::milliseconds busyTimeout = std::chrono::seconds(1));
     ~Tdm_Dbase();
     Tdm_Dbase(const Tdm_Dbase &) = delete;
     Tdm_Dbase &operator=(const Tdm_Dbase &) = delete;

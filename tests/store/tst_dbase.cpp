@@ -6,12 +6,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <QUuid>
 
 #include <sys/stat.h>
 
@@ -63,6 +65,37 @@ QString modeOf(const QString &path)
     return QString::number(st.st_mode & 07777, 8);
 }
 
+// Another copy of the program in the middle of a write: holds the write lock until it goes.
+class WriteLockHolder
+{
+public:
+    explicit WriteLockHolder(const QString &databasePath)
+        : m_name(QUuid::createUuid().toString())
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(databasePath);
+        m_locked = db.open() && QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE"));
+    }
+    ~WriteLockHolder()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            if (m_locked)
+                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    WriteLockHolder(const WriteLockHolder &) = delete;
+    WriteLockHolder &operator=(const WriteLockHolder &) = delete;
+
+    bool isLocked() const { return m_locked; }
+
+private:
+    QString m_name;
+    bool m_locked = false;
+};
+
 } // namespace
 
 class TestDbase : public QObject
@@ -83,6 +116,8 @@ private Q_SLOTS:
     void twoProgramsWriteAtOnce();
     void notADatabaseIsLeftAsItIs_data();
     void notADatabaseIsLeftAsItIs();
+    void writeGivesUpSoonWhileAnotherCopyWrites_data();
+    void writeGivesUpSoonWhileAnotherCopyWrites();
     void databaseFilesArePrivate_data();
     void databaseFilesArePrivate();
 };
@@ -396,6 +431,58 @@ void TestDbase::notADatabaseIsLeftAsItIs()
     QFile file(folder.databasePath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), content);
+}
+
+void TestDbase::writeGivesUpSoonWhileAnotherCopyWrites_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::newRow("home page") << QStringLiteral("home page");
+    QTest::newRow("add student") << QStringLiteral("add student");
+    QTest::newRow("change student") << QStringLiteral("change student");
+    QTest::newRow("delete student") << QStringLiteral("delete student");
+}
+
+void TestDbase::writeGivesUpSoonWhileAnotherCopyWrites()
+{
+    QFETCH(QString, write);
+    TempAppFolder folder;
+    QVERIFY(folder.isValid());
+    PasswordVault vault(folder.keyFolder());
+    Tdm_Dbase db(folder.path(), vault); // as the program makes it
+    const QString name = QStringLiteral("张三");
+    QVERIFY(db.insertStudent(student(name)));
+    const auto doWrite = [&] {
+        if (write == QLatin1String("home page"))
+            return db.saveMainURL(QStringLiteral("http://www.varnelle.cn.localhost/"));
+        if (write == QLatin1String("add student"))
+            return db.insertStudent(student(QStringLiteral("李四")));
+        if (write == QLatin1String("change student")) {
+            StudentRecord changed = student(name);
+            changed.minutesPerCourse = 42;
+            return db.updateStudent(name, changed);
+        }
+        return db.deleteStudent(name);
+    };
+    {
+        WriteLockHolder other(folder.databasePath());
+        QVERIFY(other.isLocked());
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!doWrite());
+        const qint64 waited = clock.elapsed();
+        // The window stands still while the write waits; a loaded machine may add a little.
+        QVERIFY2(waited < 5000, qPrintable(QStringLiteral("waited %1 ms").arg(waited)));
+        // Reads go on meanwhile.
+        QVERIFY(db.readSoftFlag());
+        QStringList names;
+        QVERIFY(db.listNames(names));
+        QCOMPARE(names, QStringList{name});
+        StudentRecord read;
+        QVERIFY(db.readStudent(name, read));
+        QCOMPARE(read.minutesPerCourse, 600);
+    }
+    // Once the other copy is done, the same write goes through: the failed one left nothing open.
+    QVERIFY(doWrite());
 }
 
 void TestDbase::databaseFilesArePrivate_data()
