@@ -17,6 +17,9 @@ class QSqlDatabase;
 // Two running copies of the program may share the file: writes take the write lock up front
 // (BEGIN IMMEDIATE), waits for a busy file are bounded by the busy timeout, and the write-ahead
 // log lets readers go on while another copy writes.
+//
+// A database the user can read but not write (a read-only file, a folder the user cannot write,
+// a read-only medium) is opened for reading only: every read works, every write fails.
 class Tdm_Dbase
 {
 public:
@@ -54,6 +57,8 @@ public:
 
 private:
     bool ensureOpen();
+    // Open, and opened for writing.
+    bool ensureWritable();
     QSqlDatabase database() const;
     bool flushLog();
     // Runs write inside BEGIN IMMEDIATE ... COMMIT; rolls back when it returns false.
@@ -64,4 +69,5 @@ private:
     PasswordVault &m_vault;
     std::chrono::milliseconds m_busyTimeout;
     QString m_connectionName;
+    bool m_readOnly = false;
 };

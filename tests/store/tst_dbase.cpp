@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -15,7 +16,10 @@
 #include <QTest>
 #include <QUuid>
 
+#include <cstdlib>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +60,34 @@ int runWriter(const QString &appFolder, const QString &keyFolder, const QString 
     return failures == 0 ? 0 : 1;
 }
 
+const QString kLastWritten = QStringLiteral("日志里的学员");
+
+// The copy of the program that wrote last: stores a home page and a student, then ends normally
+// (its log is folded into the database and removed) or is killed (the log and its index stay
+// behind, holding the changes).
+int runLastWriter(const QString &appFolder, const QString &keyFolder, const QString &home, bool killed)
+{
+    PasswordVault vault(keyFolder);
+    Tdm_Dbase db(appFolder, vault);
+    if (!db.saveMainURL(home) || !db.insertStudent(student(kLastWritten)))
+        return 1;
+    if (killed)
+        ::_exit(0);
+    return 0;
+}
+
+// Runs this test program as a second program in the role named by the environment variable.
+bool runAsSecondProgram(const QString &role, const QStringList &args)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(role, args.join(QLatin1Char('\n')));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    return child.waitForFinished(60000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
+
 // The permission bits of a file in octal, "none" when it is not there.
 QString modeOf(const QString &path)
 {
@@ -64,6 +96,53 @@ QString modeOf(const QString &path)
         return QStringLiteral("none");
     return QString::number(st.st_mode & 07777, 8);
 }
+
+// Root may write anything whatever the permission bits say. So that a test running as root sees
+// what a user without write access sees, the folder is handed to "nobody" and the test acts as
+// that user (effective ids only, so it can come back) until this object goes.
+class AsPlainUser
+{
+public:
+    explicit AsPlainUser(const QString &tree)
+    {
+        if (::geteuid() != 0) {
+            m_valid = true;
+            return;
+        }
+        m_wasRoot = true;
+        const passwd *nobody = ::getpwnam("nobody");
+        if (!nobody || !chownTree(tree, nobody->pw_uid, nobody->pw_gid))
+            return;
+        m_valid = ::setegid(nobody->pw_gid) == 0 && ::seteuid(nobody->pw_uid) == 0;
+    }
+    ~AsPlainUser()
+    {
+        // The rest of the run must not go on as another user.
+        if (m_wasRoot && (::seteuid(0) != 0 || ::setegid(0) != 0))
+            std::abort();
+    }
+    AsPlainUser(const AsPlainUser &) = delete;
+    AsPlainUser &operator=(const AsPlainUser &) = delete;
+
+    bool isValid() const { return m_valid; }
+
+private:
+    static bool chownTree(const QString &root, uid_t uid, gid_t gid)
+    {
+        const auto hand = [&](const QString &path) {
+            return ::lchown(QFile::encodeName(path).constData(), uid, gid) == 0;
+        };
+        bool ok = hand(root);
+        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            ok = hand(it.next()) && ok;
+        return ok;
+    }
+
+    bool m_wasRoot = false;
+    bool m_valid = false;
+};
 
 // Another copy of the program in the middle of a write: holds the write lock until it goes.
 class WriteLockHolder
@@ -116,6 +195,9 @@ private Q_SLOTS:
     void twoProgramsWriteAtOnce();
     void notADatabaseIsLeftAsItIs_data();
     void notADatabaseIsLeftAsItIs();
+    void readOnlyDatabaseIsRead_data();
+    void readOnlyDatabaseIsRead();
+    void busyAtFirstUseStaysWritable();
     void writeGivesUpSoonWhileAnotherCopyWrites_data();
     void writeGivesUpSoonWhileAnotherCopyWrites();
     void databaseFilesArePrivate_data();
@@ -433,6 +515,121 @@ void TestDbase::notADatabaseIsLeftAsItIs()
     QCOMPARE(file.readAll(), content);
 }
 
+void TestDbase::readOnlyDatabaseIsRead_data()
+{
+    QTest::addColumn<bool>("folderWritable");
+    QTest::addColumn<bool>("filesWritable");
+    QTest::addColumn<bool>("writerKilled");
+    QTest::addColumn<bool>("indexRemoved");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("folder read-only") << false << true << false << false << true;
+    QTest::newRow("file read-only") << true << false << false << false << true;
+    QTest::newRow("folder and file read-only") << false << false << false << false << true;
+    QTest::newRow("read-only, log of a killed copy") << false << false << true << false << true;
+    // Reading past the log would show the data as it was before the killed copy's changes.
+    QTest::newRow("read-only, log of a killed copy without its index") << false << false << true << true << false;
+}
+
+void TestDbase::readOnlyDatabaseIsRead()
+{
+    QFETCH(bool, folderWritable);
+    QFETCH(bool, filesWritable);
+    QFETCH(bool, writerKilled);
+    QFETCH(bool, indexRemoved);
+    QFETCH(bool, readable);
+    TempAppFolder folder;
+    QVERIFY(folder.isValid());
+    const QString home = QStringLiteral("http://www.varnelle.cn.localhost/written-last");
+    QVERIFY(runAsSecondProgram(QStringLiteral("VARNELLE_STORE_LAST_WRITER"),
+                               {folder.path(), folder.keyFolder(), home,
+                                writerKilled ? QStringLiteral("killed") : QStringLiteral("ended")}));
+    const QString log = folder.databasePath() + QStringLiteral("-wal");
+    const QString index = folder.databasePath() + QStringLiteral("-shm");
+    // Only a killed copy leaves its changes in the log.
+    QCOMPARE(QFileInfo(log).size() > 0, writerKilled);
+    if (indexRemoved)
+        QVERIFY(QFile::remove(index));
+
+    const QString sysfiles = folder.path() + QStringLiteral("sysfiles");
+    const auto restore = qScopeGuard([&] {
+        QFile::setPermissions(sysfiles, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    if (!filesWritable) {
+        for (const QString &file : {folder.databasePath(), log, index}) {
+            if (QFile::exists(file))
+                QVERIFY(QFile::setPermissions(file, QFile::ReadOwner));
+        }
+    }
+    if (!folderWritable)
+        QVERIFY(QFile::setPermissions(sysfiles, QFile::ReadOwner | QFile::ExeOwner));
+    AsPlainUser user(folder.path());
+    if (!user.isValid())
+        QSKIP("Running as root, and cannot act as a user without write access here.");
+
+    PasswordVault vault(folder.keyFolder());
+    Tdm_Dbase db(folder.path(), vault);
+    QCOMPARE(db.readSoftFlag(), readable);
+    QString readHome;
+    QCOMPARE(db.readMainURL(readHome), readable);
+    QStringList names;
+    QCOMPARE(db.listNames(names), readable);
+    if (!readable)
+        return;
+    QCOMPARE(readHome, home);
+    QCOMPARE(names, QStringList{kLastWritten});
+    bool exists = false;
+    QVERIFY(db.nameExists(kLastWritten, exists));
+    QVERIFY(exists);
+    StudentRecord read;
+    QVERIFY(db.readStudent(kLastWritten, read));
+    QCOMPARE(read.password, student(kLastWritten).password);
+
+    // Writes fail, and change nothing.
+    QVERIFY(!db.saveMainURL(QStringLiteral("http://x/")));
+    QVERIFY(!db.insertStudent(student(QStringLiteral("新学员"))));
+    StudentRecord changed = read;
+    changed.minutesPerCourse = 42;
+    QVERIFY(!db.updateStudent(kLastWritten, changed));
+    QVERIFY(!db.deleteStudent(kLastWritten));
+    QVERIFY(db.readMainURL(readHome));
+    QCOMPARE(readHome, home);
+    names.clear();
+    QVERIFY(db.listNames(names));
+    QCOMPARE(names, QStringList{kLastWritten});
+    QVERIFY(db.readStudent(kLastWritten, read));
+    QCOMPARE(read.minutesPerCourse, 600);
+}
+
+void TestDbase::busyAtFirstUseStaysWritable()
+{
+    TempAppFolder folder;
+    QVERIFY(folder.isValid());
+    PasswordVault vault(folder.keyFolder());
+    {
+        Tdm_Dbase first(folder.path(), vault); // leaves the file in write-ahead-log mode
+        QVERIFY(first.readSoftFlag());
+    }
+    Tdm_Dbase db(folder.path(), vault);
+    {
+        // Another copy holding the whole file: no one else may even read until it lets go.
+        const QString name = QUuid::createUuid().toString();
+        const auto remove = qScopeGuard([&] { QSqlDatabase::removeDatabase(name); });
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        other.setDatabaseName(folder.databasePath());
+        QVERIFY(other.open());
+        {
+            QSqlQuery query(other);
+            QVERIFY(query.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")));
+            QVERIFY(query.exec(QStringLiteral("SELECT count(*) FROM sysset")));
+        }
+        QVERIFY(!db.readSoftFlag());
+        other.close();
+    }
+    // The busy file was not taken for one this user may only read.
+    QVERIFY(db.readSoftFlag());
+    QVERIFY(db.saveMainURL(QStringLiteral("http://www.varnelle.cn.localhost/")));
+}
+
 void TestDbase::writeGivesUpSoonWhileAnotherCopyWrites_data()
 {
     QTest::addColumn<QString>("write");
@@ -538,6 +735,11 @@ int main(int argc, char *argv[])
     if (!writer.isEmpty()) {
         const QStringList parts = QString::fromUtf8(writer).split(QLatin1Char('\n'));
         return runWriter(parts.at(0), parts.at(1), parts.at(2), parts.at(3).toInt());
+    }
+    const QByteArray lastWriter = qgetenv("VARNELLE_STORE_LAST_WRITER");
+    if (!lastWriter.isEmpty()) {
+        const QStringList parts = QString::fromUtf8(lastWriter).split(QLatin1Char('\n'));
+        return runLastWriter(parts.at(0), parts.at(1), parts.at(2), parts.at(3) == QLatin1String("killed"));
     }
     TestDbase tc;
     return QTest::qExec(&tc, argc, argv);
