@@ -246,29 +246,44 @@ bool Tdm_Dbase::nameExists(const QString &name, bool &exists)
     return true;
 }
 
-bool Tdm_Dbase::readStudent(const QString &name, StudentRecord &student)
+bool Tdm_Dbase::readStudent(const QString &name, StudentRecord &student, ReadOutcome *outcome)
 {
+    ReadOutcome ignored;
+    ReadOutcome &result = outcome ? *outcome : ignored;
+    result = ReadOutcome::StoreFailed;
     if (!ensureOpen())
         return false;
     QSqlQuery query(database());
     query.prepare(QStringLiteral(
         "SELECT \"学员姓名\", \"学习网址\", \"学员帐号\", \"学员密码\", \"每科学习时间\" FROM xy WHERE \"学员姓名\" = ?"));
     query.addBindValue(name);
-    if (!query.exec() || !query.next())
+    if (!query.exec())
         return false;
+    if (!query.next()) {
+        if (query.lastError().type() == QSqlError::NoError)
+            result = ReadOutcome::NoSuchStudent;
+        return false;
+    }
     const auto password = m_vault.unprotect(query.value(3).toString());
-    if (!password)
+    if (!password) {
+        result = ReadOutcome::PasswordUnreadable;
         return false;
+    }
     student.name = query.value(0).toString();
     student.loginUrl = query.value(1).toString();
     student.account = query.value(2).toString();
     student.password = *password;
     student.minutesPerCourse = query.value(4).toInt();
+    result = ReadOutcome::Read;
     return true;
 }
 
 bool Tdm_Dbase::insertStudent(const StudentRecord &student)
 {
+    // Checked before the password is protected: that may make the user's key, and a key is made
+    // only for a password that is really stored.
+    if (!ensureWritable())
+        return false;
     const auto password = m_vault.protect(student.password);
     if (!password)
         return false;
@@ -282,6 +297,10 @@ bool Tdm_Dbase::insertStudent(const StudentRecord &student)
 
 bool Tdm_Dbase::updateStudent(const QString &oldName, const StudentRecord &student)
 {
+    // Checked before the password is protected: that may make the user's key, and a key is made
+    // only for a password that is really stored.
+    if (!ensureWritable())
+        return false;
     const auto password = m_vault.protect(student.password);
     if (!password)
         return false;

@@ -46,8 +46,16 @@ public:
     // Students, in the order the store keeps them (the order they were added).
     bool listNames(QStringList &names);
     bool nameExists(const QString &name, bool &exists);
-    // False also when no such student exists or the stored password cannot be opened.
-    bool readStudent(const QString &name, StudentRecord &student);
+    // How a read of one student ended; callers tell the user different things for each.
+    enum class ReadOutcome {
+        Read,
+        StoreFailed,        // the database could not be read
+        NoSuchStudent,
+        PasswordUnreadable, // the row is there, but this user's key is missing or cannot open it
+    };
+    // False also when no such student exists or the stored password cannot be opened; outcome,
+    // when given, says which. student is left as it was on failure.
+    bool readStudent(const QString &name, StudentRecord &student, ReadOutcome *outcome = nullptr);
     // False when the name is taken.
     bool insertStudent(const StudentRecord &student);
     // Sets all five columns of the row with oldName; false when the new name is taken by another

@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+Q_DECLARE_METATYPE(Tdm_Dbase::ReadOutcome)
+
 namespace {
 
 StudentRecord student(const QString &name, const QString &password = QStringLiteral("pw-秘密-123"))
@@ -198,6 +200,8 @@ private Q_SLOTS:
     void readOnlyDatabaseIsRead_data();
     void readOnlyDatabaseIsRead();
     void busyAtFirstUseStaysWritable();
+    void readOutcomeSaysWhy_data();
+    void readOutcomeSaysWhy();
     void writeGivesUpSoonWhileAnotherCopyWrites_data();
     void writeGivesUpSoonWhileAnotherCopyWrites();
     void databaseFilesArePrivate_data();
@@ -242,6 +246,8 @@ void TestDbase::missingFileIsNeverCreated()
     QVERIFY(!db.listNames(names));
     QVERIFY(!db.insertStudent(student(QStringLiteral("张三"))));
     QVERIFY(!QFile::exists(folder.databasePath()));
+    // A write that cannot happen makes no key either.
+    QVERIFY(!QFile::exists(vault.keyFilePath()));
     // Once the file is there (unpacked late), the same store object finds it.
     QVERIFY(TempAppFolder::makeDatabase(folder.databasePath()));
     QVERIFY(db.readSoftFlag());
@@ -628,6 +634,74 @@ void TestDbase::busyAtFirstUseStaysWritable()
     // The busy file was not taken for one this user may only read.
     QVERIFY(db.readSoftFlag());
     QVERIFY(db.saveMainURL(QStringLiteral("http://www.varnelle.cn.localhost/")));
+}
+
+void TestDbase::readOutcomeSaysWhy_data()
+{
+    QTest::addColumn<QString>("stored");   // how 张三's password is stored: protected, plain, damaged
+    QTest::addColumn<QString>("readerKey"); // the key the reading program has: own, missing, other
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("databaseGone");
+    QTest::addColumn<Tdm_Dbase::ReadOutcome>("outcome");
+    using R = Tdm_Dbase::ReadOutcome;
+    const auto text = [](const char *latin1) { return QString::fromLatin1(latin1); };
+    const QString present = QStringLiteral("张三");
+    const QString absent = QStringLiteral("王五");
+    QTest::newRow("read") << text("protected") << text("own") << present << false << R::Read;
+    QTest::newRow("no such student") << text("protected") << text("own") << absent << false << R::NoSuchStudent;
+    QTest::newRow("no such student, no key") << text("protected") << text("missing") << absent << false
+                                             << R::NoSuchStudent;
+    QTest::newRow("key file missing") << text("protected") << text("missing") << present << false
+                                      << R::PasswordUnreadable;
+    QTest::newRow("key of another user") << text("protected") << text("other") << present << false
+                                         << R::PasswordUnreadable;
+    QTest::newRow("damaged password") << text("damaged") << text("own") << present << false << R::PasswordUnreadable;
+    QTest::newRow("plain password, no key") << text("plain") << text("missing") << present << false << R::Read;
+    QTest::newRow("database gone") << text("protected") << text("own") << present << true << R::StoreFailed;
+}
+
+void TestDbase::readOutcomeSaysWhy()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, readerKey);
+    QFETCH(QString, name);
+    QFETCH(bool, databaseGone);
+    QFETCH(Tdm_Dbase::ReadOutcome, outcome);
+    TempAppFolder folder;
+    QVERIFY(folder.isValid());
+    const QString password = QStringLiteral("pw-秘密-123");
+    if (stored == QLatin1String("plain")) {
+        QVERIFY(folder.execRaw(QStringLiteral(
+            "INSERT INTO xy VALUES ('张三', 'http://www.varnelle.cn/Space/Login.aspx', '123', '%1', 600)").arg(password)));
+    } else {
+        PasswordVault writer(folder.keyFolder());
+        Tdm_Dbase db(folder.path(), writer);
+        QVERIFY(db.insertStudent(student(QStringLiteral("张三"), password)));
+    }
+    if (stored == QLatin1String("damaged"))
+        QVERIFY(folder.execRaw(QStringLiteral("UPDATE xy SET \"学员密码\" = 'vkp1:AAAA'")));
+    if (readerKey == QLatin1String("missing") && QFile::exists(folder.keyFolder()))
+        QVERIFY(QDir(folder.keyFolder()).removeRecursively());
+    if (databaseGone)
+        QVERIFY(QFile::remove(folder.databasePath()));
+
+    const QString keyFolder = readerKey == QLatin1String("other") ? folder.path() + QStringLiteral("other-keys")
+                                                                   : folder.keyFolder();
+    PasswordVault vault(keyFolder);
+    const bool keyFolderWasThere = QFile::exists(keyFolder);
+    const bool keyWasThere = QFile::exists(vault.keyFilePath());
+    Tdm_Dbase db(folder.path(), vault);
+    StudentRecord read;
+    read.password = QStringLiteral("untouched");
+    // Anything but the expected outcome, so that only the read can make it right.
+    Tdm_Dbase::ReadOutcome got = outcome == Tdm_Dbase::ReadOutcome::Read ? Tdm_Dbase::ReadOutcome::StoreFailed
+                                                                         : Tdm_Dbase::ReadOutcome::Read;
+    QCOMPARE(db.readStudent(name, read, &got), outcome == Tdm_Dbase::ReadOutcome::Read);
+    QCOMPARE(got, outcome);
+    QCOMPARE(read.password, outcome == Tdm_Dbase::ReadOutcome::Read ? password : QStringLiteral("untouched"));
+    // A read never makes a key.
+    QCOMPARE(QFile::exists(keyFolder), keyFolderWasThere);
+    QCOMPARE(QFile::exists(vault.keyFilePath()), keyWasThere);
 }
 
 void TestDbase::writeGivesUpSoonWhileAnotherCopyWrites_data()
