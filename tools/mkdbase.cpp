@@ -65,6 +65,14 @@ int main(int argc, char *argv[])
     // half-made database that a later build would keep.
     const QString temp = target + QStringLiteral(".part");
     QFile::remove(temp);
+    // The file holds students' names and identity numbers: readable by the user only. Made empty
+    // here with those rights, which the journal SQLite keeps beside it while building takes over,
+    // and so do the log files the program makes beside it later.
+    {
+        QFile empty(temp);
+        if (!empty.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
+            return fail(QStringLiteral("cannot create %1").arg(temp));
+    }
     int rc = 0;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("mkdbase"));

@@ -3,6 +3,7 @@
 #include "store/PasswordVault.h"
 
 #include <QAtomicInteger>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -30,6 +31,72 @@ void bindColumns(QSqlQuery &query, const StudentRecord &student, const QString &
 
 // The seventh settings row in stored order.
 const QLatin1String kHomeRow("(SELECT rowid FROM sysset ORDER BY rowid LIMIT 1 OFFSET 6)");
+
+// SQLite takes an empty file for a new database and writes one into it on the first change (the
+// switch to the write-ahead log is one). Only a file that already is a database is opened, so a
+// damaged copy stays exactly as the user has it.
+bool isDatabaseFile(const QString &path)
+{
+    static const QByteArray kMagic("SQLite format 3", 16); // with its closing zero byte
+    QFile file(path);
+    return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) && file.read(kMagic.size()) == kMagic;
+}
+
+// A busy or locked file says another copy is at work, not that this user may not write: the
+// next operation tries a writable connection again.
+bool isBusy(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff; // primary code of an extended one
+    return ok && (code == 5 /* SQLITE_BUSY */ || code == 6 /* SQLITE_LOCKED */);
+}
+
+enum class Access { ReadWrite, ReadOnly, Immutable };
+
+QString uriParameters(Access access)
+{
+    switch (access) {
+    case Access::ReadWrite:
+        return QStringLiteral("?mode=rw"); // an existing file for reading and writing, never a new one
+    case Access::ReadOnly:
+        return QStringLiteral("?mode=ro");
+    case Access::Immutable:
+        return QStringLiteral("?mode=ro&immutable=1");
+    }
+    return {};
+}
+
+// Opens db and reads the schema: in write-ahead-log mode the first read is what needs the log's
+// index file, and fails when that can be neither made nor found. db is closed again on failure.
+bool openAndRead(QSqlDatabase &db, const QString &path, Access access, bool &busy)
+{
+    db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + uriParameters(access));
+    if (!db.open()) {
+        busy = isBusy(db.lastError());
+        return false;
+    }
+    bool read = false;
+    {
+        QSqlQuery probe(db);
+        read = probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && probe.next();
+        busy = !read && isBusy(probe.lastError());
+    }
+    if (!read)
+        db.close();
+    return read;
+}
+
+// A log with content holds committed changes the main file does not have yet; a rollback journal
+// with content, the old pages of a change that a crash left half done.
+bool hasPendingChanges(const QString &path)
+{
+    for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-journal")}) {
+        const QFileInfo file(path + suffix);
+        if (file.exists() && file.size() > 0)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -65,29 +132,50 @@ bool Tdm_Dbase::ensureOpen()
         return true;
     // The program never creates its database: a missing file is an error, not an empty store.
     const QString path = databasePath();
-    if (!QFileInfo(path).isFile())
+    if (!isDatabaseFile(path))
         return false;
     QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
         ? database()
         : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    // mode=rw: open an existing file for reading and writing, never create one.
-    db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeout.count()));
-    if (!db.open())
+    bool busy = false;
+    if (openAndRead(db, path, Access::ReadWrite, busy)) {
+        m_readOnly = false;
+        QSqlQuery pragma(db);
+        // Write-ahead logging lets a second copy of the program read while this one writes. A file
+        // on a read-only medium keeps its journal mode; reading still works there.
+        pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        // Freed space is zeroed: a password replaced or deleted leaves no trace in the file.
+        pragma.exec(QStringLiteral("PRAGMA secure_delete=ON"));
+        return true;
+    }
+    if (busy)
         return false;
-    QSqlQuery pragma(db);
-    // Write-ahead logging lets a second copy of the program read while this one writes. A file
-    // on a read-only medium keeps its journal mode; reading still works there.
-    pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    // Freed space is zeroed: a password replaced or deleted leaves no trace in the file.
-    pragma.exec(QStringLiteral("PRAGMA secure_delete=ON"));
-    return true;
+    // The user may read but not write here. A read-only connection still needs the log's index
+    // file, made beside the database or left there by a copy that wrote last.
+    if (openAndRead(db, path, Access::ReadOnly, busy)) {
+        m_readOnly = true;
+        return true;
+    }
+    // Neither can be had: read the main file as it is, with no index and no locks. That is the
+    // whole database only when no log or journal holds changes; reading without them would show
+    // an old or half-changed state of the data as the current one.
+    if (!busy && !hasPendingChanges(path) && openAndRead(db, path, Access::Immutable, busy)) {
+        m_readOnly = true;
+        return true;
+    }
+    return false;
+}
+
+bool Tdm_Dbase::ensureWritable()
+{
+    return ensureOpen() && !m_readOnly;
 }
 
 template<typename Write>
 bool Tdm_Dbase::inWriteTransaction(Write &&write)
 {
-    if (!ensureOpen())
+    if (!ensureWritable())
         return false;
     QSqlDatabase db = database();
     QSqlQuery control(db);
@@ -158,29 +246,44 @@ bool Tdm_Dbase::nameExists(const QString &name, bool &exists)
     return true;
 }
 
-bool Tdm_Dbase::readStudent(const QString &name, StudentRecord &student)
+bool Tdm_Dbase::readStudent(const QString &name, StudentRecord &student, ReadOutcome *outcome)
 {
+    ReadOutcome ignored;
+    ReadOutcome &result = outcome ? *outcome : ignored;
+    result = ReadOutcome::StoreFailed;
     if (!ensureOpen())
         return false;
     QSqlQuery query(database());
     query.prepare(QStringLiteral(
         "SELECT \"学员姓名\", \"学习网址\", \"学员帐号\", \"学员密码\", \"每科学习时间\" FROM xy WHERE \"学员姓名\" = ?"));
     query.addBindValue(name);
-    if (!query.exec() || !query.next())
+    if (!query.exec())
         return false;
+    if (!query.next()) {
+        if (query.lastError().type() == QSqlError::NoError)
+            result = ReadOutcome::NoSuchStudent;
+        return false;
+    }
     const auto password = m_vault.unprotect(query.value(3).toString());
-    if (!password)
+    if (!password) {
+        result = ReadOutcome::PasswordUnreadable;
         return false;
+    }
     student.name = query.value(0).toString();
     student.loginUrl = query.value(1).toString();
     student.account = query.value(2).toString();
     student.password = *password;
     student.minutesPerCourse = query.value(4).toInt();
+    result = ReadOutcome::Read;
     return true;
 }
 
 bool Tdm_Dbase::insertStudent(const StudentRecord &student)
 {
+    // Checked before the password is protected: that may make the user's key, and a key is made
+    // only for a password that is really stored.
+    if (!ensureWritable())
+        return false;
     const auto password = m_vault.protect(student.password);
     if (!password)
         return false;
@@ -194,6 +297,10 @@ bool Tdm_Dbase::insertStudent(const StudentRecord &student)
 
 bool Tdm_Dbase::updateStudent(const QString &oldName, const StudentRecord &student)
 {
+    // Checked before the password is protected: that may make the user's key, and a key is made
+    // only for a password that is really stored.
+    if (!ensureWritable())
+        return false;
     const auto password = m_vault.protect(student.password);
     if (!password)
         return false;

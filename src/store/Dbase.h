@@ -17,11 +17,18 @@ class QSqlDatabase;
 // Two running copies of the program may share the file: writes take the write lock up front
 // (BEGIN IMMEDIATE), waits for a busy file are bounded by the busy timeout, and the write-ahead
 // log lets readers go on while another copy writes.
+//
+// A database the user can read but not write (a read-only file, a folder the user cannot write,
+// a read-only medium) is opened for reading only: every read works, every write fails.
 class Tdm_Dbase
 {
 public:
+    // busyTimeout: how long an operation waits while another copy of the program holds the write
+    // lock. Operations run on the window's thread, so the window stands still that long; a write
+    // that cannot have the lock by then fails. Reads hardly ever wait: the log lets them past a
+    // writer.
     Tdm_Dbase(QString appFolder, PasswordVault &vault,
-              std::chrono::milliseconds busyTimeout = std::chrono::seconds(15));
+              std::chrono::milliseconds busyTimeout = std::chrono::seconds(1));
     ~Tdm_Dbase();
     Tdm_Dbase(const Tdm_Dbase &) = delete;
     Tdm_Dbase &operator=(const Tdm_Dbase &) = delete;
@@ -39,8 +46,16 @@ public:
     // Students, in the order the store keeps them (the order they were added).
     bool listNames(QStringList &names);
     bool nameExists(const QString &name, bool &exists);
-    // False also when no such student exists or the stored password cannot be opened.
-    bool readStudent(const QString &name, StudentRecord &student);
+    // How a read of one student ended; callers tell the user different things for each.
+    enum class ReadOutcome {
+        Read,
+        StoreFailed,        // the database could not be read
+        NoSuchStudent,
+        PasswordUnreadable, // the row is there, but this user's key is missing or cannot open it
+    };
+    // False also when no such student exists or the stored password cannot be opened; outcome,
+    // when given, says which. student is left as it was on failure.
+    bool readStudent(const QString &name, StudentRecord &student, ReadOutcome *outcome = nullptr);
     // False when the name is taken.
     bool insertStudent(const StudentRecord &student);
     // Sets all five columns of the row with oldName; false when the new name is taken by another
@@ -50,6 +65,8 @@ public:
 
 private:
     bool ensureOpen();
+    // Open, and opened for writing.
+    bool ensureWritable();
     QSqlDatabase database() const;
     bool flushLog();
     // Runs write inside BEGIN IMMEDIATE ... COMMIT; rolls back when it returns false.
@@ -60,4 +77,5 @@ private:
     PasswordVault &m_vault;
     std::chrono::milliseconds m_busyTimeout;
     QString m_connectionName;
+    bool m_readOnly = false;
 };

@@ -74,6 +74,13 @@ bool PasswordVault::readKey()
     return true;
 }
 
+bool PasswordVault::loadKey()
+{
+    if (!m_key.isEmpty())
+        return true;
+    return sodiumReady() && readKey();
+}
+
 // The key file is made once per user: written to a private temporary file, then published with
 // link(), which fails when another process has published its key first; that key then wins, so
 // two copies of the program never end up with different keys.
@@ -133,7 +140,7 @@ std::optional<QString> PasswordVault::unprotect(const QString &stored)
                                                         QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() < kNonceSize + kTagSize)
         return std::nullopt;
-    if (!loadOrCreateKey())
+    if (!loadKey())
         return std::nullopt;
     const QByteArray &sealed = decoded.decoded;
     const auto *nonce = reinterpret_cast<const unsigned char *>(sealed.constData());

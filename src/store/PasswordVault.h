@@ -19,15 +19,19 @@ public:
 
     static bool isProtected(const QString &stored);
 
-    // The stored form of a password, or nothing when the key cannot be had.
+    // The stored form of a password, or nothing when the key cannot be had. The only step that
+    // makes a key, when the user has none yet.
     std::optional<QString> protect(const QString &plain);
-    // The password in the clear, or nothing when the value is protected and this key cannot open it.
+    // The password in the clear, or nothing when the value is protected and this key cannot open it
+    // or there is no key. Never makes a key: a fresh one could not open anything stored before, and
+    // passwords stored later would then sit under a different key from the older ones.
     std::optional<QString> unprotect(const QString &stored);
 
     QString keyFilePath() const;
 
 private:
     bool loadOrCreateKey();
+    bool loadKey();
     bool readKey();
 
     QString m_keyFolder;

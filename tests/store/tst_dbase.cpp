@@ -5,11 +5,23 @@
 #include "store/PasswordVault.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <QUuid>
+
+#include <cstdlib>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(Tdm_Dbase::ReadOutcome)
 
 namespace {
 
@@ -50,6 +62,121 @@ int runWriter(const QString &appFolder, const QString &keyFolder, const QString 
     return failures == 0 ? 0 : 1;
 }
 
+const QString kLastWritten = QStringLiteral("日志里的学员");
+
+// The copy of the program that wrote last: stores a home page and a student, then ends normally
+// (its log is folded into the database and removed) or is killed (the log and its index stay
+// behind, holding the changes).
+int runLastWriter(const QString &appFolder, const QString &keyFolder, const QString &home, bool killed)
+{
+    PasswordVault vault(keyFolder);
+    Tdm_Dbase db(appFolder, vault);
+    if (!db.saveMainURL(home) || !db.insertStudent(student(kLastWritten)))
+        return 1;
+    if (killed)
+        ::_exit(0);
+    return 0;
+}
+
+// Runs this test program as a second program in the role named by the environment variable.
+bool runAsSecondProgram(const QString &role, const QStringList &args)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(role, args.join(QLatin1Char('\n')));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    return child.waitForFinished(60000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
+
+// The permission bits of a file in octal, "none" when it is not there.
+QString modeOf(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("none");
+    return QString::number(st.st_mode & 07777, 8);
+}
+
+// Root may write anything whatever the permission bits say. So that a test running as root sees
+// what a user without write access sees, the folder is handed to "nobody" and the test acts as
+// that user (effective ids only, so it can come back) until this object goes.
+class AsPlainUser
+{
+public:
+    explicit AsPlainUser(const QString &tree)
+    {
+        if (::geteuid() != 0) {
+            m_valid = true;
+            return;
+        }
+        m_wasRoot = true;
+        const passwd *nobody = ::getpwnam("nobody");
+        if (!nobody || !chownTree(tree, nobody->pw_uid, nobody->pw_gid))
+            return;
+        m_valid = ::setegid(nobody->pw_gid) == 0 && ::seteuid(nobody->pw_uid) == 0;
+    }
+    ~AsPlainUser()
+    {
+        // The rest of the run must not go on as another user.
+        if (m_wasRoot && (::seteuid(0) != 0 || ::setegid(0) != 0))
+            std::abort();
+    }
+    AsPlainUser(const AsPlainUser &) = delete;
+    AsPlainUser &operator=(const AsPlainUser &) = delete;
+
+    bool isValid() const { return m_valid; }
+
+private:
+    static bool chownTree(const QString &root, uid_t uid, gid_t gid)
+    {
+        const auto hand = [&](const QString &path) {
+            return ::lchown(QFile::encodeName(path).constData(), uid, gid) == 0;
+        };
+        bool ok = hand(root);
+        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            ok = hand(it.next()) && ok;
+        return ok;
+    }
+
+    bool m_wasRoot = false;
+    bool m_valid = false;
+};
+
+// Another copy of the program in the middle of a write: holds the write lock until it goes.
+class WriteLockHolder
+{
+public:
+    explicit WriteLockHolder(const QString &databasePath)
+        : m_name(QUuid::createUuid().toString())
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(databasePath);
+        m_locked = db.open() && QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE"));
+    }
+    ~WriteLockHolder()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            if (m_locked)
+                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    WriteLockHolder(const WriteLockHolder &) = delete;
+    WriteLockHolder &operator=(const WriteLockHolder &) = delete;
+
+    bool isLocked() const { return m_locked; }
+
+private:
+    QString m_name;
+    bool m_locked = false;
+};
+
 } // namespace
 
 class TestDbase : public QObject
@@ -68,6 +195,17 @@ private Q_SLOTS:
     void legacyPlainPasswordIsProtectedOnNextWrite();
     void passwordOfAnotherKeyIsAnError();
     void twoProgramsWriteAtOnce();
+    void notADatabaseIsLeftAsItIs_data();
+    void notADatabaseIsLeftAsItIs();
+    void readOnlyDatabaseIsRead_data();
+    void readOnlyDatabaseIsRead();
+    void busyAtFirstUseStaysWritable();
+    void readOutcomeSaysWhy_data();
+    void readOutcomeSaysWhy();
+    void writeGivesUpSoonWhileAnotherCopyWrites_data();
+    void writeGivesUpSoonWhileAnotherCopyWrites();
+    void databaseFilesArePrivate_data();
+    void databaseFilesArePrivate();
 };
 
 void TestDbase::settingsCheck_data()
@@ -108,6 +246,8 @@ void TestDbase::missingFileIsNeverCreated()
     QVERIFY(!db.listNames(names));
     QVERIFY(!db.insertStudent(student(QStringLiteral("张三"))));
     QVERIFY(!QFile::exists(folder.databasePath()));
+    // A write that cannot happen makes no key either.
+    QVERIFY(!QFile::exists(vault.keyFilePath()));
     // Once the file is there (unpacked late), the same store object finds it.
     QVERIFY(TempAppFolder::makeDatabase(folder.databasePath()));
     QVERIFY(db.readSoftFlag());
@@ -342,6 +482,326 @@ void TestDbase::twoProgramsWriteAtOnce()
     }
 }
 
+void TestDbase::notADatabaseIsLeftAsItIs_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("a line of text") << QByteArray("dbase\n");
+    QTest::newRow("header only") << QByteArray("SQLite format 3", 16);
+}
+
+void TestDbase::notADatabaseIsLeftAsItIs()
+{
+    QFETCH(QByteArray, content);
+    TempAppFolder folder(false);
+    QVERIFY(folder.isValid());
+    {
+        QFile file(folder.databasePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), content.size());
+    }
+    const QDir sysfiles(folder.path() + QStringLiteral("sysfiles"));
+    const QStringList onlyTheFile{QStringLiteral("dbase.kvq")};
+    PasswordVault vault(folder.keyFolder());
+    {
+        Tdm_Dbase db(folder.path(), vault);
+        QVERIFY(!db.readSoftFlag());
+        QString home;
+        QVERIFY(!db.readMainURL(home));
+        QStringList names;
+        QVERIFY(!db.listNames(names));
+        QVERIFY(!db.saveMainURL(QStringLiteral("http://x/")));
+        QVERIFY(!db.insertStudent(student(QStringLiteral("张三"))));
+        // Nothing beside it either, not even while the store is still there.
+        QCOMPARE(sysfiles.entryList(QDir::Files | QDir::Hidden), onlyTheFile);
+    }
+    QCOMPARE(sysfiles.entryList(QDir::Files | QDir::Hidden), onlyTheFile);
+    QFile file(folder.databasePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content);
+}
+
+void TestDbase::readOnlyDatabaseIsRead_data()
+{
+    QTest::addColumn<bool>("folderWritable");
+    QTest::addColumn<bool>("filesWritable");
+    QTest::addColumn<bool>("writerKilled");
+    QTest::addColumn<bool>("indexRemoved");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("folder read-only") << false << true << false << false << true;
+    QTest::newRow("file read-only") << true << false << false << false << true;
+    QTest::newRow("folder and file read-only") << false << false << false << false << true;
+    QTest::newRow("read-only, log of a killed copy") << false << false << true << false << true;
+    // Reading past the log would show the data as it was before the killed copy's changes.
+    QTest::newRow("read-only, log of a killed copy without its index") << false << false << true << true << false;
+}
+
+void TestDbase::readOnlyDatabaseIsRead()
+{
+    QFETCH(bool, folderWritable);
+    QFETCH(bool, filesWritable);
+    QFETCH(bool, writerKilled);
+    QFETCH(bool, indexRemoved);
+    QFETCH(bool, readable);
+    TempAppFolder folder;
+    QVERIFY(folder.isValid());
+    const QString home = QStringLiteral("http://www.varnelle.cn.localhost/written-last");
+    QVERIFY(runAsSecondProgram(QStringLiteral("VARNELLE_STORE_LAST_WRITER"),
+                               {folder.path(), folder.keyFolder(), home,
+                                writerKilled ? QStringLiteral("killed") : QStringLiteral("ended")}));
+    const QString log = folder.databasePath() + QStringLiteral("-wal");
+    const QString index = folder.databasePath() + QStringLiteral("-shm");
+    // Only a killed copy leaves its changes in the log.
+    QCOMPARE(QFileInfo(log).size() > 0, writerKilled);
+    if (indexRemoved)
+        QVERIFY(QFile::remove(index));
+
+    const QString sysfiles = folder.path() + QStringLiteral("sysfiles");
+    const auto restore = qScopeGuard([&] {
+        QFile::setPermissions(sysfiles, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    if (!filesWritable) {
+        for (const QString &file : {folder.databasePath(), log, index}) {
+            if (QFile::exists(file))
+                QVERIFY(QFile::setPermissions(file, QFile::ReadOwner));
+        }
+    }
+    if (!folderWritable)
+        QVERIFY(QFile::setPermissions(sysfiles, QFile::ReadOwner | QFile::ExeOwner));
+    AsPlainUser user(folder.path());
+    if (!user.isValid())
+        QSKIP("Running as root, and cannot act as a user without write access here.");
+
+    PasswordVault vault(folder.keyFolder());
+    Tdm_Dbase db(folder.path(), vault);
+    QCOMPARE(db.readSoftFlag(), readable);
+    QString readHome;
+    QCOMPARE(db.readMainURL(readHome), readable);
+    QStringList names;
+    QCOMPARE(db.listNames(names), readable);
+    if (!readable)
+        return;
+    QCOMPARE(readHome, home);
+    QCOMPARE(names, QStringList{kLastWritten});
+    bool exists = false;
+    QVERIFY(db.nameExists(kLastWritten, exists));
+    QVERIFY(exists);
+    StudentRecord read;
+    QVERIFY(db.readStudent(kLastWritten, read));
+    QCOMPARE(read.password, student(kLastWritten).password);
+
+    // Writes fail, and change nothing.
+    QVERIFY(!db.saveMainURL(QStringLiteral("http://x/")));
+    QVERIFY(!db.insertStudent(student(QStringLiteral("新学员"))));
+    StudentRecord changed = read;
+    changed.minutesPerCourse = 42;
+    QVERIFY(!db.updateStudent(kLastWritten, changed));
+    QVERIFY(!db.deleteStudent(kLastWritten));
+    QVERIFY(db.readMainURL(readHome));
+    QCOMPARE(readHome, home);
+    names.clear();
+    QVERIFY(db.listNames(names));
+    QCOMPARE(names, QStringList{kLastWritten});
+    QVERIFY(db.readStudent(kLastWritten, read));
+    QCOMPARE(read.minutesPerCourse, 600);
+}
+
+void TestDbase::busyAtFirstUseStaysWritable()
+{
+    TempAppFolder folder;
+    QVERIFY(folder.isValid());
+    PasswordVault vault(folder.keyFolder());
+    {
+        Tdm_Dbase first(folder.path(), vault); // leaves the file in write-ahead-log mode
+        QVERIFY(first.readSoftFlag());
+    }
+    Tdm_Dbase db(folder.path(), vault);
+    {
+        // Another copy holding the whole file: no one else may even read until it lets go.
+        const QString name = QUuid::createUuid().toString();
+        const auto remove = qScopeGuard([&] { QSqlDatabase::removeDatabase(name); });
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        other.setDatabaseName(folder.databasePath());
+        QVERIFY(other.open());
+        {
+            QSqlQuery query(other);
+            QVERIFY(query.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")));
+            QVERIFY(query.exec(QStringLiteral("SELECT count(*) FROM sysset")));
+        }
+        QVERIFY(!db.readSoftFlag());
+        other.close();
+    }
+    // The busy file was not taken for one this user may only read.
+    QVERIFY(db.readSoftFlag());
+    QVERIFY(db.saveMainURL(QStringLiteral("http://www.varnelle.cn.localhost/")));
+}
+
+void TestDbase::readOutcomeSaysWhy_data()
+{
+    QTest::addColumn<QString>("stored");   // how 张三's password is stored: protected, plain, damaged
+    QTest::addColumn<QString>("readerKey"); // the key the reading program has: own, missing, other
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("databaseGone");
+    QTest::addColumn<Tdm_Dbase::ReadOutcome>("outcome");
+    using R = Tdm_Dbase::ReadOutcome;
+    const auto text = [](const char *latin1) { return QString::fromLatin1(latin1); };
+    const QString present = QStringLiteral("张三");
+    const QString absent = QStringLiteral("王五");
+    QTest::newRow("read") << text("protected") << text("own") << present << false << R::Read;
+    QTest::newRow("no such student") << text("protected") << text("own") << absent << false << R::NoSuchStudent;
+    QTest::newRow("no such student, no key") << text("protected") << text("missing") << absent << false
+                                             << R::NoSuchStudent;
+    QTest::newRow("key file missing") << text("protected") << text("missing") << present << false
+                                      << R::PasswordUnreadable;
+    QTest::newRow("key of another user") << text("protected") << text("other") << present << false
+                                         << R::PasswordUnreadable;
+    QTest::newRow("damaged password") << text("damaged") << text("own") << present << false << R::PasswordUnreadable;
+    QTest::newRow("plain password, no key") << text("plain") << text("missing") << present << false << R::Read;
+    QTest::newRow("database gone") << text("protected") << text("own") << present << true << R::StoreFailed;
+}
+
+void TestDbase::readOutcomeSaysWhy()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, readerKey);
+    QFETCH(QString, name);
+    QFETCH(bool, databaseGone);
+    QFETCH(Tdm_Dbase::ReadOutcome, outcome);
+    TempAppFolder folder;
+    QVERIFY(folder.isValid());
+    const QString password = QStringLiteral("pw-秘密-123");
+    if (stored == QLatin1String("plain")) {
+        QVERIFY(folder.execRaw(QStringLiteral(
+            "INSERT INTO xy VALUES ('张三', 'http://www.varnelle.cn/Space/Login.aspx', '123', '%1', 600)").arg(password)));
+    } else {
+        PasswordVault writer(folder.keyFolder());
+        Tdm_Dbase db(folder.path(), writer);
+        QVERIFY(db.insertStudent(student(QStringLiteral("张三"), password)));
+    }
+    if (stored == QLatin1String("damaged"))
+        QVERIFY(folder.execRaw(QStringLiteral("UPDATE xy SET \"学员密码\" = 'vkp1:AAAA'")));
+    if (readerKey == QLatin1String("missing") && QFile::exists(folder.keyFolder()))
+        QVERIFY(QDir(folder.keyFolder()).removeRecursively());
+    if (databaseGone)
+        QVERIFY(QFile::remove(folder.databasePath()));
+
+    const QString keyFolder = readerKey == QLatin1String("other") ? folder.path() + QStringLiteral("other-keys")
+                                                                   : folder.keyFolder();
+    PasswordVault vault(keyFolder);
+    const bool keyFolderWasThere = QFile::exists(keyFolder);
+    const bool keyWasThere = QFile::exists(vault.keyFilePath());
+    Tdm_Dbase db(folder.path(), vault);
+    StudentRecord read;
+    read.password = QStringLiteral("untouched");
+    // Anything but the expected outcome, so that only the read can make it right.
+    Tdm_Dbase::ReadOutcome got = outcome == Tdm_Dbase::ReadOutcome::Read ? Tdm_Dbase::ReadOutcome::StoreFailed
+                                                                         : Tdm_Dbase::ReadOutcome::Read;
+    QCOMPARE(db.readStudent(name, read, &got), outcome == Tdm_Dbase::ReadOutcome::Read);
+    QCOMPARE(got, outcome);
+    QCOMPARE(read.password, outcome == Tdm_Dbase::ReadOutcome::Read ? password : QStringLiteral("untouched"));
+    // A read never makes a key.
+    QCOMPARE(QFile::exists(keyFolder), keyFolderWasThere);
+    QCOMPARE(QFile::exists(vault.keyFilePath()), keyWasThere);
+}
+
+void TestDbase::writeGivesUpSoonWhileAnotherCopyWrites_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::newRow("home page") << QStringLiteral("home page");
+    QTest::newRow("add student") << QStringLiteral("add student");
+    QTest::newRow("change student") << QStringLiteral("change student");
+    QTest::newRow("delete student") << QStringLiteral("delete student");
+}
+
+void TestDbase::writeGivesUpSoonWhileAnotherCopyWrites()
+{
+    QFETCH(QString, write);
+    TempAppFolder folder;
+    QVERIFY(folder.isValid());
+    PasswordVault vault(folder.keyFolder());
+    Tdm_Dbase db(folder.path(), vault); // as the program makes it
+    const QString name = QStringLiteral("张三");
+    QVERIFY(db.insertStudent(student(name)));
+    const auto doWrite = [&] {
+        if (write == QLatin1String("home page"))
+            return db.saveMainURL(QStringLiteral("http://www.varnelle.cn.localhost/"));
+        if (write == QLatin1String("add student"))
+            return db.insertStudent(student(QStringLiteral("李四")));
+        if (write == QLatin1String("change student")) {
+            StudentRecord changed = student(name);
+            changed.minutesPerCourse = 42;
+            return db.updateStudent(name, changed);
+        }
+        return db.deleteStudent(name);
+    };
+    {
+        WriteLockHolder other(folder.databasePath());
+        QVERIFY(other.isLocked());
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!doWrite());
+        const qint64 waited = clock.elapsed();
+        // The window stands still while the write waits; a loaded machine may add a little.
+        QVERIFY2(waited < 5000, qPrintable(QStringLiteral("waited %1 ms").arg(waited)));
+        // Reads go on meanwhile.
+        QVERIFY(db.readSoftFlag());
+        QStringList names;
+        QVERIFY(db.listNames(names));
+        QCOMPARE(names, QStringList{name});
+        StudentRecord read;
+        QVERIFY(db.readStudent(name, read));
+        QCOMPARE(read.minutesPerCourse, 600);
+    }
+    // Once the other copy is done, the same write goes through: the failed one left nothing open.
+    QVERIFY(doWrite());
+}
+
+void TestDbase::databaseFilesArePrivate_data()
+{
+    QTest::addColumn<int>("existingMode"); // of a database file already there; 0: the build makes it
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("made by the build") << 0 << QStringLiteral("600");
+    // The user's own file keeps what the user gave it.
+    QTest::newRow("already there, readable by all") << 0644 << QStringLiteral("644");
+}
+
+void TestDbase::databaseFilesArePrivate()
+{
+    QFETCH(int, existingMode);
+    QFETCH(QString, mode);
+    // The usual mask, which leaves files readable by all unless made otherwise.
+    const mode_t oldMask = ::umask(022);
+    const auto restoreMask = qScopeGuard([&] { ::umask(oldMask); });
+    TempAppFolder folder(false);
+    QVERIFY(folder.isValid());
+    const QString path = folder.databasePath();
+    QByteArray before;
+    if (existingMode != 0) {
+        const QString made = folder.path() + QStringLiteral("made.kvq");
+        QVERIFY(TempAppFolder::makeDatabase(made));
+        QVERIFY(::chmod(QFile::encodeName(made).constData(), static_cast<mode_t>(existingMode)) == 0);
+        QVERIFY(QFile::rename(made, path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        before = file.readAll();
+    }
+    QVERIFY(TempAppFolder::makeDatabase(path));
+    QCOMPARE(modeOf(path), mode);
+    if (!before.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+
+    // The log and its index, made by the program beside the database, hold the same data.
+    PasswordVault vault(folder.keyFolder());
+    Tdm_Dbase db(folder.path(), vault);
+    QVERIFY(db.insertStudent(student(QStringLiteral("张三"))));
+    QCOMPARE(modeOf(path + QStringLiteral("-wal")), mode);
+    QCOMPARE(modeOf(path + QStringLiteral("-shm")), mode);
+    QCOMPARE(modeOf(path), mode);
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -349,6 +809,11 @@ int main(int argc, char *argv[])
     if (!writer.isEmpty()) {
         const QStringList parts = QString::fromUtf8(writer).split(QLatin1Char('\n'));
         return runWriter(parts.at(0), parts.at(1), parts.at(2), parts.at(3).toInt());
+    }
+    const QByteArray lastWriter = qgetenv("VARNELLE_STORE_LAST_WRITER");
+    if (!lastWriter.isEmpty()) {
+        const QStringList parts = QString::fromUtf8(lastWriter).split(QLatin1Char('\n'));
+        return runLastWriter(parts.at(0), parts.at(1), parts.at(2), parts.at(3) == QLatin1String("killed"));
     }
     TestDbase tc;
     return QTest::qExec(&tc, argc, argv);
