@@ -11,10 +11,11 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     : QObject(parent)
     , m_timings(timings)
     , m_pageAccess(services.tabs, m_timings)
+    , m_context{m_timings, services.window, m_pageAccess, services.wait, services.state}
     , m_dismissal(new DialogDismissal(m_timings, services.windows, services.mainWindow, this))
-    , m_panelWatch(new StudyPanelWatch(m_timings, services.window, m_pageAccess, this))
-    , m_keepAlive(new KeepAlive(m_timings, services.window, m_pageAccess, services.wait, services.state, this))
-    , m_courseRun(new CourseRun(m_timings, services.window, m_pageAccess, services.wait, services.state, this))
+    , m_panelWatch(new StudyPanelWatch(m_context, this))
+    , m_keepAlive(new KeepAlive(m_context, this))
+    , m_courseRun(new CourseRun(m_context, this))
 {
     Q_ASSERT(m_timings.isConsistent());
 }

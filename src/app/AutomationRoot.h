@@ -3,6 +3,7 @@
 #include "base/Timings.h"
 #include "browser/PageAccess.h"
 #include "browser/WindowSystem.h"
+#include "study/StudyContext.h"
 
 #include <QObject>
 
@@ -39,6 +40,7 @@ public:
     void start();
 
     const PageAccess &pageAccess() const { return m_pageAccess; }
+    const StudyContext &context() const { return m_context; }
     DialogDismissal &dialogDismissal() const { return *m_dismissal; }
     StudyPanelWatch &panelWatch() const { return *m_panelWatch; }
     KeepAlive &keepAlive() const { return *m_keepAlive; }
@@ -50,6 +52,7 @@ public:
 private:
     const Timings m_timings;
     PageAccess m_pageAccess;
+    StudyContext m_context;
     DialogDismissal *m_dismissal;
     StudyPanelWatch *m_panelWatch;
     KeepAlive *m_keepAlive;

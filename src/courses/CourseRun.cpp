@@ -2,16 +2,12 @@
 
 #include "base/NamedTimer.h"
 #include "base/TimerPause.h"
+#include "study/StudyContext.h"
 
-CourseRun::CourseRun(const Timings &timings, StudyWindow &window, const PageAccess &pages, WaitSeam &wait,
-                     StudyState &state, QObject *parent)
+CourseRun::CourseRun(const StudyContext &context, QObject *parent)
     : QObject(parent)
-    , m_timings(timings)
-    , m_window(window)
-    , m_pages(pages)
-    , m_wait(wait)
-    , m_state(state)
-    , m_fkTimer(makeNamedTimer(this, "fkTimer", timings.courseRunTimer))
+    , m_context(context)
+    , m_fkTimer(makeNamedTimer(this, "fkTimer", context.timings.courseRunTimer))
 {
     connect(m_fkTimer, &QTimer::timeout, this, &CourseRun::fkTimerTimer);
 }

@@ -1,14 +1,9 @@
 #pragma once
 
-#include "base/Timings.h"
-
 #include <QObject>
 
-class PageAccess;
 class QTimer;
-class StudyWindow;
-class WaitSeam;
-struct StudyState;
+struct StudyContext;
 
 // The automatic run through the chosen courses. Owns fkTimer, which runs only while a run is
 // active and is stopped for the whole of its own tick.
@@ -16,8 +11,7 @@ class CourseRun : public QObject
 {
     Q_OBJECT
 public:
-    CourseRun(const Timings &timings, StudyWindow &window, const PageAccess &pages, WaitSeam &wait,
-              StudyState &state, QObject *parent = nullptr);
+    explicit CourseRun(const StudyContext &context, QObject *parent = nullptr);
 
     QTimer *timer() const { return m_fkTimer; }
 
@@ -27,10 +21,6 @@ Q_SIGNALS:
     void tickDone();
 
 private:
-    const Timings m_timings;
-    StudyWindow &m_window;
-    const PageAccess &m_pages;
-    WaitSeam &m_wait;
-    StudyState &m_state;
+    const StudyContext &m_context;
     QTimer *m_fkTimer;
 };

@@ -7,6 +7,7 @@
 #include "browser/WaitSeam.h"
 #include "store/StudyState.h"
 #include "study/ProgressRules.h"
+#include "study/StudyContext.h"
 #include "study/StudyWindow.h"
 
 #include <QScopedValueRollback>
@@ -17,16 +18,11 @@ const QString kSaveButton = QStringLiteral("btnSavePos");
 
 } // namespace
 
-KeepAlive::KeepAlive(const Timings &timings, StudyWindow &window, const PageAccess &pages, WaitSeam &wait,
-                     StudyState &state, QObject *parent)
+KeepAlive::KeepAlive(const StudyContext &context, QObject *parent)
     : QObject(parent)
-    , m_timings(timings)
-    , m_window(window)
-    , m_pages(pages)
-    , m_wait(wait)
-    , m_state(state)
-    , m_GXTimer(makeNamedTimer(this, "GXTimer", timings.saveTimer))
-    , m_fzjTimer(makeNamedTimer(this, "fzjTimer", timings.keepAliveTimer))
+    , m_context(context)
+    , m_GXTimer(makeNamedTimer(this, "GXTimer", context.timings.saveTimer))
+    , m_fzjTimer(makeNamedTimer(this, "fzjTimer", context.timings.keepAliveTimer))
 {
     connect(m_GXTimer, &QTimer::timeout, this, &KeepAlive::GXTimerTimer);
     connect(m_fzjTimer, &QTimer::timeout, this, &KeepAlive::fzjTimerTimer);
@@ -34,31 +30,31 @@ KeepAlive::KeepAlive(const Timings &timings, StudyWindow &window, const PageAcce
 
 void KeepAlive::click(const PageDocument &document, const QString &id) const
 {
-    m_pages.ClickElement(m_pages.PageElement(document, id));
+    m_context.pages.ClickElement(m_context.pages.PageElement(document, id));
 }
 
 void KeepAlive::clickInPlayer(const QString &id) const
 {
-    click(m_pages.TabDocument(1), id);
+    click(m_context.pages.TabDocument(1), id);
 }
 
 void KeepAlive::GXTimerTimer()
 {
     // A save whose click waits on a page that does not answer must not be joined by the next.
-    if (m_saving || !m_window.panelVisible()) {
+    if (m_saving || !m_context.window.panelVisible()) {
         Q_EMIT saveTickDone();
         return;
     }
     const QScopedValueRollback busy(m_saving, true);
-    m_window.setStatusText(QStringLiteral("开始自动保存学习进度。"));
+    m_context.window.setStatusText(QStringLiteral("开始自动保存学习进度。"));
     if (guardedStep([&] { clickInPlayer(kSaveButton); }))
-        m_window.setStatusText(QStringLiteral("自动保存学习进度成功。"));
+        m_context.window.setStatusText(QStringLiteral("自动保存学习进度成功。"));
     Q_EMIT saveTickDone();
 }
 
 void KeepAlive::fzjTimerTimer()
 {
-    if (!m_window.panelVisible()) {
+    if (!m_context.window.panelVisible()) {
         Q_EMIT keepAliveTickDone();
         return;
     }
@@ -73,17 +69,17 @@ bool KeepAlive::advanceChapter()
     bool advanced = false;
     guardedStep([&] {
         // One document for the whole step: a player that has moved on after a wait fails the step.
-        const PageDocument document = m_pages.TabDocument(1);
-        if (m_pages.ElementDisplay(m_pages.PageElement(document, QStringLiteral("divNextWareLink")))
+        const PageDocument document = m_context.pages.TabDocument(1);
+        if (m_context.pages.ElementDisplay(m_context.pages.PageElement(document, QStringLiteral("divNextWareLink")))
             == QLatin1String("none")) {
             return;
         }
         click(document, QStringLiteral("btnClose"));
-        m_wait.wait(m_timings.chapterStepWait);
-        m_window.setStatusText(QStringLiteral("开始自动换章节。"));
+        m_context.wait.wait(m_context.timings.chapterStepWait);
+        m_context.window.setStatusText(QStringLiteral("开始自动换章节。"));
         click(document, QStringLiteral("hyNextWareLink"));
-        m_wait.wait(m_timings.chapterStepWait);
-        m_window.setStatusText(QStringLiteral("自动换章节成功。"));
+        m_context.wait.wait(m_context.timings.chapterStepWait);
+        m_context.window.setStatusText(QStringLiteral("自动换章节成功。"));
         advanced = true;
     });
     return advanced;
@@ -92,12 +88,12 @@ bool KeepAlive::advanceChapter()
 void KeepAlive::watchProgress()
 {
     guardedStep([&] {
-        const PageDocument frame = m_pages.Document(m_pages.FrameBrowser(1, 0));
-        const QString text = m_pages.ElementText(m_pages.PageElement(frame, QStringLiteral("LenInfoDiv")));
+        const PageDocument frame = m_context.pages.Document(m_context.pages.FrameBrowser(1, 0));
+        const QString text = m_context.pages.ElementText(m_context.pages.PageElement(frame, QStringLiteral("LenInfoDiv")));
         if (text.isEmpty() || text.contains(QStringLiteral("请稍候")))
             return;
-        if (text != m_state.lastProgressText) {
-            m_state.lastProgressText = text;
+        if (text != m_context.state.lastProgressText) {
+            m_context.state.lastProgressText = text;
             if (ProgressRules::isNearEnd(text))
                 clickInPlayer(kSaveButton);
             return;
@@ -105,12 +101,12 @@ void KeepAlive::watchProgress()
         // The same text a whole interval later: the study clock has stopped. Keep what was earned,
         // reload the player, and save again once it runs.
         clickInPlayer(kSaveButton);
-        m_wait.wait(m_timings.stallSaveWait);
-        m_window.setStatusText(QStringLiteral("时间停止，软件重新刷新并暂停8秒，请稍候。"));
-        m_pages.TabBrowser(1); // raises when tab page 1 has gone during the wait
-        m_window.reloadPage(1);
-        m_wait.wait(m_timings.stallReloadWait);
+        m_context.wait.wait(m_context.timings.stallSaveWait);
+        m_context.window.setStatusText(QStringLiteral("时间停止，软件重新刷新并暂停8秒，请稍候。"));
+        m_context.pages.TabBrowser(1); // raises when tab page 1 has gone during the wait
+        m_context.window.reloadPage(1);
+        m_context.wait.wait(m_context.timings.stallReloadWait);
         clickInPlayer(kSaveButton);
-        m_window.setStatusText(QString());
+        m_context.window.setStatusText(QString());
     });
 }

@@ -1,15 +1,10 @@
 #pragma once
 
-#include "base/Timings.h"
-
 #include <QObject>
 
-class PageAccess;
 class PageDocument;
 class QTimer;
-class StudyWindow;
-class WaitSeam;
-struct StudyState;
+struct StudyContext;
 
 // Keeps an open course player studying: the periodic save (GXTimer) and the chapter advance,
 // progress watch and stall recovery (fzjTimer, stopped for the whole of its own tick).
@@ -17,8 +12,7 @@ class KeepAlive : public QObject
 {
     Q_OBJECT
 public:
-    KeepAlive(const Timings &timings, StudyWindow &window, const PageAccess &pages, WaitSeam &wait,
-              StudyState &state, QObject *parent = nullptr);
+    explicit KeepAlive(const StudyContext &context, QObject *parent = nullptr);
 
     QTimer *saveTimer() const { return m_GXTimer; }
     QTimer *keepAliveTimer() const { return m_fzjTimer; }
@@ -39,11 +33,7 @@ private:
     // Clicks an element of tab page 1's document as it is at this moment.
     void clickInPlayer(const QString &id) const;
 
-    const Timings m_timings;
-    StudyWindow &m_window;
-    const PageAccess &m_pages;
-    WaitSeam &m_wait;
-    StudyState &m_state;
+    const StudyContext &m_context;
     QTimer *m_GXTimer;
     QTimer *m_fzjTimer;
     bool m_saving = false;

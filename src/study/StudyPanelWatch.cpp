@@ -1,19 +1,17 @@
 #include "study/StudyPanelWatch.h"
 
 #include "base/NamedTimer.h"
-#include "base/Timings.h"
 #include "browser/GuardedStep.h"
 #include "browser/PageAccess.h"
+#include "study/StudyContext.h"
 #include "study/StudyWindow.h"
 
 #include <QScopedValueRollback>
 
-StudyPanelWatch::StudyPanelWatch(const Timings &timings, StudyWindow &window, const PageAccess &pages,
-                                 QObject *parent)
+StudyPanelWatch::StudyPanelWatch(const StudyContext &context, QObject *parent)
     : QObject(parent)
-    , m_window(window)
-    , m_pages(pages)
-    , m_TSTimer(makeNamedTimer(this, "TSTimer", timings.panelTimer))
+    , m_context(context)
+    , m_TSTimer(makeNamedTimer(this, "TSTimer", context.timings.panelTimer))
 {
     connect(m_TSTimer, &QTimer::timeout, this, &StudyPanelWatch::TSTimerTimer);
 }
@@ -27,18 +25,18 @@ void StudyPanelWatch::TSTimerTimer()
         return;
     }
     const QScopedValueRollback busy(m_busy, true);
-    if (m_window.pageCount() < 2) {
-        m_window.hidePanel();
+    if (m_context.window.pageCount() < 2) {
+        m_context.window.hidePanel();
         Q_EMIT tickDone();
         return;
     }
     const bool read = guardedStep([&] {
-        const PageElementRef name = m_pages.PageElement(m_pages.TabDocument(1), QStringLiteral("lblCourseName"));
-        m_window.setPanelCourse(m_pages.ElementText(name));
+        const PageElementRef name = m_context.pages.PageElement(m_context.pages.TabDocument(1), QStringLiteral("lblCourseName"));
+        m_context.window.setPanelCourse(m_context.pages.ElementText(name));
     });
     if (read)
-        m_window.showPanel();
+        m_context.window.showPanel();
     else
-        m_window.hidePanel();
+        m_context.window.hidePanel();
     Q_EMIT tickDone();
 }

@@ -2,17 +2,15 @@
 
 #include <QObject>
 
-class PageAccess;
 class QTimer;
-class StudyWindow;
-struct Timings;
+struct StudyContext;
 
 // Shows the study panel while tab page 1 holds a course player, hides it otherwise. Owns TSTimer.
 class StudyPanelWatch : public QObject
 {
     Q_OBJECT
 public:
-    StudyPanelWatch(const Timings &timings, StudyWindow &window, const PageAccess &pages, QObject *parent = nullptr);
+    explicit StudyPanelWatch(const StudyContext &context, QObject *parent = nullptr);
 
     QTimer *timer() const { return m_TSTimer; }
 
@@ -22,8 +20,7 @@ Q_SIGNALS:
     void tickDone();
 
 private:
-    StudyWindow &m_window;
-    const PageAccess &m_pages;
+    const StudyContext &m_context;
     QTimer *m_TSTimer;
     bool m_busy = false;
 };

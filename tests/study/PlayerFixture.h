@@ -9,6 +9,7 @@
 #include "browser/PageAccess.h"
 #include "browser/WebView.h"
 #include "store/StudyState.h"
+#include "study/StudyContext.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -93,5 +94,6 @@ struct PlayerFixture {
     PageAccess pages;
     FakeWait wait;
     StudyState state;
+    StudyContext context{timings, window, pages, wait, state};
     bool ok = false;
 };

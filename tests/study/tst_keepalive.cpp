@@ -38,7 +38,7 @@ void TestKeepAlive::panelHiddenMeansNothingHappens()
 {
     PlayerFixture f;
     QVERIFY(f.ok);
-    KeepAlive keepAlive(f.timings, f.window, f.pages, f.wait, f.state);
+    KeepAlive keepAlive(f.context);
     f.setProgress(QStringLiteral("0:44:30/0:45:00"));
     f.window.hidePanel();
     keepAlive.GXTimerTimer();
@@ -67,7 +67,7 @@ void TestKeepAlive::periodicSave()
     parts.saveButton = saveButton;
     PlayerFixture f(parts);
     QVERIFY(f.ok);
-    KeepAlive keepAlive(f.timings, f.window, f.pages, f.wait, f.state);
+    KeepAlive keepAlive(f.context);
     f.window.showPanel();
     keepAlive.GXTimerTimer();
     QCOMPARE(f.count("saves"), saves);
@@ -114,7 +114,7 @@ void TestKeepAlive::chapterAdvance()
     parts.nextLink = nextLink;
     PlayerFixture f(parts);
     QVERIFY(f.ok);
-    KeepAlive keepAlive(f.timings, f.window, f.pages, f.wait, f.state);
+    KeepAlive keepAlive(f.context);
     f.setProgress(QStringLiteral("0:10:00/0:45:00"));
     f.window.showPanel();
     keepAlive.fzjTimerTimer();
@@ -159,7 +159,7 @@ void TestKeepAlive::progressWatch()
     parts.frame = frame;
     PlayerFixture f(parts);
     QVERIFY(f.ok);
-    KeepAlive keepAlive(f.timings, f.window, f.pages, f.wait, f.state);
+    KeepAlive keepAlive(f.context);
     if (frame)
         f.setProgress(text);
     f.state.lastProgressText = before;
@@ -175,7 +175,7 @@ void TestKeepAlive::stalledClockIsRecoveredEveryTime()
 {
     PlayerFixture f;
     QVERIFY(f.ok);
-    KeepAlive keepAlive(f.timings, f.window, f.pages, f.wait, f.state);
+    KeepAlive keepAlive(f.context);
     const QString text = QStringLiteral("0:12:00/0:45:00");
     f.window.showPanel();
     f.setProgress(text);
@@ -209,7 +209,7 @@ void TestKeepAlive::ownTimerIsOffForTheWholeTick()
     parts.nextBlockStyle.clear();
     PlayerFixture f(parts);
     QVERIFY(f.ok);
-    KeepAlive keepAlive(f.timings, f.window, f.pages, f.wait, f.state);
+    KeepAlive keepAlive(f.context);
     QTimer *timer = keepAlive.keepAliveTimer();
     timer->start();
     f.window.showPanel();
@@ -232,7 +232,7 @@ void TestKeepAlive::playerReplacedDuringAWaitFailsTheStep()
     parts.nextBlockStyle.clear();
     PlayerFixture f(parts);
     QVERIFY(f.ok);
-    KeepAlive keepAlive(f.timings, f.window, f.pages, f.wait, f.state);
+    KeepAlive keepAlive(f.context);
     f.window.showPanel();
     // A new window replaces tab page 1 while the keep-alive waits after the close button.
     f.wait.during(0, [&] {
@@ -253,7 +253,7 @@ void TestKeepAlive::playerGoneDuringRecovery()
 {
     PlayerFixture f;
     QVERIFY(f.ok);
-    KeepAlive keepAlive(f.timings, f.window, f.pages, f.wait, f.state);
+    KeepAlive keepAlive(f.context);
     f.window.showPanel();
     f.setProgress(QStringLiteral("0:12:00/0:45:00"));
     f.state.lastProgressText = QStringLiteral("0:12:00/0:45:00");

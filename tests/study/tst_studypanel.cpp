@@ -27,7 +27,7 @@ void TestStudyPanel::tickFollowsThePlayer()
 {
     PlayerFixture f;
     QVERIFY(f.ok);
-    StudyPanelWatch watch(f.timings, f.window, f.pages);
+    StudyPanelWatch watch(f.context);
     watch.TSTimerTimer();
     QVERIFY(f.window.panelVisible());
     QCOMPARE(f.window.panelCourse(), QStringLiteral("高等数学（一）"));
