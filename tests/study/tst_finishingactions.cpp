@@ -1,0 +1,202 @@
+// The finishing actions on a fake window: what each choice does to the status line, the panel,
+// the tab pages and the run, in which order around its one wait, and what it closes or shuts down.
+
+#include "FakeStudyWindow.h"
+#include "FakeWait.h"
+#include "TestMain.h"
+#include "browser/BrowserProfile.h"
+#include "store/StudyState.h"
+#include "study/FinishingActions.h"
+#include "study/SystemShutdown.h"
+
+#include <QTest>
+
+#include <limits>
+
+using std::chrono::milliseconds;
+
+class TestFinishingActions : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void lastKC_data();
+    void lastKC();
+};
+
+namespace {
+
+const QString kLastCourse = QStringLiteral("已经是最后一门课程了，自动换课程失败！");
+const QString kStopped = QStringLiteral("已超过规定学习时间，停止挂机。");
+const QString kClosing = QStringLiteral("已超过规定学习时间，系统正在自动关软件。");
+const QString kShuttingDown = QStringLiteral("已超过规定学习时间，系统正在自动关机。");
+
+// What the window, the wait and the shutdown were asked to do, in one sequence, so that the order
+// around the wait shows.
+using Log = QStringList;
+
+class LoggingWindow : public FakeStudyWindow
+{
+public:
+    LoggingWindow(QWebEngineProfile *profile, Log &log)
+        : FakeStudyWindow(profile)
+        , m_log(log)
+    {
+    }
+    void closeSecondPage() override
+    {
+        m_log << QStringLiteral("closeSecondPage");
+        FakeStudyWindow::closeSecondPage();
+    }
+    void hidePanel() override
+    {
+        m_log << QStringLiteral("hidePanel");
+        FakeStudyWindow::hidePanel();
+    }
+    void closeMainWindow() override
+    {
+        m_log << QStringLiteral("closeMainWindow");
+        FakeStudyWindow::closeMainWindow();
+    }
+
+private:
+    Log &m_log;
+};
+
+// What the window showed while the program waited: the other timers run then.
+struct SeenDuringWait {
+    QString status;
+    bool failed = false;
+    int pages = 0;
+    bool panel = false;
+};
+
+class LoggingWait : public FakeWait
+{
+public:
+    LoggingWait(const FakeStudyWindow &window, Log &log)
+        : m_window(window)
+        , m_log(log)
+    {
+    }
+    void wait(milliseconds ms) override
+    {
+        m_log << QStringLiteral("wait");
+        seen = {m_window.statusText(), m_window.statusFailed(), m_window.pageCount(), m_window.panelVisible()};
+        FakeWait::wait(ms);
+    }
+    SeenDuringWait seen;
+
+private:
+    const FakeStudyWindow &m_window;
+    Log &m_log;
+};
+
+class FakeShutdown : public SystemShutdown
+{
+public:
+    FakeShutdown(Log &log, bool succeeds)
+        : m_log(log)
+        , m_succeeds(succeeds)
+    {
+    }
+    bool powerOff() override
+    {
+        m_log << QStringLiteral("powerOff");
+        return m_succeeds;
+    }
+
+private:
+    Log &m_log;
+    bool m_succeeds;
+};
+
+// A length no other entry of the table has, so a wait taken from the wrong entry shows.
+Timings testTimings()
+{
+    Timings t;
+    t.finishStepWait = milliseconds(37);
+    return t;
+}
+
+} // namespace
+
+void TestFinishingActions::lastKC_data()
+{
+    QTest::addColumn<int>("finishAction");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<bool>("shutdownSucceeds");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<Log>("actions");
+    QTest::addColumn<int>("pagesAfter");
+    QTest::addColumn<bool>("panelAfter");
+    QTest::addColumn<bool>("autoSwitchAfter");
+
+    const Log stopOne{QStringLiteral("hidePanel"), QStringLiteral("wait")};
+    const Log stopTwo{QStringLiteral("hidePanel"), QStringLiteral("closeSecondPage"), QStringLiteral("wait")};
+    const Log close{QStringLiteral("wait"), QStringLiteral("closeMainWindow")};
+    const Log shutdown{QStringLiteral("wait"), QStringLiteral("powerOff")};
+
+    // Stopping idles the window; closing and shutting down leave run, panel and pages as they are.
+    QTest::newRow("stop, one page") << 0 << 1 << true << kStopped << stopOne << 1 << false << false;
+    QTest::newRow("stop, two pages") << 0 << 2 << true << kStopped << stopTwo << 1 << false << false;
+    QTest::newRow("close, one page") << 1 << 1 << true << kClosing << close << 1 << true << true;
+    QTest::newRow("close, two pages") << 1 << 2 << true << kClosing << close << 2 << true << true;
+    QTest::newRow("shut down, one page") << 2 << 1 << true << kShuttingDown << shutdown << 1 << true << true;
+    QTest::newRow("shut down, two pages") << 2 << 2 << true << kShuttingDown << shutdown << 2 << true << true;
+    QTest::newRow("3 shuts down") << 3 << 2 << true << kShuttingDown << shutdown << 2 << true << true;
+    QTest::newRow("-1 shuts down") << -1 << 1 << true << kShuttingDown << shutdown << 1 << true << true;
+    QTest::newRow("lowest value shuts down")
+        << std::numeric_limits<int>::min() << 2 << true << kShuttingDown << shutdown << 2 << true << true;
+    // A refused shutdown is neither retried nor replaced by closing the program; the message stays.
+    QTest::newRow("shutdown refused") << 2 << 2 << false << kShuttingDown << shutdown << 2 << true << true;
+}
+
+void TestFinishingActions::lastKC()
+{
+    QFETCH(int, finishAction);
+    QFETCH(int, pages);
+    QFETCH(bool, shutdownSucceeds);
+    QFETCH(QString, message);
+    QFETCH(Log, actions);
+    QFETCH(int, pagesAfter);
+    QFETCH(bool, panelAfter);
+    QFETCH(bool, autoSwitchAfter);
+
+    BrowserProfile profile{QString(), true};
+    Log log;
+    LoggingWindow window(profile.profile(), log);
+    while (window.pageCount() < pages)
+        window.views().add();
+    // A course was being studied when the run ran out of courses.
+    window.showPanel();
+    window.setStatusFailed(false);
+    LoggingWait wait(window, log);
+    FakeShutdown shutdown(log, shutdownSucceeds);
+    StudyState state;
+    state.finishAction = finishAction;
+    state.autoSwitchMode = true;
+    const Timings timings = testTimings();
+
+    FinishingActions finishing(timings, window, wait, state, shutdown);
+    finishing.lastKC();
+
+    QCOMPARE(log, actions);
+    QCOMPARE(window.statusHistory(), QStringList({kLastCourse, message}));
+    QCOMPARE(wait.waits(), QList<milliseconds>{timings.finishStepWait});
+    // Everything but closing or shutting down is done before the wait, in red.
+    QCOMPARE(wait.seen.status, message);
+    QVERIFY(wait.seen.failed);
+    QCOMPARE(wait.seen.pages, pagesAfter);
+    QCOMPARE(wait.seen.panel, panelAfter);
+
+    QVERIFY(window.statusFailed());
+    QCOMPARE(window.statusText(), message);
+    QCOMPARE(window.pageCount(), pagesAfter);
+    QCOMPARE(window.panelVisible(), panelAfter);
+    QCOMPARE(state.autoSwitchMode, autoSwitchAfter);
+    QCOMPARE(window.closed(), finishAction == 1);
+    QCOMPARE(state.finishAction, finishAction);
+}
+
+VARNELLE_TEST_MAIN(TestFinishingActions)
+#include "tst_finishingactions.moc"
