@@ -10,7 +10,9 @@
 #include "store/Dbase.h"
 #include "store/PasswordVault.h"
 #include "store/Pubdata.h"
+#include "study/LogindShutdown.h"
 
+#include <QDBusConnection>
 #include <QScreen>
 
 int main(int argc, char *argv[])
@@ -31,8 +33,9 @@ int main(int argc, char *argv[])
         window.setModules(&dbase, &pubdata);
         EventLoopWait wait;
         QtWindowSystem windows;
+        LogindShutdown shutdown(QDBusConnection::systemBus());
         AutomationRoot automation(timings, {window, window, wait, windows, QtWindowSystem::handleOf(&window),
-                                            pubdata.studyState()});
+                                            pubdata.studyState(), shutdown});
         automation.start();
         // Ending the session closes the window the way its close box does.
         TerminationSignals termination;

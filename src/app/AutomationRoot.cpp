@@ -2,6 +2,7 @@
 
 #include "browser/DialogDismissal.h"
 #include "courses/CourseRun.h"
+#include "study/FinishingActions.h"
 #include "study/KeepAlive.h"
 #include "study/StudyPanelWatch.h"
 
@@ -16,6 +17,7 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     , m_panelWatch(new StudyPanelWatch(m_context, this))
     , m_keepAlive(new KeepAlive(m_context, this))
     , m_courseRun(new CourseRun(m_context, this))
+    , m_finishing(std::make_unique<FinishingActions>(m_context, services.shutdown))
 {
     Q_ASSERT(m_timings.isConsistent());
 }

@@ -7,8 +7,12 @@
 
 #include <QObject>
 
+#include <memory>
+
 class CourseRun;
 class DialogDismissal;
+class FinishingActions;
+class SystemShutdown;
 class KeepAlive;
 class QTimer;
 class StudyPanelWatch;
@@ -31,6 +35,7 @@ public:
         WindowSystem &windows;
         WindowSystem::Handle mainWindow;
         StudyState &state;
+        SystemShutdown &shutdown;
     };
 
     AutomationRoot(const Timings &timings, const Services &services, QObject *parent = nullptr);
@@ -45,6 +50,7 @@ public:
     StudyPanelWatch &panelWatch() const { return *m_panelWatch; }
     KeepAlive &keepAlive() const { return *m_keepAlive; }
     CourseRun &courseRun() const { return *m_courseRun; }
+    FinishingActions &finishingActions() const { return *m_finishing; }
 
     // A timer of the automation by its name (QDTimer, TSTimer, GXTimer, fzjTimer, fkTimer).
     QTimer *timer(const QString &name) const;
@@ -57,4 +63,5 @@ private:
     StudyPanelWatch *m_panelWatch;
     KeepAlive *m_keepAlive;
     CourseRun *m_courseRun;
+    std::unique_ptr<FinishingActions> m_finishing;
 };

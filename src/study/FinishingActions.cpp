@@ -2,15 +2,12 @@
 
 #include "browser/WaitSeam.h"
 #include "store/StudyState.h"
+#include "study/StudyContext.h"
 #include "study/StudyWindow.h"
 #include "study/SystemShutdown.h"
 
-FinishingActions::FinishingActions(const Timings &timings, StudyWindow &window, WaitSeam &wait, StudyState &state,
-                                   SystemShutdown &shutdown)
-    : m_timings(timings)
-    , m_window(window)
-    , m_wait(wait)
-    , m_state(state)
+FinishingActions::FinishingActions(const StudyContext &context, SystemShutdown &shutdown)
+    : m_context(context)
     , m_shutdown(shutdown)
 {
 }
@@ -19,26 +16,26 @@ void FinishingActions::lastKC()
 {
     // The bar turns red and stays red: whoever comes back to the computer sees at a glance that
     // the run is over. The action's own message follows at once.
-    m_window.setStatusFailed(true);
-    m_window.setStatusText(QStringLiteral("已经是最后一门课程了，自动换课程失败！"));
+    m_context.window.setStatusFailed(true);
+    m_context.window.setStatusText(QStringLiteral("已经是最后一门课程了，自动换课程失败！"));
 
-    switch (m_state.finishAction) {
+    switch (m_context.state.finishAction) {
     case 0:
         stopIdling();
         break;
     case 1:
-        m_window.setStatusFailed(true);
-        m_window.setStatusText(QStringLiteral("已超过规定学习时间，系统正在自动关软件。"));
+        m_context.window.setStatusFailed(true);
+        m_context.window.setStatusText(QStringLiteral("已超过规定学习时间，系统正在自动关软件。"));
         // Leaves the message up for a moment before the window goes.
-        m_wait.wait(m_timings.finishStepWait);
-        m_window.closeMainWindow();
+        m_context.wait.wait(m_context.timings.finishStepWait);
+        m_context.window.closeMainWindow();
         break;
     default:
         // 2, and every value the course choice does not offer: an unknown choice must still end
         // the run rather than leave it idling unattended.
-        m_window.setStatusFailed(true);
-        m_window.setStatusText(QStringLiteral("已超过规定学习时间，系统正在自动关机。"));
-        m_wait.wait(m_timings.finishStepWait);
+        m_context.window.setStatusFailed(true);
+        m_context.window.setStatusText(QStringLiteral("已超过规定学习时间，系统正在自动关机。"));
+        m_context.wait.wait(m_context.timings.finishStepWait);
         // A refused shutdown has shown its own box; the message and the red bar stay as they are.
         m_shutdown.powerOff();
         break;
@@ -47,13 +44,13 @@ void FinishingActions::lastKC()
 
 void FinishingActions::stopIdling()
 {
-    m_state.autoSwitchMode = false;
-    m_window.setStatusFailed(true);
+    m_context.state.autoSwitchMode = false;
+    m_context.window.setStatusFailed(true);
     // Hidden before the wait, with tab page 1 gone: the keep-alive ticks that run during it find
     // nothing to keep alive, and the panel watch leaves the panel hidden from then on.
-    m_window.hidePanel();
-    m_window.setStatusText(QStringLiteral("已超过规定学习时间，停止挂机。"));
-    if (m_window.pageCount() == 2)
-        m_window.closeSecondPage();
-    m_wait.wait(m_timings.finishStepWait);
+    m_context.window.hidePanel();
+    m_context.window.setStatusText(QStringLiteral("已超过规定学习时间，停止挂机。"));
+    if (m_context.window.pageCount() == 2)
+        m_context.window.closeSecondPage();
+    m_context.wait.wait(m_context.timings.finishStepWait);
 }

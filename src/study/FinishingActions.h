@@ -1,19 +1,14 @@
 #pragma once
 
-#include "base/Timings.h"
-
-class StudyWindow;
 class SystemShutdown;
-class WaitSeam;
-struct StudyState;
+struct StudyContext;
 
 // Ends the unattended study when the course run finds no chosen course left, the way the student
 // chose in StudyState::finishAction: stop idling, close the program, or turn the computer off.
 class FinishingActions
 {
 public:
-    FinishingActions(const Timings &timings, StudyWindow &window, WaitSeam &wait, StudyState &state,
-                     SystemShutdown &shutdown);
+    FinishingActions(const StudyContext &context, SystemShutdown &shutdown);
     FinishingActions(const FinishingActions &) = delete;
     FinishingActions &operator=(const FinishingActions &) = delete;
 
@@ -24,9 +19,6 @@ public:
 private:
     void stopIdling();
 
-    const Timings m_timings;
-    StudyWindow &m_window;
-    WaitSeam &m_wait;
-    StudyState &m_state;
+    const StudyContext &m_context;
     SystemShutdown &m_shutdown;
 };

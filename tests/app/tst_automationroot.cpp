@@ -3,6 +3,7 @@
 
 #include "FakeStudyWindow.h"
 #include "FakeWait.h"
+#include "RecordingShutdown.h"
 #include "WindowTestMain.h"
 #include "app/AutomationRoot.h"
 #include "browser/BrowserProfile.h"
@@ -47,10 +48,11 @@ struct Rig {
     FakeWait wait;
     QtWindowSystem windows;
     StudyState state;
+    RecordingShutdown shutdown;
     AutomationRoot root;
 
     explicit Rig(const Timings &timings)
-        : root(timings, {window, window, wait, windows, WindowSystem::None, state})
+        : root(timings, {window, window, wait, windows, WindowSystem::None, state, shutdown})
     {
     }
 };

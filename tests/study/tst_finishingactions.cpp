@@ -5,8 +5,10 @@
 #include "FakeWait.h"
 #include "TestMain.h"
 #include "browser/BrowserProfile.h"
+#include "browser/PageAccess.h"
 #include "store/StudyState.h"
 #include "study/FinishingActions.h"
+#include "study/StudyContext.h"
 #include "study/SystemShutdown.h"
 
 #include <QTest>
@@ -177,7 +179,9 @@ void TestFinishingActions::lastKC()
     state.autoSwitchMode = true;
     const Timings timings = testTimings();
 
-    FinishingActions finishing(timings, window, wait, state, shutdown);
+    const PageAccess pageAccess(window, timings);
+    const StudyContext context{timings, window, pageAccess, wait, state};
+    FinishingActions finishing(context, shutdown);
     finishing.lastKC();
 
     QCOMPARE(log, actions);

@@ -10,7 +10,7 @@ WindowFixture::WindowFixture(bool withDatabase, const Timings &timings)
     window->setModules(&dbase, &pubdata);
     automation = std::make_unique<AutomationRoot>(
         timings, AutomationRoot::Services{*window, *window, wait, windows, QtWindowSystem::handleOf(window.get()),
-                                          pubdata.studyState()});
+                                          pubdata.studyState(), shutdown});
     automation->start();
 }
 

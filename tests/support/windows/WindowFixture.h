@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PageWaits.h"
+#include "RecordingShutdown.h"
 #include "TempAppFolder.h"
 #include "app/AutomationRoot.h"
 #include "app/MainWindow.h"
@@ -32,5 +33,6 @@ struct WindowFixture {
     std::unique_ptr<Tfrm_main> window;
     EventLoopWait wait;
     QtWindowSystem windows;
+    RecordingShutdown shutdown;
     std::unique_ptr<AutomationRoot> automation;
 };
