@@ -30,10 +30,20 @@ void prepareProcess()
     }
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 
-    // The page-access layer waits for the engine's answers in nested event loops, also from
-    // handlers that run as posted events (queued signals, zero timers). The GLib event dispatcher
-    // does not dispatch posted events again inside such a handler, and the engine delivers its
-    // work as posted events: the answer would never come. Qt's own dispatcher has no such limit.
+    // The page-access layer waits for the engine's answers in nested event loops, also inside
+    // handlers that run as posted events (queued signals, invoked methods, zero timers), and the
+    // engine's work reaches this thread as posted events too. Under the GLib dispatcher, a loop
+    // nested in such a handler does not deliver the posted events queued behind that handler.
+    // Its posted-event source counts as ready only if the thread may not sleep or a wake-up came
+    // after the source's last dispatch (postEventSourcePrepare, qeventdispatcher_glib.cpp); the
+    // dispatch that is running the handler has consumed the wake-up (postEventSourceDispatch
+    // stores the serial number before it sends), and QCoreApplicationPrivate::sendPostedEvents
+    // (qcoreapplication.cpp) set the thread's canWait on entering its pass, though the rest of
+    // that pass still waits behind the handler. Timers go on firing, but only that source sends
+    // posted events. The engine asks for its next slice of work with one posted event and asks
+    // again only once that slice has run, so no new wake-up comes: every answer stalls until the
+    // wait gives up. Qt's own dispatcher sends posted events at the start of every pass of every
+    // loop, nested or not (QEventDispatcherUNIX::processEvents).
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) {
         qputenv("QT_NO_GLIB", "1");
         g_setNoGlib = true;
