@@ -4,8 +4,10 @@
 #include <QCoreApplication>
 
 namespace {
-// Whether prepareProcess() put the dispatcher switch into the environment itself.
+// Whether prepareProcess() put the dispatcher switch into the environment itself, and whether the
+// user's environment held it empty before.
 bool g_setNoGlib = false;
+bool g_noGlibWasEmpty = false;
 } // namespace
 
 namespace EngineSetup {
@@ -44,7 +46,10 @@ void prepareProcess()
     // again only once that slice has run, so no new wake-up comes: every answer stalls until the
     // wait gives up. Qt's own dispatcher sends posted events at the start of every pass of every
     // loop, nested or not (QEventDispatcherUNIX::processEvents).
-    if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) {
+    //
+    // Qt takes an empty value for none, and would then pick the GLib dispatcher.
+    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB")) {
+        g_noGlibWasEmpty = qEnvironmentVariableIsSet("QT_NO_GLIB");
         qputenv("QT_NO_GLIB", "1");
         g_setNoGlib = true;
     }
@@ -54,9 +59,12 @@ void prepareProcess()
 void applicationCreated()
 {
     // The dispatcher is chosen when the application object is made; the variable has done its
-    // work and must not reach child processes.
+    // work, and programs started later get the user's own setting back.
     if (g_setNoGlib) {
-        qunsetenv("QT_NO_GLIB");
+        if (g_noGlibWasEmpty)
+            qputenv("QT_NO_GLIB", QByteArray());
+        else
+            qunsetenv("QT_NO_GLIB");
         g_setNoGlib = false;
     }
 }

@@ -8,6 +8,7 @@
 #include "TestMain.h"
 
 #include <QEventLoop>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -21,6 +22,7 @@ Q_SIGNALS:
 private Q_SLOTS:
     void eventsQueuedBehindAHandlerReachItsNestedLoop_data();
     void eventsQueuedBehindAHandlerReachItsNestedLoop();
+    void emptyDispatcherVariableChangesNothing();
 };
 
 void TestNestedWaits::eventsQueuedBehindAHandlerReachItsNestedLoop_data()
@@ -60,6 +62,25 @@ void TestNestedWaits::eventsQueuedBehindAHandlerReachItsNestedLoop()
 
     QVERIFY(runOuterLoop(outer, finished, 10000));
     QVERIFY(laterRanInside);
+}
+
+void TestNestedWaits::emptyDispatcherVariableChangesNothing()
+{
+    // Qt reads an empty QT_NO_GLIB as unset and would take the GLib dispatcher, under which the
+    // check above fails; the program must keep its own choice. A copy of this test started with
+    // the empty variable has to pass that check.
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_NO_GLIB"), QString());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    QSignalSpy done(&child, &QProcess::finished);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("eventsQueuedBehindAHandlerReachItsNestedLoop")});
+    QVERIFY(done.wait(60000));
+    const QByteArray output = child.readAll();
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(child.exitCode() == 0, output.constData());
 }
 
 VARNELLE_TEST_MAIN(TestNestedWaits)
