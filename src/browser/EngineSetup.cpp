@@ -4,8 +4,10 @@
 #include <QCoreApplication>
 
 namespace {
-// Whether prepareProcess() put the dispatcher switch into the environment itself.
+// Whether prepareProcess() put the dispatcher switch into the environment itself, and whether the
+// user's environment held it empty before.
 bool g_setNoGlib = false;
+bool g_noGlibWasEmpty = false;
 } // namespace
 
 namespace EngineSetup {
@@ -30,11 +32,24 @@ void prepareProcess()
     }
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 
-    // The page-access layer waits for the engine's answers in nested event loops, also from
-    // handlers that run as posted events (queued signals, zero timers). The GLib event dispatcher
-    // does not dispatch posted events again inside such a handler, and the engine delivers its
-    // work as posted events: the answer would never come. Qt's own dispatcher has no such limit.
-    if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) {
+    // The page-access layer waits for the engine's answers in nested event loops, also inside
+    // handlers that run as posted events (queued signals, invoked methods, zero timers), and the
+    // engine's work reaches this thread as posted events too. Under the GLib dispatcher, a loop
+    // nested in such a handler does not deliver the posted events queued behind that handler.
+    // Its posted-event source counts as ready only if the thread may not sleep or a wake-up came
+    // after the source's last dispatch (postEventSourcePrepare, qeventdispatcher_glib.cpp); the
+    // dispatch that is running the handler has consumed the wake-up (postEventSourceDispatch
+    // stores the serial number before it sends), and QCoreApplicationPrivate::sendPostedEvents
+    // (qcoreapplication.cpp) set the thread's canWait on entering its pass, though the rest of
+    // that pass still waits behind the handler. Timers go on firing, but only that source sends
+    // posted events. The engine asks for its next slice of work with one posted event and asks
+    // again only once that slice has run, so no new wake-up comes: every answer stalls until the
+    // wait gives up. Qt's own dispatcher sends posted events at the start of every pass of every
+    // loop, nested or not (QEventDispatcherUNIX::processEvents).
+    //
+    // Qt takes an empty value for none, and would then pick the GLib dispatcher.
+    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB")) {
+        g_noGlibWasEmpty = qEnvironmentVariableIsSet("QT_NO_GLIB");
         qputenv("QT_NO_GLIB", "1");
         g_setNoGlib = true;
     }
@@ -44,9 +59,12 @@ void prepareProcess()
 void applicationCreated()
 {
     // The dispatcher is chosen when the application object is made; the variable has done its
-    // work and must not reach child processes.
+    // work, and programs started later get the user's own setting back.
     if (g_setNoGlib) {
-        qunsetenv("QT_NO_GLIB");
+        if (g_noGlibWasEmpty)
+            qputenv("QT_NO_GLIB", QByteArray());
+        else
+            qunsetenv("QT_NO_GLIB");
         g_setNoGlib = false;
     }
 }

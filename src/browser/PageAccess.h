@@ -18,9 +18,10 @@ struct Timings;
 // Lookups (TabDocument, FrameBrowser, Document, PageElement, LinkAt, TableCellText) give none when
 // what they look for is not there. Everything applied to none, to an object of the wrong kind or to
 // a stale handle raises PageError, and so does a page that does not answer within
-// Timings::pageScriptLimit or goes away during the wait. Each operation is one round trip to the
-// page and waits in a local event loop: timers and browser events run meanwhile, so a caller takes
-// its handles again after any wait.
+// Timings::pageScriptLimit or goes away during the wait, and, at once, a page that has lost its
+// render process and not loaded again since. Each operation is one round trip to the page and
+// waits in a local event loop: timers and browser events run meanwhile, so a caller takes its
+// handles again after any wait.
 class PageAccess
 {
 public:

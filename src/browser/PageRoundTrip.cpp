@@ -28,6 +28,8 @@ QVariant PageRoundTrip::run(WebPage *page, quint64 generation, const QString &sc
         throw PageError(QStringLiteral("the page is gone"));
     if (page->generation() != generation)
         throw PageError(QStringLiteral("stale handle: the page has loaded another document"));
+    if (page->isRenderProcessGone())
+        throw PageError(QStringLiteral("the page has lost its render process and not loaded again since"));
 
     QPointer<WebPage> guard(page);
     QEventLoop loop;

@@ -3,8 +3,15 @@
 WebPage::WebPage(QWebEngineProfile *profile, QObject *parent)
     : QWebEnginePage(profile, parent)
 {
-    connect(this, &QWebEnginePage::loadStarted, this, [this] { ++m_generation; });
-    connect(this, &QWebEnginePage::renderProcessTerminated, this, [this] { ++m_generation; });
+    // A new load brings a new render process with it.
+    connect(this, &QWebEnginePage::loadStarted, this, [this] {
+        ++m_generation;
+        m_renderProcessGone = false;
+    });
+    connect(this, &QWebEnginePage::renderProcessTerminated, this, [this] {
+        ++m_generation;
+        m_renderProcessGone = true;
+    });
 }
 
 QWebEnginePage *WebPage::createWindow(WebWindowType)

@@ -19,6 +19,9 @@ public:
     // Bumped whenever the page starts a new load, loses its render process or is told to stop
     // being used; the page-access layer compares it before and after each wait.
     quint64 generation() const { return m_generation; }
+    // From the loss of the render process until the next load starts. Nothing runs in the page
+    // meanwhile: a script sent to it is never answered, so the page-access layer must not wait.
+    bool isRenderProcessGone() const { return m_renderProcessGone; }
 
 Q_SIGNALS:
     void beforeNavigate(const QUrl &url, bool isMainFrame);
@@ -31,4 +34,5 @@ protected:
 private:
     NewWindowHandler m_newWindowHandler;
     quint64 m_generation = 0;
+    bool m_renderProcessGone = false;
 };

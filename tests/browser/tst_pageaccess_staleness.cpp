@@ -65,6 +65,7 @@ private Q_SLOTS:
     void newLoadDuringTheWait();
     void pageClosedDuringTheWait();
     void renderProcessLost();
+    void deadRenderProcessFailsAtOnce();
     void hungPageRaisesWithinTheLimit();
     void lateAnswerAfterTheLimitIsHarmless();
 
@@ -279,16 +280,55 @@ void TestPageAccessStaleness::renderProcessLost()
     QVERIFY(view);
     const PageDocument doc = m_access->TabDocument(0);
 
-    // Lost during the wait, and afterwards.
+    // Lost during the wait, and afterwards. The engine reports the loss, so the wait ends with it
+    // rather than at the time limit.
     QVERIFY(occupyRenderer(view, "busy"));
     QObject scope;
     QTimer::singleShot(100, &scope, [&] { killRenderer(view); });
+    QElapsedTimer clock;
+    clock.start();
     QVERIFY(raises([&] { m_access->BodyText(doc); }));
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(raises([&] { m_access->BodyText(doc); }));
 
     // The tab can be used again once it has loaded again.
     QVERIFY(load(view, m_pages.url(QStringLiteral("/second.html"))));
     QCOMPARE(m_access->ElementText(element("text")), QStringLiteral("second page"));
+}
+
+void TestPageAccessStaleness::deadRenderProcessFailsAtOnce()
+{
+    WebView *view = openBusyPage();
+    QVERIFY(view);
+    killRenderer(view);
+    if (QTest::currentTestFailed())
+        return;
+
+    // Taken after the loss, nothing is stale, yet no script can run: every operation that needs
+    // the page must give up at once instead of waiting out the time limit for an answer that
+    // cannot come. A frame lookup turns the failure into none, as it does every failure.
+    const std::vector<std::pair<const char *, std::function<bool()>>> cases = {
+        {"TabDocument raises", [&] { return raises([&] { m_access->TabDocument(0); }); }},
+        {"Document of the tab browser raises",
+         [&] { return raises([&] { m_access->Document(m_access->TabBrowser(0)); }); }},
+        {"TableCellText raises", [&] { return raises([&] { m_access->TableCellText(0, 0, 0, 0); }); }},
+        {"TableRowCount raises", [&] { return raises([&] { m_access->TableRowCount(0, 0); }); }},
+        {"FrameBrowser gives none", [&] { return m_access->FrameBrowser(0, 0).isNull(); }},
+    };
+    for (const auto &[what, outcome] : cases) {
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY2(outcome(), what);
+        QVERIFY2(clock.elapsed() < 1000,
+                 qPrintable(QStringLiteral("%1: %2 ms").arg(QLatin1String(what)).arg(clock.elapsed())));
+    }
+    // What the tab knows without its page still answers.
+    QCOMPARE(m_access->LocationURL(m_access->TabBrowser(0)), m_pages.url(QStringLiteral("/busy.html")).toString());
+
+    // A reload brings the page back into use.
+    QVERIFY(loadAndWait(view, [&] { view->reload(); }));
+    QCOMPARE(m_access->ElementText(element("text")), QStringLiteral("some text"));
+    QVERIFY(!m_access->Document(m_access->FrameBrowser(0, 0)).isNull());
 }
 
 void TestPageAccessStaleness::hungPageRaisesWithinTheLimit()
