@@ -7,6 +7,8 @@
 #include "browser/BrowserProfile.h"
 #include "browser/WebView.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QWebEngineProfile>
 
@@ -23,6 +25,18 @@ QVariant runScript(WebView *view, const QString &script)
     if (!QTest::qWaitFor([&] { return done; }, 10000))
         return QStringLiteral("<no answer>");
     return result;
+}
+
+// Whether the profile's cookie database on disk holds value.
+bool cookieStoreHolds(const QString &folder, const QByteArray &value)
+{
+    QDirIterator files(folder, {QStringLiteral("Cookies*")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(value))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -52,6 +66,10 @@ void TestBrowserProfile::cookiesSurviveRestart()
         QCOMPARE(runScript(view.get(), QStringLiteral("document.cookie")).toString(),
                  QStringLiteral("ASP.NET_SessionId=abc123"));
     }
+    // The engine writes its cookie store behind the profile's back, on its own schedule and at the
+    // latest when the profile is released; a program that starts again reads what was written.
+    // Within one process that moment is the sync point.
+    QTRY_VERIFY_WITH_TIMEOUT(cookieStoreHolds(storage.path(), "abc123"), 60000);
     BrowserProfile again(storage.path());
     QVERIFY(again.isPersistent());
     auto view = std::make_unique<WebView>(again.profile());
