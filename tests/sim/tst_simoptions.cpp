@@ -18,6 +18,7 @@ private Q_SLOTS:
     void refused_data();
     void refused();
     void catalogueFollowsTheSeed();
+    void chaptersStayUnderADay();
     void spreadAndFinishedCourses();
 };
 
@@ -183,6 +184,24 @@ void TestSimOptions::spreadAndFinishedCourses()
     }
     QCOMPARE(finished, 3);
     QVERIFY(lengths.size() > 5);
+}
+
+void TestSimOptions::chaptersStayUnderADay()
+{
+    // The longest chapters the options allow still read as times of day in the progress text.
+    SimOptions options;
+    options.courses = 4;
+    options.chapters = 10;
+    options.chapterMinutes = 1440;
+    options.spreadPercent = 90;
+    qint64 longest = 0;
+    for (const SimCourse &course : SimCatalogue::build(options)) {
+        for (const SimChapter &chapter : course.chapters)
+            longest = qMax(longest, chapter.requiredMs);
+    }
+    QCOMPARE(longest, qint64(86399000));
+    QCOMPARE(SimCourse::clockText(longest), u"23:59:59"_s);
+    QCOMPARE(SimCourse::clockText(45 * 60000 + 999), u"0:45:00"_s);
 }
 
 QTEST_GUILESS_MAIN(TestSimOptions)
