@@ -230,7 +230,26 @@ QString SimOptions::helpText()
     return parser.helpText()
         + u"\nThe address it serves on is printed as one line:\n"
           "  varnelle-sim: serving http://www.varnelle.cn.localhost:PORT/\n"
-          "Run-time switches: GET /__sim/control?NAME=VALUE with any of\n  "_s
+          "\nStudy time. The course player's clock runs on the server, only while the player is open\n"
+          "and visible, and only until the chapter's time is full. Time is credited only by a\n"
+          "save: a click on btnSavePos, or the player's own save at the moment the chapter's time is\n"
+          "full (the end-of-chapter box divNextWareLink appears after that save). Time not saved is\n"
+          "lost when the player is reloaded or closed, or stops reporting (its heartbeat, every\n"
+          "beatMs, is silent for dropAfterMs; both real milliseconds, in the state view). A student\n"
+          "earns at most one second per second of wall time, however many players they have open.\n"
+          "LenInfoDiv in frame 0 shows the progress as two clock times separated by '/': studied /\n"
+          "chapter length, e.g. 0:12:30/0:45:00 (H:MM:SS, at most 8 characters after the '/';\n"
+          "chapters are kept under 24 hours); it shows 请稍候... until the player first reports in.\n"
+          "\nState view: GET /__sim/state. Every course of every student, and each student as a whole,\n"
+          "has a \"study\" object in simulated milliseconds: openMs (players open) = countedMs (the\n"
+          "clock ran) + waitingMs (the page loading) + hiddenMs + stalledMs + fullMs (the\n"
+          "chapter's time was already full) + overlapMs (another player of the student had counted\n"
+          "that time) + quietMs (silence beyond a live page); countedMs = savedMs (credited by saves)\n"
+          "+ unsavedMs (held by open players) + lostMs (gone with players that left or went silent).\n"
+          "Also lostPlayers, saves (btnSavePos) and chapterEndSaves. The counters count events since\n"
+          "the start (saves, chapterEndSaves, alertsRaised, confirmsRaised, stalls,\n"
+          "progressLost, lostSeconds, playersDropped, ...).\n"
+          "\nRun-time switches: GET /__sim/control?NAME=VALUE with any of\n  "_s
         + runtimeNames().join(u", "_s)
         + u"\nand /__sim/control?action=stall (stop every open player's clock) or "
           "?action=expire (end every session now).\n"_s;

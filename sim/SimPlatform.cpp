@@ -17,7 +17,8 @@ double seconds(qint64 ms)
     return double(ms) / 1000.0;
 }
 
-QJsonObject courseJson(const SimCourse &course, int index, qint64 unsavedMs, bool asPercent)
+QJsonObject courseJson(const SimCourse &course, int index, qint64 unsavedMs, const SimStudyLedger &ledger,
+                       bool asPercent)
 {
     QJsonArray chapters;
     for (int k = 0; k < course.chapters.size(); ++k) {
@@ -35,6 +36,7 @@ QJsonObject courseJson(const SimCourse &course, int index, qint64 unsavedMs, boo
             {u"unsaved"_s, seconds(unsavedMs)},
             {u"progress"_s, course.progressText(asPercent)},
             {u"finished"_s, course.finished()},
+            {u"study"_s, ledger.toJson()},
             {u"chapters"_s, chapters}};
 }
 
@@ -158,11 +160,12 @@ QJsonObject SimPlatform::state() const
         QJsonArray courses;
         for (int c = 0; c < all[s].courses.size(); ++c)
             courses.append(courseJson(all[s].courses[c], c, m_tracker->unsavedMs(s, c),
-                                      m_options.finishedAsPercent));
+                                      m_tracker->ledger(s, c), m_options.finishedAsPercent));
         students.append(QJsonObject{{u"id"_s, all[s].account.id},
                                     {u"name"_s, all[s].account.name},
                                     {u"loggedIn"_s, m_sessions->hasValidSession(s)},
                                     {u"sessions"_s, m_sessions->toJson(s)},
+                                    {u"study"_s, m_tracker->studentLedger(s).toJson()},
                                     {u"courses"_s, courses},
                                     {u"players"_s, m_tracker->playersJson(s)}});
     }
@@ -172,6 +175,8 @@ QJsonObject SimPlatform::state() const
         {u"speed"_s, m_clock.speed()},
         {u"simSeconds"_s, seconds(m_clock.simMs())},
         {u"seed"_s, qint64(m_options.seed)},
+        {u"beatMs"_s, m_tracker->beatIntervalRealMs()},
+        {u"dropAfterMs"_s, m_tracker->dropAfterRealMs()},
         {u"faults"_s,
          QJsonObject{{u"stallAfter"_s, m_options.stallAfterSeconds},
                      {u"alertOnSave"_s, m_options.alertOnSave},

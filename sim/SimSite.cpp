@@ -213,17 +213,20 @@ SimResponse SimSite::playerCall(const SimRequest &request, const QString &path)
     if (s < 0)
         return refusal;
     const bool save = path == "/study/savepos.aspx"_L1;
+    // The player's own save at a chapter's end says so; anything else is the button.
+    const bool byButton = request.arg(u"by"_s) != "chapter-end"_L1;
     const SimStudyTracker::Reading reading = save
-        ? m_tracker.save(pid, s)
+        ? m_tracker.save(pid, s, byButton ? SimStudyTracker::SaveKind::Button : SimStudyTracker::SaveKind::ChapterEnd)
         : m_tracker.beat(pid, s, request.arg(u"visible"_s) == "1"_L1);
     if (!reading.known)
         return SimResponse::json({{u"closed"_s, true}});
     QJsonObject answer{
         {u"text"_s, reading.text()},
         {u"percent"_s, int(reading.studiedMs * 100 / qMax<qint64>(1, reading.requiredMs))},
+        {u"full"_s, reading.full},
         {u"done"_s, reading.chapterDone},
     };
-    if (save && m_options.alertOnSave) {
+    if (save && byButton && m_options.alertOnSave) {
         ++m_counters.alertsRaised;
         answer.insert(u"alert"_s, u"学习进度保存成功！"_s);
     }

@@ -1,5 +1,6 @@
 // The course player's clock. The server counts the study time; this script only reports in
-// while the page is open, says whether it is visible, and shows what the server has counted.
+// while the page is open, says whether it is visible, shows what the server has counted, and
+// saves: when the save button is pressed, and by itself once the chapter's time is full.
 (function () {
     'use strict';
     var cfg = window.SIM_PLAYER || {};
@@ -9,6 +10,7 @@
     var again = false;
     var ended = false;
     var boxClosed = false;
+    var endSaving = false;
 
     function infoDocument() {
         try {
@@ -50,18 +52,30 @@
 
     function handle(r) {
         if (!r)
-            return;
+            return false;
         if (r.expired) {
             ended = true;
             top.location.href = r.login;
-            return;
+            return false;
         }
         if (r.closed) {
             // The server no longer knows this player: its clock stays where it is until reload.
             ended = true;
-            return;
+            return false;
         }
         show(r);
+        return true;
+    }
+
+    // The chapter's time is full: the player saves it itself, and only then offers what follows.
+    function saveChapterEnd() {
+        if (endSaving)
+            return;
+        endSaving = true;
+        post('/Study/SavePos.aspx', '&by=chapter-end', function (r) {
+            endSaving = false;
+            handle(r);
+        });
     }
 
     function schedule() {
@@ -81,7 +95,8 @@
         var visible = document.visibilityState === 'visible' ? '1' : '0';
         post('/Study/Heartbeat.aspx', '&visible=' + visible, function (r) {
             inFlight = false;
-            handle(r);
+            if (handle(r) && r.full && !r.done)
+                saveChapterEnd();
             if (again) {
                 again = false;
                 beat();
@@ -96,9 +111,8 @@
     }
 
     document.getElementById('btnSavePos').addEventListener('click', function () {
-        post('/Study/SavePos.aspx', '', function (r) {
-            handle(r);
-            if (r && !r.expired && r.alert)
+        post('/Study/SavePos.aspx', '&by=button', function (r) {
+            if (handle(r) && r.alert)
                 window.alert(r.alert);
         });
     });

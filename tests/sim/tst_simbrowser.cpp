@@ -33,6 +33,11 @@ int counter(const SimPlatform &platform, const QString &name)
     return platform.state()[u"counters"_s].toObject()[name].toInt();
 }
 
+QJsonObject study(const SimPlatform &platform, int course)
+{
+    return courseState(platform, course)[u"study"_s].toObject();
+}
+
 const QString kLenInfo = u"(function () { try { var d = frames[0].document.getElementById('LenInfoDiv');"
                          " return d ? d.innerText : null; } catch (e) { return null; } })()"_s;
 const QString kNextDisplay = u"document.getElementById('divNextWareLink').style.display"_s;
@@ -51,6 +56,41 @@ bool logIn(SimTestPage &page, const SimPlatform &platform)
     return loaded.wait(20000);
 }
 
+// One course of two chapters, half a simulated minute each: a chapter ends a second after the
+// player opens.
+SimOptions shortCourse()
+{
+    SimOptions options;
+    options.speed = 30;
+    options.courses = 1;
+    options.chapters = 2;
+    options.chapterMinutes = 0.5;
+    return options;
+}
+
+// A logged-in, visible page with the player of the first chapter.
+struct PlayerFixture {
+    explicit PlayerFixture(const SimOptions &options)
+        : platform(options)
+        , page(&profile)
+    {
+    }
+
+    bool open()
+    {
+        if (!platform.start() || !logIn(page, platform))
+            return false;
+        page.setVisible(true);
+        return page.loadAndWait(platform.url(u"/Study/Player.aspx?course=1&ware=1"_s));
+    }
+
+    int studied() { return studiedSeconds(page.js(kLenInfo).toString()); }
+
+    SimPlatform platform;
+    QWebEngineProfile profile;
+    SimTestPage page;
+};
+
 } // namespace
 
 class TestSimBrowser : public QObject
@@ -60,6 +100,7 @@ class TestSimBrowser : public QObject
 private Q_SLOTS:
     void fromLoginToTheNextChapter();
     void playerFaultsAndVisibility();
+    void unsavedTimeIsLostOnReloadAndClose();
 };
 
 void TestSimBrowser::fromLoginToTheNextChapter()
@@ -133,6 +174,10 @@ void TestSimBrowser::fromLoginToTheNextChapter()
     // The end of the chapter shows divNextWareLink; btnClose hides it, hyNextWareLink goes on.
     QTRY_COMPARE_WITH_TIMEOUT(player->js(kNextDisplay).toString(), u"block"_s, 15000);
     QCOMPARE(player->js(kLenInfo).toString(), u"0:02:00/0:02:00"_s);
+    // The player saved the chapter itself before it offered the next one.
+    QCOMPARE(counter(platform, u"chapterEndSaves"_s), 1);
+    QCOMPARE(counter(platform, u"saves"_s), 1);
+    QCOMPARE(courseState(platform, 1)[u"chapters"_s].toArray()[0].toObject()[u"credited"_s].toDouble(), 120.0);
     player->js(u"document.getElementById('btnClose').click()"_s);
     QCOMPARE(player->js(kNextDisplay).toString(), u"none"_s);
     QSignalSpy nextChapter(player, &QWebEnginePage::loadFinished);
@@ -192,6 +237,38 @@ void TestSimBrowser::playerFaultsAndVisibility()
     QVERIFY(page.loadAndWait(platform.url(u"/Study/CourseList.aspx"_s)));
     QTRY_COMPARE_WITH_TIMEOUT(counter(platform, u"leaveQuestions"_s), 1, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(platform.state()[u"students"_s].toArray()[0].toObject()[u"players"_s].toArray().isEmpty(), 5000);
+}
+
+void TestSimBrowser::unsavedTimeIsLostOnReloadAndClose()
+{
+    SimOptions options = shortCourse();
+    options.chapterMinutes = 10;
+    PlayerFixture f(options);
+    QVERIFY(f.open());
+    QTRY_VERIFY_WITH_TIMEOUT(f.studied() >= 5, 10000);
+
+    // A reload: the page goes, and what it had not saved with it.
+    QSignalSpy reloaded(&f.page, &QWebEnginePage::loadFinished);
+    f.page.triggerAction(QWebEnginePage::Reload);
+    QVERIFY(reloaded.wait(15000));
+    QTRY_COMPARE_WITH_TIMEOUT(counter(f.platform, u"progressLost"_s), 1, 5000);
+    QCOMPARE(courseState(f.platform, 1)[u"credited"_s].toDouble(), 0.0);
+    QVERIFY(study(f.platform, 1)[u"lostMs"_s].toDouble() >= 5000);
+
+    // What is saved stays; what follows the save is lost when the player closes.
+    QTRY_VERIFY_WITH_TIMEOUT(f.studied() >= 3, 10000);
+    f.page.js(u"document.getElementById('btnSavePos').click()"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(courseState(f.platform, 1)[u"credited"_s].toDouble() >= 3, 5000);
+    const double saved = courseState(f.platform, 1)[u"credited"_s].toDouble();
+    QTRY_VERIFY_WITH_TIMEOUT(f.studied() >= saved + 3, 10000);
+    QVERIFY(f.page.loadAndWait(f.platform.url(u"/Study/CourseList.aspx"_s)));
+    QTRY_COMPARE_WITH_TIMEOUT(counter(f.platform, u"progressLost"_s), 2, 5000);
+    QCOMPARE(courseState(f.platform, 1)[u"credited"_s].toDouble(), saved);
+    const QJsonObject ledger = study(f.platform, 1);
+    QCOMPARE(ledger[u"lostPlayers"_s].toInt(), 2);
+    QCOMPARE(ledger[u"savedMs"_s].toDouble(), saved * 1000);
+    QCOMPARE(ledger[u"unsavedMs"_s].toDouble(), 0.0);
+    QVERIFY2(f.page.scriptErrors.isEmpty(), qPrintable(f.page.scriptErrors.join(u'\n')));
 }
 
 VARNELLE_TEST_MAIN(TestSimBrowser)

@@ -1,64 +1,18 @@
 // The simulated platform over HTTP: logins, sessions, the server-side study clock and the faults,
-// as a browser or a script meets them, checked against the state view.
+// as a browser or a script meets them, checked against the state view. The study clock counts
+// only while a player is open and visible; only a save credits it; a player that goes
+// loses what it had not saved; a student earns no more than the wall time; and the state view's
+// ledger accounts for every open millisecond.
 
-#include "SimHttpClient.h"
-#include "SimPlatform.h"
+#include "SimHttpTest.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QTest>
 
-#include <memory>
-
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// A platform whose clocks run 100 times faster: a simulated minute lasts 0.6 s.
-std::unique_ptr<SimPlatform> startPlatform(SimOptions options = {})
-{
-    if (options.speed == 1.0)
-        options.speed = 100;
-    auto platform = std::make_unique<SimPlatform>(options);
-    if (!platform->start())
-        return nullptr;
-    return platform;
-}
-
-QJsonObject courseState(const QJsonObject &state, int course, int student = 0)
-{
-    return state[u"students"_s].toArray()[student].toObject()[u"courses"_s].toArray()[course - 1].toObject();
-}
-
-QJsonObject counters(const QJsonObject &state)
-{
-    return state[u"counters"_s].toObject();
-}
-
-// "0:12:34/0:30:00" -> studied seconds, -1 when the text has another form.
-int studiedSeconds(const QString &text)
-{
-    static const QRegularExpression form(u"^(\\d+):(\\d\\d):(\\d\\d)/\\d+:\\d\\d:\\d\\d$"_s);
-    const QRegularExpressionMatch m = form.match(text);
-    if (!m.hasMatch())
-        return -1;
-    return m.captured(1).toInt() * 3600 + m.captured(2).toInt() * 60 + m.captured(3).toInt();
-}
-
-// Reports in every 50 ms for a while, as an open player does; returns the last answer.
-QJsonObject studyFor(SimHttpClient &client, const QString &pid, int realMs, bool visible = true)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QJsonObject last = client.beat(pid, visible);
-    while (timer.elapsed() < realMs) {
-        QTest::qWait(50);
-        last = client.beat(pid, visible);
-    }
-    return last;
-}
-
-} // namespace
+using namespace SimHttpTest;
 
 class TestSimPlatform : public QObject
 {
@@ -76,8 +30,11 @@ private Q_SLOTS:
     void playerPage();
     void savedTimeIsCredited();
     void hiddenPlayerEarnsNothing();
-    void unsavedTimeIsLostWhenThePlayerCloses();
-    void finishedChapterIsCreditedWithoutASave();
+    void unsavedTimeIsLost_data();
+    void unsavedTimeIsLost();
+    void fullChapterIsCreditedOnlyByThePlayersOwnSave();
+    void oneStudentEarnsAtMostWallTime_data();
+    void oneStudentEarnsAtMostWallTime();
     void stallEndsOnlyWithAReload_data();
     void stallEndsOnlyWithAReload();
     void expiry_data();
@@ -306,8 +263,16 @@ void TestSimPlatform::savedTimeIsCredited()
     QCOMPARE(int(course[u"credited"_s].toDouble()), shown);
     QCOMPARE(course[u"unsaved"_s].toDouble(), 0.0);
     QCOMPARE(counters(client.state())[u"saves"_s].toInt(), 1);
+    QCOMPARE(counters(client.state())[u"chapterEndSaves"_s].toInt(), 0);
     // Three chapters of ten minutes: the table shows the whole percentage studied.
     QCOMPARE(course[u"progress"_s].toString(), u"%1%"_s.arg(shown * 100 / 1800));
+
+    const QJsonObject ledger = course[u"study"_s].toObject();
+    QVERIFY2(ledgerProblem(ledger).isEmpty(), qPrintable(ledgerProblem(ledger)));
+    QCOMPARE(ms(ledger, u"savedMs"_s), qRound64(course[u"credited"_s].toDouble() * 1000));
+    QCOMPARE(ms(ledger, u"countedMs"_s), ms(ledger, u"savedMs"_s));
+    QCOMPARE(ledger[u"saves"_s].toInt(), 1);
+    QCOMPARE(ms(ledger, u"lostMs"_s), 0);
 }
 
 void TestSimPlatform::hiddenPlayerEarnsNothing()
@@ -331,32 +296,78 @@ void TestSimPlatform::hiddenPlayerEarnsNothing()
     const double unsaved = courseState(client.state(), 1)[u"unsaved"_s].toDouble();
     // Only the visible stretch counts, not the hidden minute before it.
     QVERIFY2(unsaved > 0 && unsaved <= limit, qPrintable(u"%1 > %2"_s.arg(unsaved).arg(limit)));
+    const QJsonObject ledger = study(client.state(), 1);
+    QVERIFY2(ledgerProblem(ledger).isEmpty(), qPrintable(ledgerProblem(ledger)));
+    QVERIFY(ms(ledger, u"hiddenMs"_s) >= 50000);
 }
 
-void TestSimPlatform::unsavedTimeIsLostWhenThePlayerCloses()
+void TestSimPlatform::unsavedTimeIsLost_data()
 {
+    QTest::addColumn<QString>("end");      // how the player goes: closed, reloaded or dropped
+    QTest::addColumn<bool>("fullChapter"); // it studied the whole chapter, and still never saved
+    QTest::newRow("closed") << u"closed"_s << false;
+    QTest::newRow("reloaded") << u"reloaded"_s << false;
+    QTest::newRow("heartbeat stopped") << u"dropped"_s << false;
+    QTest::newRow("whole chapter, closed") << u"closed"_s << true;
+}
+
+void TestSimPlatform::unsavedTimeIsLost()
+{
+    QFETCH(QString, end);
+    QFETCH(bool, fullChapter);
     SimOptions options;
-    options.chapterMinutes = 10;
+    options.chapterMinutes = fullChapter ? 0.5 : 10;
     auto platform = startPlatform(options);
     QVERIFY(platform);
     SimHttpClient client(*platform);
     QCOMPARE(client.loginDemo().status, 302);
     const QString pid = client.openPlayer(1, 1);
-    studyFor(client, pid, 300);
-    QVERIFY(courseState(client.state(), 1)[u"unsaved"_s].toDouble() > 0);
+    if (fullChapter) {
+        QTRY_VERIFY_WITH_TIMEOUT(client.beat(pid)[u"full"_s].toBool(), 5000);
+        const QJsonObject reading = studyFor(client, pid, 100);
+        QCOMPARE(reading[u"text"_s].toString(), u"0:00:30/0:00:30"_s);
+        QVERIFY(!reading[u"done"_s].toBool());
+        QCOMPARE(ms(study(client.state(), 1), u"countedMs"_s), 30000);
+        QVERIFY(ms(study(client.state(), 1), u"fullMs"_s) > 0);
+    } else {
+        studyFor(client, pid, 300);
+    }
+    const double unsaved = courseState(client.state(), 1)[u"unsaved"_s].toDouble();
+    QVERIFY(unsaved > 0);
 
-    QCOMPARE(client.post(u"/Study/Leave.aspx?pid="_s + pid).status, 204);
+    if (end == "dropped"_L1) {
+        const int dropAfter = client.state()[u"dropAfterMs"_s].toInt();
+        QVERIFY(dropAfter > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(players(client.state()).isEmpty(), dropAfter + 5000);
+    } else {
+        QCOMPARE(client.leave(pid), 204);
+    }
+    if (end == "reloaded"_L1) // the new page starts from what was saved: nothing
+        QCOMPARE(client.beat(client.openPlayer(1, 1))[u"text"_s].toString(),
+                 fullChapter ? u"0:00:00/0:00:30"_s : u"0:00:00/0:10:00"_s);
+
     const QJsonObject state = client.state();
     QCOMPARE(courseState(state, 1)[u"unsaved"_s].toDouble(), 0.0);
     QCOMPARE(courseState(state, 1)[u"credited"_s].toDouble(), 0.0);
+    QCOMPARE(courseState(state, 1)[u"progress"_s].toString(), u"0%"_s);
     QCOMPARE(counters(state)[u"progressLost"_s].toInt(), 1);
-    QVERIFY(counters(state)[u"lostSeconds"_s].toDouble() > 0);
+    QCOMPARE(counters(state)[u"playersDropped"_s].toInt(), end == "dropped"_L1 ? 1 : 0);
+    QCOMPARE(counters(state)[u"chaptersCompleted"_s].toInt(), 0);
+    const QJsonObject ledger = study(state, 1);
+    QVERIFY2(ledgerProblem(ledger).isEmpty(), qPrintable(ledgerProblem(ledger)));
+    QCOMPARE(ms(ledger, u"savedMs"_s), 0);
+    QCOMPARE(ms(ledger, u"lostMs"_s), ms(ledger, u"countedMs"_s));
+    QVERIFY(double(ms(ledger, u"lostMs"_s)) >= unsaved * 1000 - 1);
+    QCOMPARE(counters(state)[u"lostSeconds"_s].toDouble(), double(ms(ledger, u"lostMs"_s)) / 1000.0);
+    QCOMPARE(ledger[u"lostPlayers"_s].toInt(), 1);
+    if (fullChapter)
+        QCOMPARE(ms(ledger, u"lostMs"_s), 30000);
     // A closed player's clock cannot be saved any more either.
     QVERIFY(client.save(pid)[u"closed"_s].toBool());
     QCOMPARE(courseState(client.state(), 1)[u"credited"_s].toDouble(), 0.0);
 }
 
-void TestSimPlatform::finishedChapterIsCreditedWithoutASave()
+void TestSimPlatform::fullChapterIsCreditedOnlyByThePlayersOwnSave()
 {
     SimOptions options;
     options.courses = 1;
@@ -366,25 +377,122 @@ void TestSimPlatform::finishedChapterIsCreditedWithoutASave()
     QVERIFY(platform);
     SimHttpClient client(*platform);
     QCOMPARE(client.loginDemo().status, 302);
+    const QString box = u"id=\"divNextWareLink\" class=\"next-box\" style=\"display:%1\""_s;
 
     for (int chapter = 1; chapter <= 2; ++chapter) {
         const QString pid = client.openPlayer(1, chapter);
         QJsonObject reading;
-        QTRY_VERIFY_WITH_TIMEOUT((reading = client.beat(pid))[u"done"_s].toBool(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((reading = client.beat(pid))[u"full"_s].toBool(), 5000);
         QCOMPARE(reading[u"text"_s].toString(), u"0:00:30/0:00:30"_s);
-        const QJsonObject course = courseState(client.state(), 1);
+        QVERIFY(!reading[u"done"_s].toBool());
+        QJsonObject course = courseState(client.state(), 1);
+        QCOMPARE(course[u"credited"_s].toDouble(), 30.0 * (chapter - 1));
+        QCOMPARE(course[u"unsaved"_s].toDouble(), 30.0);
+        QCOMPARE(course[u"progress"_s].toString(), chapter == 1 ? u"0%"_s : u"50%"_s);
+        // Until the save the chapter is not over: a page opened now offers no next chapter.
+        const QString page = u"/Study/Player.aspx?course=1&ware=%1"_s.arg(chapter);
+        QVERIFY(client.get(page).text.contains(box.arg(u"none"_s)));
+
+        const QJsonObject saved = client.save(pid, u"&by=chapter-end"_s);
+        QVERIFY(saved[u"done"_s].toBool());
+        QCOMPARE(saved[u"text"_s].toString(), u"0:00:30/0:00:30"_s);
+        QVERIFY(!saved.contains(u"alert"_s));
+        course = courseState(client.state(), 1);
         QCOMPARE(course[u"credited"_s].toDouble(), 30.0 * chapter);
         QCOMPARE(course[u"unsaved"_s].toDouble(), 0.0);
         QCOMPARE(course[u"progress"_s].toString(), chapter == 1 ? u"50%"_s : u"已完成"_s);
-        client.post(u"/Study/Leave.aspx?pid="_s + pid);
+        QVERIFY(client.get(page).text.contains(box.arg(u"block"_s)));
+        QCOMPARE(client.leave(pid), 204);
     }
-    QVERIFY(courseState(client.state(), 1)[u"finished"_s].toBool());
-    QCOMPARE(counters(client.state())[u"chaptersCompleted"_s].toInt(), 2);
-    QCOMPARE(counters(client.state())[u"progressLost"_s].toInt(), 0);
-    // A player opened on a finished chapter offers the next one at once.
-    QVERIFY(client.get(u"/Study/Player.aspx?course=1&ware=1"_s)
-                .text.contains(u"id=\"divNextWareLink\" class=\"next-box\" style=\"display:block\""_s));
+    const QJsonObject state = client.state();
+    QVERIFY(courseState(state, 1)[u"finished"_s].toBool());
+    QCOMPARE(counters(state)[u"chaptersCompleted"_s].toInt(), 2);
+    QCOMPARE(counters(state)[u"chapterEndSaves"_s].toInt(), 2);
+    QCOMPARE(counters(state)[u"saves"_s].toInt(), 0);
+    QCOMPARE(counters(state)[u"progressLost"_s].toInt(), 0);
+    const QJsonObject ledger = study(state, 1);
+    QVERIFY2(ledgerProblem(ledger).isEmpty(), qPrintable(ledgerProblem(ledger)));
+    QCOMPARE(ms(ledger, u"savedMs"_s), 60000);
+    QCOMPARE(ledger[u"chapterEndSaves"_s].toInt(), 2);
     QVERIFY(client.get(u"/Study/CourseList.aspx"_s).text.contains(u">已完成</td>"_s));
+}
+
+void TestSimPlatform::oneStudentEarnsAtMostWallTime_data()
+{
+    QTest::addColumn<int>("secondStudent");    // whose the second player is: 0 the demo student, 1 another
+    QTest::addColumn<bool>("secondLogin");     // the second player runs in a login of its own
+    QTest::addColumn<int>("secondCourse");
+    QTest::addColumn<int>("secondChapter");
+    QTest::newRow("two players of one course") << 0 << false << 1 << 2;
+    QTest::newRow("two players of two courses") << 0 << false << 2 << 1;
+    QTest::newRow("two logins of one student") << 0 << true << 2 << 1;
+    QTest::newRow("two students") << 1 << true << 1 << 1;
+}
+
+void TestSimPlatform::oneStudentEarnsAtMostWallTime()
+{
+    QFETCH(int, secondStudent);
+    QFETCH(bool, secondLogin);
+    QFETCH(int, secondCourse);
+    QFETCH(int, secondChapter);
+    SimOptions options;
+    options.chapterMinutes = 10;
+    options.students.append({u"220102198505050011"_s, u"李华"_s, u"pass1"_s});
+    auto platform = startPlatform(options);
+    QVERIFY(platform);
+    SimHttpClient first(*platform);
+    QCOMPARE(first.loginDemo().status, 302);
+    SimHttpClient other(*platform);
+    SimHttpClient &second = secondLogin ? other : first;
+    if (secondLogin) {
+        const auto login = secondStudent ? other.login(u"220102198505050011"_s, u"李华"_s, u"pass1"_s)
+                                         : other.loginDemo();
+        QCOMPARE(login.status, 302);
+    }
+
+    QElapsedTimer wall;
+    wall.start();
+    const QString a = first.openPlayer(1, 1);
+    const QString b = second.openPlayer(secondCourse, secondChapter);
+    // Both report in turn, as two open windows do.
+    while (wall.elapsed() < 600) {
+        first.beat(a);
+        QTest::qWait(20);
+        second.beat(b);
+        QTest::qWait(20);
+    }
+    first.beat(a);
+    second.beat(b);
+    // Both clocks count whole milliseconds: allow a few of them, scaled.
+    const qint64 wallMs = qint64(double(wall.elapsed() + 5) * platform->clock().speed());
+
+    const QJsonObject state = first.state();
+    for (int course = 1; course <= 2; ++course) {
+        for (int student = 0; student <= secondStudent; ++student) {
+            const QString problem = ledgerProblem(study(state, course, student));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
+    }
+    QJsonArray open = players(state, 0);
+    if (secondStudent)
+        open.append(players(state, 1)[0]);
+    QCOMPARE(open.size(), 2);
+    for (const auto &player : open)
+        QVERIFY2(player.toObject()[u"countedMs"_s].toDouble() > 0, "each player counts its share");
+
+    const qint64 demo = ms(studentStudy(state, 0), u"countedMs"_s);
+    QVERIFY2(demo <= wallMs, qPrintable(u"%1 > %2"_s.arg(demo).arg(wallMs)));
+    if (!secondStudent) {
+        // The time one player counted, the other could not.
+        QVERIFY(ms(studentStudy(state, 0), u"overlapMs"_s) > 0);
+        return;
+    }
+    // Another student's time is their own.
+    const qint64 li = ms(studentStudy(state, 1), u"countedMs"_s);
+    QVERIFY2(li <= wallMs, qPrintable(u"%1 > %2"_s.arg(li).arg(wallMs)));
+    QCOMPARE(ms(studentStudy(state, 0), u"overlapMs"_s), 0);
+    QCOMPARE(ms(studentStudy(state, 1), u"overlapMs"_s), 0);
+    QVERIFY2(demo + li > wallMs, qPrintable(u"%1 + %2 <= %3"_s.arg(demo).arg(li).arg(wallMs)));
 }
 
 void TestSimPlatform::stallEndsOnlyWithAReload_data()
@@ -419,9 +527,12 @@ void TestSimPlatform::stallEndsOnlyWithAReload()
 
     QJsonObject state = client.state();
     QCOMPARE(counters(state)[u"stalls"_s].toInt(), 1);
-    const QJsonArray players = state[u"students"_s].toArray()[0].toObject()[u"players"_s].toArray();
-    QCOMPARE(players.size(), 1);
-    QVERIFY(players[0].toObject()[u"stalled"_s].toBool());
+    const QJsonArray open = players(state);
+    QCOMPARE(open.size(), 1);
+    QVERIFY(open[0].toObject()[u"stalled"_s].toBool());
+    const QJsonObject ledger = study(state, 1);
+    QVERIFY2(ledgerProblem(ledger).isEmpty(), qPrintable(ledgerProblem(ledger)));
+    QVERIFY(ms(ledger, u"stalledMs"_s) >= 40000); // the 400 ms and the 200 ms after the stop
 
     // The reload: a new player goes on from what was saved.
     client.post(u"/Study/Leave.aspx?pid="_s + pid);
@@ -539,8 +650,15 @@ void TestSimPlatform::stateViewAndControl()
     QCOMPARE(state[u"speed"_s].toDouble(), 100.0);
     for (const QString &key : {u"logins"_s, u"failedLogins"_s, u"saves"_s, u"alertsRaised"_s,
                               u"confirmsRaised"_s, u"leaveQuestions"_s, u"stalls"_s, u"expiries"_s,
-                              u"slowResponses"_s, u"progressLost"_s, u"chaptersCompleted"_s})
+                              u"slowResponses"_s, u"progressLost"_s, u"chaptersCompleted"_s,
+                              u"chapterEndSaves"_s, u"playersDropped"_s, u"lostSeconds"_s})
         QVERIFY2(counters(state)[key].isDouble(), qPrintable(key));
+    QVERIFY(state[u"beatMs"_s].toInt() > 0);
+    QVERIFY(state[u"dropAfterMs"_s].toInt() > state[u"beatMs"_s].toInt());
+    for (const QJsonObject &ledger : {study(state, 1), study(state, 2), studentStudy(state)}) {
+        QVERIFY2(ledgerProblem(ledger).isEmpty(), qPrintable(ledgerProblem(ledger)));
+        QCOMPARE(ms(ledger, u"openMs"_s), 0);
+    }
     const QJsonObject student = state[u"students"_s].toArray()[0].toObject();
     QCOMPARE(student[u"name"_s].toString(), u"王小明"_s);
     QCOMPARE(student[u"courses"_s].toArray().size(), 2);
