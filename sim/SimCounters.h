@@ -10,8 +10,10 @@ struct SimCounters {
     int playersOpened = 0;
     int saves = 0;           // by btnSavePos
     int chapterEndSaves = 0; // by the player itself when a chapter's time was full
-    int alertsRaised = 0;
-    int confirmsRaised = 0;
+    int alertsRaised = 0;      // after a save's answer
+    int clickAlertsRaised = 0; // inside the click on btnSavePos
+    int confirmsRaised = 0;    // on closing the end-of-chapter box
+    int chapterEndConfirms = 0; // on a chapter's end, asking to go on
     int leaveQuestions = 0; // asked by the page; the browser may still decline to show it
     int stalls = 0;
     int expiries = 0;
@@ -29,7 +31,9 @@ struct SimCounters {
                 {QStringLiteral("saves"), saves},
                 {QStringLiteral("chapterEndSaves"), chapterEndSaves},
                 {QStringLiteral("alertsRaised"), alertsRaised},
+                {QStringLiteral("clickAlertsRaised"), clickAlertsRaised},
                 {QStringLiteral("confirmsRaised"), confirmsRaised},
+                {QStringLiteral("chapterEndConfirms"), chapterEndConfirms},
                 {QStringLiteral("leaveQuestions"), leaveQuestions},
                 {QStringLiteral("stalls"), stalls},
                 {QStringLiteral("expiries"), expiries},

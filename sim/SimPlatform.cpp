@@ -148,6 +148,16 @@ void SimPlatform::setExpireAfter(double simSeconds) { m_options.expireAfterSecon
 void SimPlatform::setMissingStudyLinkRow(int row) { m_options.missingStudyLinkRow = qMax(0, row); }
 void SimPlatform::setMissingLoginInput(const QString &elementId) { m_options.missingLoginInput = elementId; }
 void SimPlatform::setFinishedAsPercent(bool on) { m_options.finishedAsPercent = on; }
+void SimPlatform::setAlertInSaveClick(bool on) { m_options.alertInSaveClick = on; }
+void SimPlatform::setConfirmAtChapterEnd(bool on) { m_options.confirmAtChapterEnd = on; }
+void SimPlatform::setMissingPlayerElement(const QString &elementId) { m_options.missingPlayerElement = elementId; }
+void SimPlatform::setPlayerWithoutFrame(bool on) { m_options.playerWithoutFrame = on; }
+void SimPlatform::setLenInfoHold(double simSeconds, bool empty)
+{
+    m_options.lenInfoHoldSeconds = qMax(0.0, simSeconds);
+    m_options.lenInfoHoldEmpty = empty;
+}
+void SimPlatform::setNextBoxUnstyled(bool on) { m_options.nextBoxUnstyled = on; }
 void SimPlatform::stallOpenPlayers() { m_tracker->stallAll(); }
 void SimPlatform::expireSessions() { m_sessions->expireAll(); }
 
@@ -180,12 +190,19 @@ QJsonObject SimPlatform::state() const
         {u"faults"_s,
          QJsonObject{{u"stallAfter"_s, m_options.stallAfterSeconds},
                      {u"alertOnSave"_s, m_options.alertOnSave},
+                     {u"alertInSaveClick"_s, m_options.alertInSaveClick},
                      {u"confirmOnClose"_s, m_options.confirmOnClose},
+                     {u"confirmAtChapterEnd"_s, m_options.confirmAtChapterEnd},
                      {u"leaveQuestion"_s, m_options.leaveQuestion},
                      {u"slowMs"_s, m_options.slowPageMs},
                      {u"expireAfter"_s, m_options.expireAfterSeconds},
                      {u"missingStudyLink"_s, m_options.missingStudyLinkRow},
                      {u"missingLoginInput"_s, m_options.missingLoginInput},
+                     {u"missingPlayerElement"_s, m_options.missingPlayerElement},
+                     {u"playerWithoutFrame"_s, m_options.playerWithoutFrame},
+                     {u"lenInfoHold"_s, m_options.lenInfoHoldSeconds},
+                     {u"lenInfoHoldText"_s, m_options.lenInfoHoldEmpty ? u"empty"_s : u"wait"_s},
+                     {u"nextBoxUnstyled"_s, m_options.nextBoxUnstyled},
                      {u"finishedLabel"_s, m_options.finishedAsPercent ? u"percent"_s : u"done"_s}}},
         {u"counters"_s, m_counters.toJson()},
         {u"students"_s, students},

@@ -13,7 +13,7 @@ struct SimStudyLedger {
     qint64 savedMs = 0;   // counted and credited by a save (the button, or the player's own at the chapter's end)
     qint64 unsavedMs = 0; // counted, held by open players, not saved yet
     qint64 lostMs = 0;    // counted, gone with players that left or stopped reporting before saving
-    qint64 waitingMs = 0; // the page loading, before it first reported in
+    qint64 waitingMs = 0; // the page loading, or the player not ready (LenInfoDiv held)
     qint64 hiddenMs = 0;  // the page was not visible
     qint64 stalledMs = 0; // the player's clock had stopped
     qint64 fullMs = 0;    // the chapter's time was already full (counted, saved or not)

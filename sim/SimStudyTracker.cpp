@@ -24,6 +24,8 @@ SimStudyTracker::SimStudyTracker(const SimOptions &options, const SimClock &cloc
 
 QString SimStudyTracker::Reading::text() const
 {
+    if (!ready)
+        return holdText;
     return SimCourse::clockText(studiedMs) + u'/' + SimCourse::clockText(requiredMs);
 }
 
@@ -86,6 +88,7 @@ QString SimStudyTracker::open(int student, int course, int chapter)
     player.course = course;
     player.chapter = chapter;
     player.openedSimMs = player.lastBeatSimMs = m_clock.simMs();
+    player.readySimMs = player.openedSimMs + qint64(m_options.lenInfoHoldSeconds * 1000.0);
     player.lastSeenRealMs = m_clock.realMs();
     m_players.append(player);
     ++m_counters.playersOpened;
@@ -152,6 +155,7 @@ void SimStudyTracker::accrue(SimPlayer &player)
     }
     if (!player.visible)
         take(ledger.hiddenMs, until);
+    take(ledger.waitingMs, qMin(until, player.readySimMs));
     qint64 &countedUntil = m_countedUntil[player.student];
     take(ledger.overlapMs, qMin(until, countedUntil));
     const SimChapter &chapter = chapterOf(player);
@@ -172,6 +176,8 @@ SimStudyTracker::Reading SimStudyTracker::readingOf(const SimPlayer &player) con
     const SimChapter &chapter = chapterOf(player);
     Reading reading;
     reading.known = true;
+    reading.ready = m_clock.simMs() >= player.readySimMs;
+    reading.holdText = m_options.lenInfoHoldEmpty ? QString() : u"请稍候..."_s;
     reading.requiredMs = chapter.requiredMs;
     reading.studiedMs = qMin(chapter.requiredMs, chapter.creditedMs + player.unsavedMs);
     reading.chapterDone = chapter.done();
@@ -303,6 +309,7 @@ QJsonArray SimStudyTracker::playersJson(int student) const
             {u"course"_s, player.course + 1},
             {u"chapter"_s, player.chapter + 1},
             {u"visible"_s, player.visible},
+            {u"ready"_s, r.ready},
             {u"stalled"_s, player.stalled},
             {u"full"_s, r.full},
             {u"unsaved"_s, double(player.unsavedMs) / 1000.0},

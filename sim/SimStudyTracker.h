@@ -13,7 +13,7 @@ struct SimOptions;
 
 // The server's authority over study time. Each open player reports in (beats) every moment; the
 // time between two reports counts only when the page said it was visible at the first of them,
-// its clock had not stalled, the chapter still had time to fill and no
+// the player was ready, its clock had not stalled, the chapter still had time to fill and no
 // other player of the same student had counted that time already (a student earns at most one
 // second per second). Counted time is credited only by a save: the save button, or the player's
 // own save once the chapter's time is full. A player that leaves, or stops reporting, loses what
@@ -26,11 +26,13 @@ public:
 
     struct Reading {
         bool known = false; // the player is open
+        bool ready = true;  // LenInfoDiv shows the clock; otherwise it shows holdText
+        QString holdText;
         qint64 studiedMs = 0;
         qint64 requiredMs = 0;
         bool full = false;  // the chapter's time is counted in full; the player saves it itself
         bool chapterDone = false; // and credited
-        QString text() const; // "0:12:34/0:30:00"
+        QString text() const; // "0:12:34/0:30:00", or holdText while not ready
     };
     enum class SaveKind { Button, ChapterEnd };
 

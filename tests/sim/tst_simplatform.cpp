@@ -1,6 +1,6 @@
 // The simulated platform over HTTP: logins, sessions, the server-side study clock and the faults,
 // as a browser or a script meets them, checked against the state view. The study clock counts
-// only while a player is open and visible; only a save credits it; a player that goes
+// only while a player is open, visible and ready; only a save credits it; a player that goes
 // loses what it had not saved; a student earns no more than the wall time; and the state view's
 // ledger accounts for every open millisecond.
 
@@ -28,6 +28,8 @@ private Q_SLOTS:
     void courseTable_data();
     void courseTable();
     void playerPage();
+    void playerPageFaults_data();
+    void playerPageFaults();
     void savedTimeIsCredited();
     void hiddenPlayerEarnsNothing();
     void unsavedTimeIsLost_data();
@@ -35,6 +37,8 @@ private Q_SLOTS:
     void fullChapterIsCreditedOnlyByThePlayersOwnSave();
     void oneStudentEarnsAtMostWallTime_data();
     void oneStudentEarnsAtMostWallTime();
+    void lenInfoHold_data();
+    void lenInfoHold();
     void stallEndsOnlyWithAReload_data();
     void stallEndsOnlyWithAReload();
     void expiry_data();
@@ -236,6 +240,89 @@ void TestSimPlatform::playerPage()
     const QString course = client.get(u"/Study/Course.aspx?id=2"_s).text;
     QCOMPARE(course.count(u"target=\"_blank\">第"_s), 2);
     QVERIFY(course.contains(u"<a href=\"/Study/Player.aspx?course=2&amp;ware=1\" target=\"_blank\">第1讲 "_s));
+}
+
+void TestSimPlatform::playerPageFaults_data()
+{
+    QTest::addColumn<QString>("option"); // switched on at run time; empty for none
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("finished"); // the chapter is done: the page offers the next one
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+
+    const QString saveButton = u"<input type=\"button\" id=\"btnSavePos\" class=\"btn big\" value=\"保存学习进度\" "
+                               "data-role=\"save\">"_s;
+    const QString closeButton = u"<input type=\"button\" id=\"btnClose\" class=\"btn gray\" value=\"关闭\" "
+                                "data-role=\"close\">"_s;
+    const QString nextLink = u"<a id=\"hyNextWareLink\" class=\"btn\" href=\"/Study/Player.aspx?course=1&amp;ware=2\" "
+                             "data-role=\"next\">"_s;
+    const QString infoFrame = u"<iframe id=\"ifrLenInfo\""_s;
+    QTest::newRow("as usual") << QString() << QString() << false
+                              << QStringList{infoFrame, saveButton, closeButton, nextLink,
+                                             u"<div id=\"divNextWareLink\" class=\"next-box\" style=\"display:none\">"_s,
+                                             u"saveInClick: false"_s, u"confirmAtChapterEnd: false"_s,
+                                             u"nextBoxUnstyled: false"_s}
+                              << QStringList{u"class=\"info-panel\""_s, u"id=\"LenInfoDiv\""_s};
+    QTest::newRow("next chapter offered") << QString() << QString() << true
+                                          << QStringList{u"<div id=\"divNextWareLink\" class=\"next-box\" style=\"display:block\">"_s}
+                                          << QStringList{u"display:none"_s};
+    QTest::newRow("no frame") << u"player-without-frame"_s << QString() << false
+                              << QStringList{u"<div class=\"info-panel\">"_s,
+                                             u"<div id=\"LenInfoDiv\" class=\"len\">请稍候...</div>"_s,
+                                             u"<div class=\"ware-inline\">"_s, saveButton, closeButton, nextLink}
+                              << QStringList{u"<iframe"_s};
+    QTest::newRow("no btnSavePos") << u"missing-player-element"_s << u"btnSavePos"_s << false
+                                   << QStringList{u"<input type=\"button\" class=\"btn big\" value=\"保存学习进度\" data-role=\"save\">"_s, closeButton, nextLink}
+                                   << QStringList{u"btnSavePos"_s};
+    QTest::newRow("no btnClose") << u"missing-player-element"_s << u"btnClose"_s << false
+                                 << QStringList{u"<input type=\"button\" class=\"btn gray\" value=\"关闭\" data-role=\"close\">"_s, saveButton, nextLink}
+                                 << QStringList{u"btnClose"_s};
+    QTest::newRow("no hyNextWareLink") << u"missing-player-element"_s << u"hyNextWareLink"_s << false
+                                       << QStringList{u"<a class=\"btn\" href=\"/Study/Player.aspx?course=1&amp;ware=2\" data-role=\"next\">"_s,
+                                                      saveButton, closeButton}
+                                       << QStringList{u"hyNextWareLink"_s};
+    QTest::newRow("unstyled box, chapter running") << u"next-box-unstyled"_s << u"1"_s << false
+                                                   << QStringList{u"<div id=\"divNextWareLink\" class=\"next-box\" style=\"display:none\">"_s,
+                                                                  u"nextBoxUnstyled: true"_s}
+                                                   << QStringList{};
+    QTest::newRow("unstyled box, next chapter offered") << u"next-box-unstyled"_s << u"1"_s << true
+                                                        << QStringList{u"<div id=\"divNextWareLink\" class=\"next-box\">"_s}
+                                                        << QStringList{u"display:"_s};
+    QTest::newRow("alert inside the save click") << u"alert-in-save-click"_s << u"1"_s << false
+                                                 << QStringList{u"saveInClick: true"_s, saveButton} << QStringList{};
+    QTest::newRow("confirm at the chapter's end") << u"confirm-at-chapter-end"_s << u"1"_s << false
+                                                  << QStringList{u"confirmAtChapterEnd: true"_s} << QStringList{};
+}
+
+void TestSimPlatform::playerPageFaults()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, value);
+    QFETCH(bool, finished);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    SimOptions options;
+    options.courses = 1;
+    options.chapters = 2;
+    options.finishedCourses = finished ? 1 : 0;
+    auto platform = startPlatform(options);
+    QVERIFY(platform);
+    SimHttpClient client(*platform);
+    QCOMPARE(client.loginDemo().status, 302);
+    if (!option.isEmpty()) {
+        const auto switched = client.get(u"/__sim/control?"_s + option + u'=' + value);
+        QCOMPARE(switched.status, 200);
+    }
+
+    const auto page = client.get(u"/Study/Player.aspx?course=1&ware=1"_s);
+    QCOMPARE(page.status, 200);
+    for (const QString &text : present)
+        QVERIFY2(page.text.count(text) == 1, qPrintable(text));
+    for (const QString &text : absent)
+        QVERIFY2(!page.text.contains(text), qPrintable(text));
+    // Whatever is missing, the course name and the box stay where the program looks for them.
+    QCOMPARE(page.text.count(u"id=\"lblCourseName\""_s), 1);
+    QCOMPARE(page.text.count(u"id=\"divNextWareLink\""_s), 1);
 }
 
 void TestSimPlatform::savedTimeIsCredited()
@@ -495,6 +582,65 @@ void TestSimPlatform::oneStudentEarnsAtMostWallTime()
     QVERIFY2(demo + li > wallMs, qPrintable(u"%1 + %2 <= %3"_s.arg(demo).arg(li).arg(wallMs)));
 }
 
+void TestSimPlatform::lenInfoHold_data()
+{
+    QTest::addColumn<bool>("empty");
+    QTest::addColumn<QString>("holdText");
+    QTest::newRow("请稍候") << false << u"请稍候..."_s;
+    QTest::newRow("empty") << true << QString();
+}
+
+void TestSimPlatform::lenInfoHold()
+{
+    QFETCH(bool, empty);
+    QFETCH(QString, holdText);
+    SimOptions options;
+    options.chapterMinutes = 10;
+    auto platform = startPlatform(options);
+    QVERIFY(platform);
+    platform->setLenInfoHold(30, empty);
+    SimHttpClient client(*platform);
+    QCOMPARE(client.loginDemo().status, 302);
+    const QString pid = client.openPlayer(1, 1);
+
+    // Not ready for thirty simulated seconds: the hold text, and no time counted.
+    int held = 0;
+    QStringList heldTexts;
+    QJsonObject reading;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            reading = client.beat(pid);
+            if (reading[u"ready"_s].toBool())
+                return true;
+            ++held;
+            heldTexts << reading[u"text"_s].toString() + u'|' + QString::number(reading[u"percent"_s].toInt());
+            heldTexts.removeAll(holdText + u"|0"_s);
+            return false;
+        }(),
+        5000);
+    QVERIFY(held >= 1);
+    QCOMPARE(heldTexts, QStringList()); // every reading in the hold showed the hold text only
+    QVERIFY(studiedSeconds(reading[u"text"_s].toString()) >= 0);
+    QJsonObject ledger = study(client.state(), 1);
+    QVERIFY(ms(ledger, u"waitingMs"_s) >= 30000);
+    const qint64 countedAtReady = ms(ledger, u"countedMs"_s);
+    QVERIFY(countedAtReady <= ms(ledger, u"openMs"_s) - 30000);
+
+    studyFor(client, pid, 200);
+    ledger = study(client.state(), 1);
+    QVERIFY2(ledgerProblem(ledger).isEmpty(), qPrintable(ledgerProblem(ledger)));
+    QVERIFY(ms(ledger, u"countedMs"_s) > countedAtReady);
+    QVERIFY(ms(ledger, u"countedMs"_s) <= ms(ledger, u"openMs"_s) - 30000);
+
+    // Every player holds from its own opening: a reload waits again.
+    const QString again = client.openPlayer(1, 1);
+    const QJsonObject first = client.beat(again);
+    QVERIFY(!first[u"ready"_s].toBool());
+    QCOMPARE(first[u"text"_s].toString(), holdText);
+    QCOMPARE(first[u"percent"_s].toInt(), 0);
+    QVERIFY(!players(client.state())[1].toObject()[u"ready"_s].toBool());
+}
+
 void TestSimPlatform::stallEndsOnlyWithAReload_data()
 {
     QTest::addColumn<double>("stallAfter");
@@ -588,25 +734,45 @@ void TestSimPlatform::expiry()
 
 void TestSimPlatform::alertOnSave_data()
 {
-    QTest::addColumn<bool>("on");
-    QTest::newRow("off") << false;
-    QTest::newRow("on") << true;
+    QTest::addColumn<bool>("afterClick");   // alert-on-save
+    QTest::addColumn<bool>("inClick");      // alert-in-save-click
+    QTest::addColumn<QString>("request");   // how the player asked for the save
+    QTest::addColumn<QString>("alert");     // raised when the answer comes
+    QTest::addColumn<QString>("clickAlert"); // raised inside the click
+
+    const QString after = u"学习进度保存成功！"_s;
+    const QString inside = u"已保存学习进度。"_s;
+    QTest::newRow("off") << false << false << QString() << QString() << QString();
+    QTest::newRow("on") << true << false << QString() << after << QString();
+    QTest::newRow("in the click") << false << true << u"&by=button&sync=1"_s << QString() << inside;
+    QTest::newRow("in the click, saved outside it") << false << true << u"&by=button"_s << QString() << QString();
+    QTest::newRow("both") << true << true << u"&by=button&sync=1"_s << after << inside;
+    QTest::newRow("the player's own save") << true << true << u"&by=chapter-end&sync=1"_s << QString() << QString();
 }
 
 void TestSimPlatform::alertOnSave()
 {
-    QFETCH(bool, on);
+    QFETCH(bool, afterClick);
+    QFETCH(bool, inClick);
+    QFETCH(QString, request);
+    QFETCH(QString, alert);
+    QFETCH(QString, clickAlert);
     auto platform = startPlatform();
     QVERIFY(platform);
-    platform->setAlertOnSave(on);
+    platform->setAlertOnSave(afterClick);
+    platform->setAlertInSaveClick(inClick);
     SimHttpClient client(*platform);
     QCOMPARE(client.loginDemo().status, 302);
     const QString pid = client.openPlayer(1, 1);
     client.beat(pid);
 
-    const QJsonObject saved = client.save(pid);
-    QCOMPARE(saved[u"alert"_s].toString(), on ? u"学习进度保存成功！"_s : QString());
-    QCOMPARE(counters(client.state())[u"alertsRaised"_s].toInt(), on ? 1 : 0);
+    const QJsonObject saved = client.save(pid, request);
+    QVERIFY(saved.contains(u"text"_s));
+    QCOMPARE(saved[u"alert"_s].toString(), alert);
+    QCOMPARE(saved[u"clickAlert"_s].toString(), clickAlert);
+    const QJsonObject state = client.state();
+    QCOMPARE(counters(state)[u"alertsRaised"_s].toInt(), alert.isEmpty() ? 0 : 1);
+    QCOMPARE(counters(state)[u"clickAlertsRaised"_s].toInt(), clickAlert.isEmpty() ? 0 : 1);
 }
 
 void TestSimPlatform::slowPagesDoNotHoldUpTheServer()
@@ -651,7 +817,8 @@ void TestSimPlatform::stateViewAndControl()
     for (const QString &key : {u"logins"_s, u"failedLogins"_s, u"saves"_s, u"alertsRaised"_s,
                               u"confirmsRaised"_s, u"leaveQuestions"_s, u"stalls"_s, u"expiries"_s,
                               u"slowResponses"_s, u"progressLost"_s, u"chaptersCompleted"_s,
-                              u"chapterEndSaves"_s, u"playersDropped"_s, u"lostSeconds"_s})
+                              u"chapterEndSaves"_s, u"clickAlertsRaised"_s, u"chapterEndConfirms"_s,
+                              u"playersDropped"_s, u"lostSeconds"_s})
         QVERIFY2(counters(state)[key].isDouble(), qPrintable(key));
     QVERIFY(state[u"beatMs"_s].toInt() > 0);
     QVERIFY(state[u"dropAfterMs"_s].toInt() > state[u"beatMs"_s].toInt());
@@ -674,6 +841,18 @@ void TestSimPlatform::stateViewAndControl()
     QVERIFY(faults[u"alertOnSave"_s].toBool());
     QCOMPARE(faults[u"stallAfter"_s].toDouble(), 15.0);
     QVERIFY(platform->options().alertOnSave);
+
+    const QJsonObject player = client.get(u"/__sim/control?missing-player-element=btnClose&len-info-hold=5"
+                                          "&len-info-hold-text=empty&player-without-frame&next-box-unstyled=1"
+                                          "&alert-in-save-click=on&confirm-at-chapter-end=yes"_s)
+                                   .json()[u"faults"_s]
+                                   .toObject();
+    QCOMPARE(player[u"missingPlayerElement"_s].toString(), u"btnClose"_s);
+    QCOMPARE(player[u"lenInfoHold"_s].toDouble(), 5.0);
+    QCOMPARE(player[u"lenInfoHoldText"_s].toString(), u"empty"_s);
+    for (const QString &key : {u"playerWithoutFrame"_s, u"nextBoxUnstyled"_s, u"alertInSaveClick"_s,
+                              u"confirmAtChapterEnd"_s})
+        QVERIFY2(player[key].toBool(), qPrintable(key));
 
     const auto refused = client.get(u"/__sim/control?speed=3&action=explode"_s);
     QCOMPARE(refused.status, 400);

@@ -69,7 +69,10 @@ void TestSimProgram::help()
     QCOMPARE(process.exitCode(), 0);
     const QString text = QString::fromUtf8(process.readAllStandardOutput());
     for (const QString &option : {u"--port"_s, u"--speed"_s, u"--student"_s, u"--stall-after"_s,
-                                  u"--expire-after"_s, u"--missing-login-input"_s})
+                                  u"--expire-after"_s, u"--missing-login-input"_s, u"--alert-in-save-click"_s,
+                                  u"--confirm-at-chapter-end"_s, u"--missing-player-element"_s,
+                                  u"--player-without-frame"_s, u"--len-info-hold"_s, u"--len-info-hold-text"_s,
+                                  u"--next-box-unstyled"_s})
         QVERIFY2(text.contains(option), qPrintable(option));
     // The rules a program is judged by, and where the state view reports them.
     for (const QString &term : {u"credited only by a"_s, u"at most one second per second"_s,
