@@ -24,6 +24,8 @@ const char *const kChapterTopics[] = {
     "常见问题解答", "能力提升训练", "综合应用", "发展趋势展望", "总结与复习",
 };
 
+const qint64 kLongestChapterMs = (24 * 3600 - 1) * 1000;
+
 } // namespace
 
 QList<SimCourse> SimCatalogue::build(const SimOptions &options)
@@ -47,8 +49,10 @@ QList<SimCourse> SimCatalogue::build(const SimOptions &options)
             double factor = 1.0;
             if (options.spreadPercent > 0)
                 factor += (random.bounded(2 * options.spreadPercent + 1) - options.spreadPercent) / 100.0;
-            // Whole seconds keep the player's clock texts exact.
-            chapter.requiredMs = qMax<qint64>(1000, qint64(std::llround(double(baseMs) * factor / 1000.0)) * 1000);
+            // Whole seconds keep the player's clock texts exact; under a day, so that both times
+            // of the progress text read as times of day.
+            chapter.requiredMs = qBound<qint64>(1000, qint64(std::llround(double(baseMs) * factor / 1000.0)) * 1000,
+                                                kLongestChapterMs);
             course.chapters.append(chapter);
         }
         courses.append(course);

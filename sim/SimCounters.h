@@ -8,9 +8,12 @@ struct SimCounters {
     int logins = 0;
     int failedLogins = 0;
     int playersOpened = 0;
-    int saves = 0;
-    int alertsRaised = 0;
-    int confirmsRaised = 0;
+    int saves = 0;           // by btnSavePos
+    int chapterEndSaves = 0; // by the player itself when a chapter's time was full
+    int alertsRaised = 0;      // after a save's answer
+    int clickAlertsRaised = 0; // inside the click on btnSavePos
+    int confirmsRaised = 0;    // on closing the end-of-chapter box
+    int chapterEndConfirms = 0; // on a chapter's end, asking to go on
     int leaveQuestions = 0; // asked by the page; the browser may still decline to show it
     int stalls = 0;
     int expiries = 0;
@@ -18,6 +21,7 @@ struct SimCounters {
     int chaptersCompleted = 0;
     int progressLost = 0;   // players that closed with study time not saved
     qint64 lostMs = 0;      // the study time lost that way
+    int playersDropped = 0; // players taken for gone because they stopped reporting
 
     QJsonObject toJson() const
     {
@@ -25,14 +29,18 @@ struct SimCounters {
                 {QStringLiteral("failedLogins"), failedLogins},
                 {QStringLiteral("playersOpened"), playersOpened},
                 {QStringLiteral("saves"), saves},
+                {QStringLiteral("chapterEndSaves"), chapterEndSaves},
                 {QStringLiteral("alertsRaised"), alertsRaised},
+                {QStringLiteral("clickAlertsRaised"), clickAlertsRaised},
                 {QStringLiteral("confirmsRaised"), confirmsRaised},
+                {QStringLiteral("chapterEndConfirms"), chapterEndConfirms},
                 {QStringLiteral("leaveQuestions"), leaveQuestions},
                 {QStringLiteral("stalls"), stalls},
                 {QStringLiteral("expiries"), expiries},
                 {QStringLiteral("slowResponses"), slowResponses},
                 {QStringLiteral("chaptersCompleted"), chaptersCompleted},
                 {QStringLiteral("progressLost"), progressLost},
-                {QStringLiteral("lostSeconds"), double(lostMs) / 1000.0}};
+                {QStringLiteral("lostSeconds"), double(lostMs) / 1000.0},
+                {QStringLiteral("playersDropped"), playersDropped}};
     }
 };

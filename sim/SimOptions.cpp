@@ -27,13 +27,20 @@ constexpr OptionInfo kOptions[] = {
     {"finished-label", "done|percent", "Progress text of a finished course: done = 已完成, percent = 100%. Default done."},
     {"student", "ID,NAME,PASSWORD", "A student the platform knows; repeat for more. Default 110101199001011234,王小明,demo123."},
     {"stall-after", "SECONDS", "Fault: the player's study clock stops this many simulated seconds after the player opened, until it is reloaded. 0 = off (default)."},
-    {"alert-on-save", nullptr, "Fault: saving the study position raises an alert."},
+    {"alert-on-save", nullptr, "Fault: a click on btnSavePos raises an alert when the save's answer comes, after the click has returned (asynchronously)."},
+    {"alert-in-save-click", nullptr, "Fault: a click on btnSavePos saves synchronously and raises an alert before the click returns (inside the click handler)."},
     {"confirm-on-close", nullptr, "Fault: closing the end-of-chapter box (btnClose) asks for confirmation."},
+    {"confirm-at-chapter-end", nullptr, "Fault: when a chapter's time is full the player asks (confirm) whether to go on to the next chapter; OK goes there, Cancel leaves the end-of-chapter box showing."},
     {"leave-question", nullptr, "Fault: the player asks before the page is left (beforeunload; browsers show it only after a click by hand)."},
     {"slow-ms", "MS", "Fault: every page is answered after this many simulated milliseconds. 0 = off (default)."},
     {"expire-after", "SECONDS", "Fault: a session ends this many simulated seconds after its login; every page then leads to the login page. 0 = off (default)."},
     {"missing-study-link", "ROW", "Fault: course row ROW (from 1) of the course table has no 学习课程 link. 0 = off (default)."},
     {"missing-login-input", "ID", "Fault: the login page lacks this element: tbx_UserID, tbx_UserName, tbx_Password or btn_Login."},
+    {"missing-player-element", "ID", "Fault: the course player lacks this element: btnSavePos, btnClose or hyNextWareLink (the control is still there for a person, without its id)."},
+    {"player-without-frame", nullptr, "Fault: the course player has no frames; the study time (LenInfoDiv) and the courseware are part of the player's own page."},
+    {"len-info-hold", "SECONDS", "Fault: LenInfoDiv keeps its not-ready text for this many simulated seconds after the player opened; no study time counts meanwhile. 0 = off (default)."},
+    {"len-info-hold-text", "wait|empty", "The not-ready text of --len-info-hold: wait = 请稍候..., empty = nothing. Default wait."},
+    {"next-box-unstyled", nullptr, "Fault: when the next chapter is offered, divNextWareLink is shown by clearing its inline display (empty) instead of setting it to block."},
 };
 
 // Options that describe the platform's make-up and cannot change once it runs.
@@ -155,8 +162,12 @@ bool SimOptions::set(const QString &name, const QString &value, QString *error)
         ok = readDouble(value, 0, 1e7, &stallAfterSeconds);
     } else if (name == "alert-on-save"_L1) {
         ok = readFlag(value, &alertOnSave);
+    } else if (name == "alert-in-save-click"_L1) {
+        ok = readFlag(value, &alertInSaveClick);
     } else if (name == "confirm-on-close"_L1) {
         ok = readFlag(value, &confirmOnClose);
+    } else if (name == "confirm-at-chapter-end"_L1) {
+        ok = readFlag(value, &confirmAtChapterEnd);
     } else if (name == "leave-question"_L1) {
         ok = readFlag(value, &leaveQuestion);
     } else if (name == "slow-ms"_L1) {
@@ -173,6 +184,23 @@ bool SimOptions::set(const QString &name, const QString &value, QString *error)
             missingLoginInput = value;
         else
             return fail(u"expected one of "_s + ids.join(u", "_s));
+    } else if (name == "missing-player-element"_L1) {
+        static const QStringList ids = {u"btnSavePos"_s, u"btnClose"_s, u"hyNextWareLink"_s};
+        ok = value.isEmpty() || ids.contains(value);
+        if (ok)
+            missingPlayerElement = value;
+        else
+            return fail(u"expected one of "_s + ids.join(u", "_s));
+    } else if (name == "player-without-frame"_L1) {
+        ok = readFlag(value, &playerWithoutFrame);
+    } else if (name == "len-info-hold"_L1) {
+        ok = readDouble(value, 0, 1e7, &lenInfoHoldSeconds);
+    } else if (name == "len-info-hold-text"_L1) {
+        ok = value == "wait"_L1 || value == "empty"_L1;
+        if (ok)
+            lenInfoHoldEmpty = value == "empty"_L1;
+    } else if (name == "next-box-unstyled"_L1) {
+        ok = readFlag(value, &nextBoxUnstyled);
     } else {
         return fail(u"unknown option"_s);
     }
@@ -230,8 +258,28 @@ QString SimOptions::helpText()
     return parser.helpText()
         + u"\nThe address it serves on is printed as one line:\n"
           "  varnelle-sim: serving http://www.varnelle.cn.localhost:PORT/\n"
-          "Run-time switches: GET /__sim/control?NAME=VALUE with any of\n  "_s
+          "\nStudy time. The course player's clock runs on the server, only while the player is open,\n"
+          "visible and ready, and only until the chapter's time is full. Time is credited only by a\n"
+          "save: a click on btnSavePos, or the player's own save at the moment the chapter's time is\n"
+          "full (the end-of-chapter box divNextWareLink appears after that save). Time not saved is\n"
+          "lost when the player is reloaded or closed, or stops reporting (its heartbeat, every\n"
+          "beatMs, is silent for dropAfterMs; both real milliseconds, in the state view). A student\n"
+          "earns at most one second per second of wall time, however many players they have open.\n"
+          "LenInfoDiv in frame 0 shows the progress as two clock times separated by '/': studied /\n"
+          "chapter length, e.g. 0:12:30/0:45:00 (H:MM:SS, at most 8 characters after the '/';\n"
+          "chapters are kept under 24 hours); it shows 请稍候... until the player is ready.\n"
+          "\nState view: GET /__sim/state. Every course of every student, and each student as a whole,\n"
+          "has a \"study\" object in simulated milliseconds: openMs (players open) = countedMs (the\n"
+          "clock ran) + waitingMs (loading, or LenInfoDiv held) + hiddenMs + stalledMs + fullMs (the\n"
+          "chapter's time was already full) + overlapMs (another player of the student had counted\n"
+          "that time) + quietMs (silence beyond a live page); countedMs = savedMs (credited by saves)\n"
+          "+ unsavedMs (held by open players) + lostMs (gone with players that left or went silent).\n"
+          "Also lostPlayers, saves (btnSavePos) and chapterEndSaves. The counters count events since\n"
+          "the start (saves, chapterEndSaves, alertsRaised, clickAlertsRaised, confirmsRaised,\n"
+          "chapterEndConfirms, stalls, progressLost, lostSeconds, playersDropped, ...).\n"
+          "\nRun-time switches: GET /__sim/control?NAME=VALUE with any of\n  "_s
         + runtimeNames().join(u", "_s)
         + u"\nand /__sim/control?action=stall (stop every open player's clock) or "
-          "?action=expire (end every session now).\n"_s;
+          "?action=expire (end every session now).\nSwitches that shape the player page take effect "
+          "on players opened after them.\n"_s;
 }

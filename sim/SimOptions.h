@@ -24,13 +24,20 @@ struct SimOptions {
 
     // Faults, all off by default.
     double stallAfterSeconds = 0; // the player's study clock stops this long after it opened
-    bool alertOnSave = false;
+    bool alertOnSave = false;       // after the save's answer has come, once the click is over
+    bool alertInSaveClick = false;  // inside the click on btnSavePos, before it returns
     bool confirmOnClose = false;
+    bool confirmAtChapterEnd = false; // the player asks whether to go on once a chapter is full
     bool leaveQuestion = false;
     int slowPageMs = 0;           // simulated delay before every page is answered
     double expireAfterSeconds = 0; // sessions end this long after the login
     int missingStudyLinkRow = 0;  // course row (from 1) that offers no "学习课程" link
     QString missingLoginInput;    // id of the login form element left out
+    QString missingPlayerElement; // id of the player's button or link left out
+    bool playerWithoutFrame = false; // the player shows its study time and courseware inline
+    double lenInfoHoldSeconds = 0;   // LenInfoDiv shows its not-ready text this long after opening
+    bool lenInfoHoldEmpty = false;   // that text is empty instead of "请稍候..."
+    bool nextBoxUnstyled = false;    // divNextWareLink is shown by clearing its inline display
 
     bool showHelp = false;
 

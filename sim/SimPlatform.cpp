@@ -17,7 +17,8 @@ double seconds(qint64 ms)
     return double(ms) / 1000.0;
 }
 
-QJsonObject courseJson(const SimCourse &course, int index, qint64 unsavedMs, bool asPercent)
+QJsonObject courseJson(const SimCourse &course, int index, qint64 unsavedMs, const SimStudyLedger &ledger,
+                       bool asPercent)
 {
     QJsonArray chapters;
     for (int k = 0; k < course.chapters.size(); ++k) {
@@ -35,6 +36,7 @@ QJsonObject courseJson(const SimCourse &course, int index, qint64 unsavedMs, boo
             {u"unsaved"_s, seconds(unsavedMs)},
             {u"progress"_s, course.progressText(asPercent)},
             {u"finished"_s, course.finished()},
+            {u"study"_s, ledger.toJson()},
             {u"chapters"_s, chapters}};
 }
 
@@ -146,6 +148,16 @@ void SimPlatform::setExpireAfter(double simSeconds) { m_options.expireAfterSecon
 void SimPlatform::setMissingStudyLinkRow(int row) { m_options.missingStudyLinkRow = qMax(0, row); }
 void SimPlatform::setMissingLoginInput(const QString &elementId) { m_options.missingLoginInput = elementId; }
 void SimPlatform::setFinishedAsPercent(bool on) { m_options.finishedAsPercent = on; }
+void SimPlatform::setAlertInSaveClick(bool on) { m_options.alertInSaveClick = on; }
+void SimPlatform::setConfirmAtChapterEnd(bool on) { m_options.confirmAtChapterEnd = on; }
+void SimPlatform::setMissingPlayerElement(const QString &elementId) { m_options.missingPlayerElement = elementId; }
+void SimPlatform::setPlayerWithoutFrame(bool on) { m_options.playerWithoutFrame = on; }
+void SimPlatform::setLenInfoHold(double simSeconds, bool empty)
+{
+    m_options.lenInfoHoldSeconds = qMax(0.0, simSeconds);
+    m_options.lenInfoHoldEmpty = empty;
+}
+void SimPlatform::setNextBoxUnstyled(bool on) { m_options.nextBoxUnstyled = on; }
 void SimPlatform::stallOpenPlayers() { m_tracker->stallAll(); }
 void SimPlatform::expireSessions() { m_sessions->expireAll(); }
 
@@ -158,11 +170,12 @@ QJsonObject SimPlatform::state() const
         QJsonArray courses;
         for (int c = 0; c < all[s].courses.size(); ++c)
             courses.append(courseJson(all[s].courses[c], c, m_tracker->unsavedMs(s, c),
-                                      m_options.finishedAsPercent));
+                                      m_tracker->ledger(s, c), m_options.finishedAsPercent));
         students.append(QJsonObject{{u"id"_s, all[s].account.id},
                                     {u"name"_s, all[s].account.name},
                                     {u"loggedIn"_s, m_sessions->hasValidSession(s)},
                                     {u"sessions"_s, m_sessions->toJson(s)},
+                                    {u"study"_s, m_tracker->studentLedger(s).toJson()},
                                     {u"courses"_s, courses},
                                     {u"players"_s, m_tracker->playersJson(s)}});
     }
@@ -172,15 +185,24 @@ QJsonObject SimPlatform::state() const
         {u"speed"_s, m_clock.speed()},
         {u"simSeconds"_s, seconds(m_clock.simMs())},
         {u"seed"_s, qint64(m_options.seed)},
+        {u"beatMs"_s, m_tracker->beatIntervalRealMs()},
+        {u"dropAfterMs"_s, m_tracker->dropAfterRealMs()},
         {u"faults"_s,
          QJsonObject{{u"stallAfter"_s, m_options.stallAfterSeconds},
                      {u"alertOnSave"_s, m_options.alertOnSave},
+                     {u"alertInSaveClick"_s, m_options.alertInSaveClick},
                      {u"confirmOnClose"_s, m_options.confirmOnClose},
+                     {u"confirmAtChapterEnd"_s, m_options.confirmAtChapterEnd},
                      {u"leaveQuestion"_s, m_options.leaveQuestion},
                      {u"slowMs"_s, m_options.slowPageMs},
                      {u"expireAfter"_s, m_options.expireAfterSeconds},
                      {u"missingStudyLink"_s, m_options.missingStudyLinkRow},
                      {u"missingLoginInput"_s, m_options.missingLoginInput},
+                     {u"missingPlayerElement"_s, m_options.missingPlayerElement},
+                     {u"playerWithoutFrame"_s, m_options.playerWithoutFrame},
+                     {u"lenInfoHold"_s, m_options.lenInfoHoldSeconds},
+                     {u"lenInfoHoldText"_s, m_options.lenInfoHoldEmpty ? u"empty"_s : u"wait"_s},
+                     {u"nextBoxUnstyled"_s, m_options.nextBoxUnstyled},
                      {u"finishedLabel"_s, m_options.finishedAsPercent ? u"percent"_s : u"done"_s}}},
         {u"counters"_s, m_counters.toJson()},
         {u"students"_s, students},

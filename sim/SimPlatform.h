@@ -51,6 +51,13 @@ public:
     void setMissingStudyLinkRow(int row);
     void setMissingLoginInput(const QString &elementId);
     void setFinishedAsPercent(bool on);
+    // The player page's faults apply to players opened after they are switched.
+    void setAlertInSaveClick(bool on);
+    void setConfirmAtChapterEnd(bool on);
+    void setMissingPlayerElement(const QString &elementId);
+    void setPlayerWithoutFrame(bool on);
+    void setLenInfoHold(double simSeconds, bool empty = false);
+    void setNextBoxUnstyled(bool on);
     void stallOpenPlayers(); // every open player's clock stops until that player is reloaded
     void expireSessions();   // every session ends now
     // Any run-time option by its command-line name; false with a reason for the others.

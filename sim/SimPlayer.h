@@ -13,6 +13,9 @@ struct SimPlayer {
     qint64 lastBeatSimMs = 0;
     qint64 lastSeenRealMs = 0;
     qint64 forcedStallSimMs = -1; // when the clock was stopped on demand, or -1
+    qint64 readySimMs = 0;        // LenInfoDiv shows the clock from here on
+    qint64 openMs = 0;            // as in SimStudyLedger, for this player alone
+    qint64 countedMs = 0;
     qint64 unsavedMs = 0;
     bool started = false; // the page has reported in at least once
     bool visible = false; // as the page last reported it

@@ -184,7 +184,12 @@ SimResponse SimSite::studyPage(const SimRequest &request, const QString &path)
         setup.playerId = m_tracker.open(s, course, chapter);
         setup.beatMs = m_tracker.beatIntervalRealMs();
         setup.confirmOnClose = m_options.confirmOnClose;
+        setup.confirmAtChapterEnd = m_options.confirmAtChapterEnd;
         setup.leaveQuestion = m_options.leaveQuestion;
+        setup.saveInClick = m_options.alertInSaveClick;
+        setup.withoutFrame = m_options.playerWithoutFrame;
+        setup.nextBoxUnstyled = m_options.nextBoxUnstyled;
+        setup.missingElement = m_options.missingPlayerElement;
         SimResponse response = SimResponse::html(SimStudyPages::player(me, course, chapter, setup));
         response.headers.append({QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store")});
         return response;
@@ -203,6 +208,8 @@ SimResponse SimSite::playerCall(const SimRequest &request, const QString &path)
             ++m_counters.confirmsRaised;
         else if (request.arg(u"kind"_s) == "leave"_L1)
             ++m_counters.leaveQuestions;
+        else if (request.arg(u"kind"_s) == "end-confirm"_L1)
+            ++m_counters.chapterEndConfirms;
         SimResponse response;
         response.status = 204;
         return response;
@@ -213,19 +220,28 @@ SimResponse SimSite::playerCall(const SimRequest &request, const QString &path)
     if (s < 0)
         return refusal;
     const bool save = path == "/study/savepos.aspx"_L1;
+    // The player's own save at a chapter's end says so; anything else is the button.
+    const bool byButton = request.arg(u"by"_s) != "chapter-end"_L1;
     const SimStudyTracker::Reading reading = save
-        ? m_tracker.save(pid, s)
+        ? m_tracker.save(pid, s, byButton ? SimStudyTracker::SaveKind::Button : SimStudyTracker::SaveKind::ChapterEnd)
         : m_tracker.beat(pid, s, request.arg(u"visible"_s) == "1"_L1);
     if (!reading.known)
         return SimResponse::json({{u"closed"_s, true}});
     QJsonObject answer{
         {u"text"_s, reading.text()},
-        {u"percent"_s, int(reading.studiedMs * 100 / qMax<qint64>(1, reading.requiredMs))},
+        {u"percent"_s, reading.ready ? int(reading.studiedMs * 100 / qMax<qint64>(1, reading.requiredMs)) : 0},
+        {u"ready"_s, reading.ready},
+        {u"full"_s, reading.full},
         {u"done"_s, reading.chapterDone},
     };
-    if (save && m_options.alertOnSave) {
+    if (save && byButton && m_options.alertOnSave) {
         ++m_counters.alertsRaised;
         answer.insert(u"alert"_s, u"学习进度保存成功！"_s);
+    }
+    // Only a save made inside the click can raise its alert there.
+    if (save && byButton && m_options.alertInSaveClick && request.arg(u"sync"_s) == "1"_L1) {
+        ++m_counters.clickAlertsRaised;
+        answer.insert(u"clickAlert"_s, u"已保存学习进度。"_s);
     }
     return SimResponse::json(answer);
 }

@@ -96,11 +96,27 @@ QString SimStudyPages::player(const SimStudent &student, int courseIndex, int ch
     const SimCourse &course = student.courses[courseIndex];
     const SimChapter &chapter = course.chapters[chapterIndex];
     const bool last = chapterIndex + 1 >= course.chapters.size();
-    const QString next = last
-        ? u"<a id=\"hyNextWareLink\" class=\"btn\" href=\"/Study/Course.aspx?id=%1\">返回课程</a>"_s.arg(courseIndex + 1)
-        : u"<a id=\"hyNextWareLink\" class=\"btn\" href=\"%1\">进入下一讲</a>"_s.arg(playerUrl(courseIndex, chapterIndex + 1));
+    const QString nextUrl = last ? u"/Study/Course.aspx?id=%1"_s.arg(courseIndex + 1)
+                                 : playerUrl(courseIndex, chapterIndex + 1);
     const QString message = last ? u"本讲学习时间已满，本课程的全部章节已学完。"_s
                                  : u"本讲学习时间已满，请进入下一讲继续学习。"_s;
+    // A control that has lost its id still works for a person; the script finds it by its role.
+    auto id = [&setup](const QString &name) {
+        return setup.missingElement == name ? QString() : u" id=\""_s + name + u'"';
+    };
+    QString boxStyle = u" style=\"display:none\""_s;
+    if (chapter.done())
+        boxStyle = setup.nextBoxUnstyled ? QString() : u" style=\"display:block\""_s;
+
+    const QString info = setup.withoutFrame
+        ? u"<div class=\"info-panel\">"_s + infoBody() + u"</div>"_s
+        : u"<iframe id=\"ifrLenInfo\" name=\"ifrLenInfo\" class=\"info-frame\" src=\"/Study/WareInfo.aspx\" title=\"学习信息\"></iframe>"_s;
+    const QString ware = setup.withoutFrame
+        ? u"<div class=\"ware-inline\">"_s + wareBody(course, chapter) + u"</div>"_s
+        : u"<iframe id=\"ifrWare\" name=\"ifrWare\" class=\"ware-frame\" src=\"/Study/Ware.aspx?course=%1&amp;ware=%2\" title=\"课件\"></iframe>"_s
+              .arg(courseIndex + 1)
+              .arg(chapterIndex + 1);
+    auto js = [](bool on) { return on ? u"true"_s : u"false"_s; };
 
     SimLayout::Page page;
     page.title = u"课件播放"_s;
@@ -110,26 +126,45 @@ QString SimStudyPages::player(const SimStudent &student, int courseIndex, int ch
                 "<span class=\"course\">课程名称：<span id=\"lblCourseName\">"_s
         + SimLayout::escape(course.name) + u"</span></span><span class=\"ware\">"_s
         + SimLayout::escape(chapter.title)
-        + u"</span></div>\n<div class=\"player-body\"><div class=\"player-side\">"
-          "<iframe id=\"ifrLenInfo\" name=\"ifrLenInfo\" class=\"info-frame\" src=\"/Study/WareInfo.aspx\" title=\"学习信息\"></iframe>"
-          "<input type=\"button\" id=\"btnSavePos\" class=\"btn big\" value=\"保存学习进度\">"
+        + u"</span></div>\n<div class=\"player-body\"><div class=\"player-side\">"_s + info
+        + u"<input type=\"button\""_s + id(u"btnSavePos"_s)
+        + u" class=\"btn big\" value=\"保存学习进度\" data-role=\"save\">"
           "<div class=\"tips\"><b>温馨提示</b><br>1. 学习时请保持本窗口处于显示状态，最小化或切换到其他页面时不计学习时间。"
           "<br>2. 请及时保存学习进度，未保存的学习时间在关闭或刷新本页后将会丢失。</div></div>"
-          "<div class=\"player-main\"><iframe id=\"ifrWare\" name=\"ifrWare\" class=\"ware-frame\" src=\"/Study/Ware.aspx?course=%1&amp;ware=%2\" title=\"课件\"></iframe></div></div>\n"_s
-              .arg(courseIndex + 1)
-              .arg(chapterIndex + 1)
-        + u"<div id=\"divNextWareLink\" class=\"next-box\" style=\"display:"_s
-        + (chapter.done() ? u"block"_s : u"none"_s)
-        + u"\"><div class=\"next-title\">系统提示</div><p>"_s + message
-        + u"</p><div class=\"actions\"><input type=\"button\" id=\"btnClose\" class=\"btn gray\" value=\"关闭\">"_s
-        + next
-        + u"</div></div>\n<script>window.SIM_PLAYER = {pid: \"%1\", beatMs: %2, confirmOnClose: %3, leaveQuestion: %4};</script>\n"
+          "<div class=\"player-main\">"_s
+        + ware + u"</div></div>\n<div id=\"divNextWareLink\" class=\"next-box\""_s + boxStyle
+        + u"><div class=\"next-title\">系统提示</div><p>"_s + message
+        + u"</p><div class=\"actions\"><input type=\"button\""_s + id(u"btnClose"_s)
+        + u" class=\"btn gray\" value=\"关闭\" data-role=\"close\"><a"_s + id(u"hyNextWareLink"_s)
+        + u" class=\"btn\" href=\""_s + nextUrl + u"\" data-role=\"next\">"_s
+        + (last ? u"返回课程"_s : u"进入下一讲"_s)
+        + u"</a></div></div>\n<script>window.SIM_PLAYER = {pid: \"%1\", beatMs: %2, confirmOnClose: %3, "
+          "confirmAtChapterEnd: %4, leaveQuestion: %5, saveInClick: %6, nextBoxUnstyled: %7};</script>\n"
           "<script src=\"/js/player.js\"></script>"_s
               .arg(setup.playerId)
               .arg(setup.beatMs)
-              .arg(setup.confirmOnClose ? u"true"_s : u"false"_s,
-                   setup.leaveQuestion ? u"true"_s : u"false"_s);
+              .arg(js(setup.confirmOnClose), js(setup.confirmAtChapterEnd), js(setup.leaveQuestion),
+                   js(setup.saveInClick), js(setup.nextBoxUnstyled));
     return SimLayout::render(page);
+}
+
+QString SimStudyPages::infoBody()
+{
+    return u"<div class=\"info-title\">学习信息</div><div class=\"info-row\">本讲学习时间（已学/要求）</div>"
+           "<div id=\"LenInfoDiv\" class=\"len\">请稍候...</div>"
+           "<div class=\"bar\"><i id=\"barFill\"></i></div><div class=\"info-row\" id=\"stateText\">课件加载中</div>"_s;
+}
+
+QString SimStudyPages::wareBody(const SimCourse &course, const SimChapter &chapter)
+{
+    return u"<div class=\"screen\"><div class=\"slide\"><div class=\"slide-course\">"_s
+        + SimLayout::escape(course.name) + u"</div><div class=\"slide-title\">"_s
+        + SimLayout::escape(chapter.title)
+        + u"</div><div class=\"play\"></div><div class=\"slide-foot\">主讲：培训学院特聘讲师</div></div>"
+          "<div class=\"controls\"><span class=\"dot\"></span>正在播放 &nbsp; 时长 "_s
+        + SimCourse::clockText(chapter.requiredMs)
+        + u"</div></div><div class=\"notes\"><h3>本讲要点</h3><ol><li>理解本讲的基本概念和主要内容；</li>"
+          "<li>结合工作实际，掌握相关要求和方法；</li><li>通过案例分析，提高解决实际问题的能力。</li></ol></div>"_s;
 }
 
 QString SimStudyPages::wareInfo()
@@ -138,9 +173,7 @@ QString SimStudyPages::wareInfo()
     page.title = u"学习信息"_s;
     page.navigation = false;
     page.bodyClass = u"info-page"_s;
-    page.body = u"<div class=\"info-title\">学习信息</div><div class=\"info-row\">本讲学习时间（已学/要求）</div>"
-                "<div id=\"LenInfoDiv\" class=\"len\">请稍候...</div>"
-                "<div class=\"bar\"><i id=\"barFill\"></i></div><div class=\"info-row\" id=\"stateText\">课件加载中</div>"_s;
+    page.body = infoBody();
     return SimLayout::render(page);
 }
 
@@ -152,14 +185,7 @@ QString SimStudyPages::wareContent(const SimStudent &student, int courseIndex, i
     page.title = chapter.title;
     page.navigation = false;
     page.bodyClass = u"ware-page"_s;
-    page.body = u"<div class=\"screen\"><div class=\"slide\"><div class=\"slide-course\">"_s
-        + SimLayout::escape(course.name) + u"</div><div class=\"slide-title\">"_s
-        + SimLayout::escape(chapter.title)
-        + u"</div><div class=\"play\"></div><div class=\"slide-foot\">主讲：培训学院特聘讲师</div></div>"
-          "<div class=\"controls\"><span class=\"dot\"></span>正在播放 &nbsp; 时长 "_s
-        + SimCourse::clockText(chapter.requiredMs)
-        + u"</div></div><div class=\"notes\"><h3>本讲要点</h3><ol><li>理解本讲的基本概念和主要内容；</li>"
-          "<li>结合工作实际，掌握相关要求和方法；</li><li>通过案例分析，提高解决实际问题的能力。</li></ol></div>"_s;
+    page.body = wareBody(course, chapter);
     return SimLayout::render(page);
 }
 

@@ -17,10 +17,15 @@ SimStudyTracker::SimStudyTracker(const SimOptions &options, const SimClock &cloc
     , m_counters(counters)
     , m_students(std::move(students))
 {
+    for (const SimStudent &student : std::as_const(m_students))
+        m_ledgers.append(QList<SimStudyLedger>(student.courses.size()));
+    m_countedUntil = QList<qint64>(m_students.size(), 0);
 }
 
 QString SimStudyTracker::Reading::text() const
 {
+    if (!ready)
+        return holdText;
     return SimCourse::clockText(studiedMs) + u'/' + SimCourse::clockText(requiredMs);
 }
 
@@ -64,6 +69,16 @@ qint64 SimStudyTracker::stallPoint(const SimPlayer &player) const
     return point;
 }
 
+SimChapter &SimStudyTracker::chapterOf(const SimPlayer &player)
+{
+    return m_students[player.student].courses[player.course].chapters[player.chapter];
+}
+
+const SimChapter &SimStudyTracker::chapterOf(const SimPlayer &player) const
+{
+    return m_students[player.student].courses[player.course].chapters[player.chapter];
+}
+
 QString SimStudyTracker::open(int student, int course, int chapter)
 {
     prune();
@@ -73,6 +88,7 @@ QString SimStudyTracker::open(int student, int course, int chapter)
     player.course = course;
     player.chapter = chapter;
     player.openedSimMs = player.lastBeatSimMs = m_clock.simMs();
+    player.readySimMs = player.openedSimMs + qint64(m_options.lenInfoHoldSeconds * 1000.0);
     player.lastSeenRealMs = m_clock.realMs();
     m_players.append(player);
     ++m_counters.playersOpened;
@@ -88,53 +104,84 @@ SimPlayer *SimStudyTracker::find(const QString &id, int student)
     return nullptr;
 }
 
-const SimPlayer *SimStudyTracker::find(const QString &id, int student) const
+qint64 SimStudyTracker::unsavedOnChapter(const SimPlayer &player) const
 {
-    for (const SimPlayer &player : m_players) {
-        if (player.id == id && player.student == student)
-            return &player;
+    qint64 total = 0;
+    for (const SimPlayer &other : m_players) {
+        if (other.student == player.student && other.course == player.course
+            && other.chapter == player.chapter)
+            total += other.unsavedMs;
     }
-    return nullptr;
+    return total;
 }
 
 void SimStudyTracker::accrue(SimPlayer &player)
 {
     const qint64 now = m_clock.simMs();
-    qint64 until = now;
     const qint64 stallAt = stallPoint(player);
-    if (stallAt >= 0 && now >= stallAt) {
-        if (!player.stalled) {
-            player.stalled = true;
-            ++m_counters.stalls;
-        }
-        until = qMin(until, stallAt);
+    if (stallAt >= 0 && now >= stallAt && !player.stalled) {
+        player.stalled = true;
+        ++m_counters.stalls;
     }
-    SimChapter &chapter = m_students[player.student].courses[player.course].chapters[player.chapter];
-    if (player.started && player.visible && until > player.lastBeatSimMs && !chapter.done()) {
-        // A page that went quiet for long (a frozen renderer) earns no more than the gap after
-        // which it would have been taken for closed.
-        const qint64 cap = qint64(double(dropAfterRealMs()) * m_clock.speed());
-        player.unsavedMs += qMin(until - player.lastBeatSimMs, cap);
-        if (chapter.creditedMs + player.unsavedMs >= chapter.requiredMs) {
-            // The player reports a finished chapter itself, as a real courseware does.
-            chapter.creditedMs = chapter.requiredMs;
-            player.unsavedMs = 0;
-            ++m_counters.chaptersCompleted;
-        }
-    }
-    player.lastBeatSimMs = qMax(player.lastBeatSimMs, until);
     player.lastSeenRealMs = m_clock.realMs();
+    if (now <= player.lastBeatSimMs)
+        return;
+
+    // The span since the last report is cut from its start: each reason not to count takes its
+    // part, and what is left at the end counts.
+    SimStudyLedger &ledger = ledgerOf(player);
+    qint64 from = player.lastBeatSimMs;
+    qint64 until = now;
+    player.lastBeatSimMs = now;
+    player.openMs += until - from;
+    ledger.openMs += until - from;
+    auto take = [&from](qint64 &bucket, qint64 end) {
+        if (end > from) {
+            bucket += end - from;
+            from = end;
+        }
+    };
+    if (!player.started) {
+        take(ledger.waitingMs, until); // the page was loading
+        return;
+    }
+    // A page that went quiet for long (a frozen renderer) earns no more than the gap after which
+    // it would have been taken for closed.
+    take(ledger.quietMs, until - qint64(double(dropAfterRealMs()) * m_clock.speed()));
+    if (stallAt >= 0 && until > stallAt) {
+        const qint64 stalledFrom = qMax(from, stallAt);
+        ledger.stalledMs += until - stalledFrom;
+        until = stalledFrom;
+    }
+    if (!player.visible)
+        take(ledger.hiddenMs, until);
+    take(ledger.waitingMs, qMin(until, player.readySimMs));
+    qint64 &countedUntil = m_countedUntil[player.student];
+    take(ledger.overlapMs, qMin(until, countedUntil));
+    const SimChapter &chapter = chapterOf(player);
+    const qint64 room = qMax<qint64>(0, chapter.requiredMs - chapter.creditedMs - unsavedOnChapter(player));
+    const qint64 before = ledger.countedMs;
+    take(ledger.countedMs, qMin(until, from + room));
+    const qint64 counted = ledger.countedMs - before;
+    player.unsavedMs += counted;
+    player.countedMs += counted;
+    ledger.unsavedMs += counted;
+    if (counted > 0)
+        countedUntil = qMax(countedUntil, from);
+    take(ledger.fullMs, until);
 }
 
 SimStudyTracker::Reading SimStudyTracker::readingOf(const SimPlayer &player) const
 {
-    const SimChapter &chapter =
-        m_students[player.student].courses[player.course].chapters[player.chapter];
+    const SimChapter &chapter = chapterOf(player);
     Reading reading;
     reading.known = true;
+    reading.ready = m_clock.simMs() >= player.readySimMs;
+    reading.holdText = m_options.lenInfoHoldEmpty ? QString() : u"请稍候..."_s;
     reading.requiredMs = chapter.requiredMs;
     reading.studiedMs = qMin(chapter.requiredMs, chapter.creditedMs + player.unsavedMs);
     reading.chapterDone = chapter.done();
+    reading.full = reading.chapterDone || chapter.creditedMs + unsavedOnChapter(player) >= chapter.requiredMs;
     return reading;
 }
 
@@ -151,34 +198,54 @@ SimStudyTracker::Reading SimStudyTracker::beat(const QString &id, int student, b
     return readingOf(*player);
 }
 
-SimStudyTracker::Reading SimStudyTracker::save(const QString &id, int student)
+SimStudyTracker::Reading SimStudyTracker::save(const QString &id, int student, SaveKind kind)
 {
     prune();
     SimPlayer *player = find(id, student);
     if (!player)
         return {};
     accrue(*player);
-    SimChapter &chapter = m_students[student].courses[player->course].chapters[player->chapter];
-    if (player->unsavedMs > 0) {
-        chapter.creditedMs = qMin(chapter.requiredMs, chapter.creditedMs + player->unsavedMs);
-        player->unsavedMs = 0;
+    SimChapter &chapter = chapterOf(*player);
+    SimStudyLedger &ledger = ledgerOf(*player);
+    // Counting leaves room for every player's unsaved time, so all of it fits.
+    const qint64 credit = qMin(player->unsavedMs, chapter.requiredMs - chapter.creditedMs);
+    const bool wasDone = chapter.done();
+    chapter.creditedMs += credit;
+    ledger.savedMs += credit;
+    ledger.unsavedMs -= player->unsavedMs;
+    ledger.lostMs += player->unsavedMs - credit;
+    player->unsavedMs = 0;
+    if (!wasDone && chapter.done())
+        ++m_counters.chaptersCompleted;
+    if (kind == SaveKind::Button) {
+        ++ledger.saves;
+        ++m_counters.saves;
+    } else {
+        ++ledger.chapterEndSaves;
+        ++m_counters.chapterEndSaves;
     }
-    ++m_counters.saves;
     return readingOf(*player);
 }
 
 void SimStudyTracker::lose(const SimPlayer &player)
 {
-    if (player.unsavedMs > 0) {
-        ++m_counters.progressLost;
-        m_counters.lostMs += player.unsavedMs;
-    }
+    if (player.unsavedMs <= 0)
+        return;
+    SimStudyLedger &ledger = ledgerOf(player);
+    ledger.unsavedMs -= player.unsavedMs;
+    ledger.lostMs += player.unsavedMs;
+    ++ledger.lostPlayers;
+    ++m_counters.progressLost;
+    m_counters.lostMs += player.unsavedMs;
 }
 
 void SimStudyTracker::close(const QString &id)
 {
     for (int i = 0; i < m_players.size(); ++i) {
         if (m_players[i].id == id) {
+            // The time up to the leaving counts, and is lost with the rest.
+            if (alive(m_players[i]))
+                accrue(m_players[i]);
             lose(m_players[i]);
             m_players.removeAt(i);
             return;
@@ -205,6 +272,7 @@ void SimStudyTracker::prune()
 {
     for (qsizetype i = m_players.size() - 1; i >= 0; --i) {
         if (!alive(m_players[i])) {
+            ++m_counters.playersDropped;
             lose(m_players[i]);
             m_players.removeAt(i);
         }
@@ -221,6 +289,14 @@ qint64 SimStudyTracker::unsavedMs(int student, int course) const
     return total;
 }
 
+SimStudyLedger SimStudyTracker::studentLedger(int student) const
+{
+    SimStudyLedger total;
+    for (const SimStudyLedger &ledger : m_ledgers[student])
+        total += ledger;
+    return total;
+}
+
 QJsonArray SimStudyTracker::playersJson(int student) const
 {
     QJsonArray list;
@@ -233,8 +309,13 @@ QJsonArray SimStudyTracker::playersJson(int student) const
             {u"course"_s, player.course + 1},
             {u"chapter"_s, player.chapter + 1},
             {u"visible"_s, player.visible},
+            {u"ready"_s, r.ready},
             {u"stalled"_s, player.stalled},
+            {u"full"_s, r.full},
             {u"unsaved"_s, double(player.unsavedMs) / 1000.0},
+            {u"openMs"_s, player.openMs},
+            {u"countedMs"_s, player.countedMs},
+            {u"unsavedMs"_s, player.unsavedMs},
             {u"text"_s, r.text()},
         });
     }

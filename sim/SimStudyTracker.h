@@ -2,6 +2,7 @@
 
 #include "SimPlayer.h"
 #include "SimStudent.h"
+#include "SimStudyLedger.h"
 
 #include <QJsonArray>
 #include <QList>
@@ -11,9 +12,12 @@ struct SimCounters;
 struct SimOptions;
 
 // The server's authority over study time. Each open player reports in (beats) every moment; the
-// time between two reports counts only when the page said it was visible at the first of them
-// and the player's clock has not stalled. Counted time stays unsaved until the player saves or
-// finishes its chapter; a player that closes, or stops reporting, loses it.
+// time between two reports counts only when the page said it was visible at the first of them,
+// the player was ready, its clock had not stalled, the chapter still had time to fill and no
+// other player of the same student had counted that time already (a student earns at most one
+// second per second). Counted time is credited only by a save: the save button, or the player's
+// own save once the chapter's time is full. A player that leaves, or stops reporting, loses what
+// it had not saved. The ledgers say where every open millisecond went.
 class SimStudyTracker
 {
 public:
@@ -22,11 +26,15 @@ public:
 
     struct Reading {
         bool known = false; // the player is open
+        bool ready = true;  // LenInfoDiv shows the clock; otherwise it shows holdText
+        QString holdText;
         qint64 studiedMs = 0;
         qint64 requiredMs = 0;
-        bool chapterDone = false;
-        QString text() const; // "0:12:34/0:30:00"
+        bool full = false;  // the chapter's time is counted in full; the player saves it itself
+        bool chapterDone = false; // and credited
+        QString text() const; // "0:12:34/0:30:00", or holdText while not ready
     };
+    enum class SaveKind { Button, ChapterEnd };
 
     QList<SimStudent> &students() { return m_students; }
     const QList<SimStudent> &students() const { return m_students; }
@@ -34,29 +42,36 @@ public:
 
     QString open(int student, int course, int chapter);
     Reading beat(const QString &id, int student, bool visible);
-    Reading save(const QString &id, int student);
+    Reading save(const QString &id, int student, SaveKind kind);
     void close(const QString &id); // the page went away: unsaved time is lost
     void stallAll();
-    void prune(); // forgets players that stopped reporting
+    void prune(); // forgets players that stopped reporting; their unsaved time is lost
 
     int beatIntervalRealMs() const;
+    int dropAfterRealMs() const; // a player silent this long has gone
     qint64 unsavedMs(int student, int course) const;
+    const SimStudyLedger &ledger(int student, int course) const { return m_ledgers[student][course]; }
+    SimStudyLedger studentLedger(int student) const;
     QJsonArray playersJson(int student) const;
 
 private:
     SimPlayer *find(const QString &id, int student);
-    const SimPlayer *find(const QString &id, int student) const;
     bool alive(const SimPlayer &player) const;
-    int dropAfterRealMs() const;
     qint64 stallPoint(const SimPlayer &player) const;
+    qint64 unsavedOnChapter(const SimPlayer &player) const;
     void accrue(SimPlayer &player);
     Reading readingOf(const SimPlayer &player) const;
     void lose(const SimPlayer &player);
+    SimChapter &chapterOf(const SimPlayer &player);
+    const SimChapter &chapterOf(const SimPlayer &player) const;
+    SimStudyLedger &ledgerOf(const SimPlayer &player) { return m_ledgers[player.student][player.course]; }
 
     const SimOptions &m_options;
     const SimClock &m_clock;
     SimCounters &m_counters;
     QList<SimStudent> m_students;
+    QList<QList<SimStudyLedger>> m_ledgers; // [student][course]
+    QList<qint64> m_countedUntil;           // [student]: the latest moment any of their players counted
     QList<SimPlayer> m_players;
     int m_nextId = 1;
 };

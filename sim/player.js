@@ -1,5 +1,6 @@
 // The course player's clock. The server counts the study time; this script only reports in
-// while the page is open, says whether it is visible, and shows what the server has counted.
+// while the page is open, says whether it is visible, shows what the server has counted, and
+// saves: when the save button is pressed, and by itself once the chapter's time is full.
 (function () {
     'use strict';
     var cfg = window.SIM_PLAYER || {};
@@ -9,13 +10,35 @@
     var again = false;
     var ended = false;
     var boxClosed = false;
+    var endSaving = false;
+    var endAsked = false;
 
+    // Controls are found by their role: a page may have lost an id, a person can still use them.
+    function control(role) {
+        return document.querySelector('[data-role="' + role + '"]');
+    }
+
+    // The study time lives in frame 0, or in the page itself when the player has no frames.
     function infoDocument() {
         try {
-            return window.frames.length > 0 ? window.frames[0].document : null;
+            return window.frames.length > 0 ? window.frames[0].document : document;
         } catch (e) {
             return null;
         }
+    }
+
+    function box() {
+        return document.getElementById('divNextWareLink');
+    }
+
+    function showBox() {
+        var b = box();
+        if (!b || boxClosed)
+            return;
+        if (cfg.nextBoxUnstyled)
+            b.style.removeProperty('display'); // the style sheet shows it
+        else
+            b.style.display = 'block';
     }
 
     function show(r) {
@@ -29,39 +52,73 @@
                 bar.style.width = r.percent + '%';
             var state = doc.getElementById('stateText');
             if (state)
-                state.textContent = r.done ? '本讲学习时间已满' : '学习中...';
+                state.textContent = !r.ready ? '课件加载中' : r.done ? '本讲学习时间已满' : '学习中...';
         }
-        var box = document.getElementById('divNextWareLink');
-        if (r.done && box && !boxClosed)
-            box.style.display = 'block';
+        if (r.done)
+            showBox();
+    }
+
+    function parse(x) {
+        try { return JSON.parse(x.responseText); } catch (e) { return null; }
     }
 
     function post(path, extra, done) {
         var x = new XMLHttpRequest();
         x.open('POST', path + base + extra, true);
-        x.onload = function () {
-            var r = null;
-            try { r = JSON.parse(x.responseText); } catch (e) { r = null; }
-            done(r);
-        };
+        x.onload = function () { done(parse(x)); };
         x.onerror = function () { done(null); };
         x.send();
     }
 
+    // A save made inside the click, as older pages do: the click returns only with the answer.
+    function postNow(path, extra) {
+        var x = new XMLHttpRequest();
+        try {
+            x.open('POST', path + base + extra, false);
+            x.send();
+        } catch (e) {
+            return null;
+        }
+        return parse(x);
+    }
+
     function handle(r) {
         if (!r)
-            return;
+            return false;
         if (r.expired) {
             ended = true;
             top.location.href = r.login;
-            return;
+            return false;
         }
         if (r.closed) {
             // The server no longer knows this player: its clock stays where it is until reload.
             ended = true;
-            return;
+            return false;
         }
         show(r);
+        return true;
+    }
+
+    function askToGoOn() {
+        if (!cfg.confirmAtChapterEnd || endAsked)
+            return;
+        endAsked = true;
+        report('end-confirm');
+        var next = control('next');
+        if (window.confirm('本讲学习时间已满，是否进入下一讲？') && next)
+            window.location.href = next.href;
+    }
+
+    // The chapter's time is full: the player saves it itself, and only then offers what follows.
+    function saveChapterEnd() {
+        if (endSaving)
+            return;
+        endSaving = true;
+        post('/Study/SavePos.aspx', '&by=chapter-end', function (r) {
+            endSaving = false;
+            if (handle(r) && r.done)
+                askToGoOn();
+        });
     }
 
     function schedule() {
@@ -81,7 +138,8 @@
         var visible = document.visibilityState === 'visible' ? '1' : '0';
         post('/Study/Heartbeat.aspx', '&visible=' + visible, function (r) {
             inFlight = false;
-            handle(r);
+            if (handle(r) && r.full && !r.done)
+                saveChapterEnd();
             if (again) {
                 again = false;
                 beat();
@@ -95,22 +153,31 @@
         navigator.sendBeacon('/Study/Event.aspx' + base + '&kind=' + kind);
     }
 
-    document.getElementById('btnSavePos').addEventListener('click', function () {
-        post('/Study/SavePos.aspx', '', function (r) {
-            handle(r);
-            if (r && !r.expired && r.alert)
+    control('save').addEventListener('click', function () {
+        if (cfg.saveInClick) {
+            var r = postNow('/Study/SavePos.aspx', '&by=button&sync=1');
+            if (handle(r)) {
+                if (r.clickAlert)
+                    window.alert(r.clickAlert);
+                if (r.alert)
+                    window.setTimeout(function () { window.alert(r.alert); }, 0);
+            }
+            return;
+        }
+        post('/Study/SavePos.aspx', '&by=button', function (r) {
+            if (handle(r) && r.alert)
                 window.alert(r.alert);
         });
     });
 
-    document.getElementById('btnClose').addEventListener('click', function () {
+    control('close').addEventListener('click', function () {
         if (cfg.confirmOnClose) {
             report('confirm');
             if (!window.confirm('确定要关闭本提示框吗？'))
                 return;
         }
         boxClosed = true;
-        document.getElementById('divNextWareLink').style.display = 'none';
+        box().style.display = 'none';
     });
 
     if (cfg.leaveQuestion) {

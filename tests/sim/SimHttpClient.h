@@ -111,10 +111,14 @@ public:
         return post(QStringLiteral("/Study/Heartbeat.aspx?pid=%1&visible=%2").arg(pid).arg(visible ? 1 : 0)).json();
     }
 
-    QJsonObject save(const QString &pid)
+    // extra: more of the address, as the player adds it ("&by=chapter-end", "&sync=1").
+    QJsonObject save(const QString &pid, const QString &extra = {})
     {
-        return post(QStringLiteral("/Study/SavePos.aspx?pid=%1").arg(pid)).json();
+        return post(QStringLiteral("/Study/SavePos.aspx?pid=%1").arg(pid) + extra).json();
     }
+
+    // What the player's page sends as it goes away (closed or reloaded).
+    int leave(const QString &pid) { return post(QStringLiteral("/Study/Leave.aspx?pid=%1").arg(pid)).status; }
 
     QJsonObject state() { return get(QStringLiteral("/__sim/state")).json(); }
 

@@ -26,6 +26,7 @@ public:
     QStringList alerts;
     QStringList confirms;
     QStringList scriptErrors;
+    bool confirmAnswer = true; // what every confirmation box is answered
 
     bool loadAndWait(const QUrl &url, int timeoutMs = 20000)
     {
@@ -68,7 +69,7 @@ protected:
     bool javaScriptConfirm(const QUrl &, const QString &msg) override
     {
         confirms.append(msg);
-        return true;
+        return confirmAnswer;
     }
 
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,

@@ -33,9 +33,18 @@ int counter(const SimPlatform &platform, const QString &name)
     return platform.state()[u"counters"_s].toObject()[name].toInt();
 }
 
+QJsonObject study(const SimPlatform &platform, int course)
+{
+    return courseState(platform, course)[u"study"_s].toObject();
+}
+
 const QString kLenInfo = u"(function () { try { var d = frames[0].document.getElementById('LenInfoDiv');"
                          " return d ? d.innerText : null; } catch (e) { return null; } })()"_s;
+// The same for a player that may have no frame: then the page itself holds it.
+const QString kLenInfoAnywhere = u"(function () { try { var d = (frames.length ? frames[0].document : document)"
+                                 ".getElementById('LenInfoDiv'); return d ? d.innerText : null; } catch (e) { return null; } })()"_s;
 const QString kNextDisplay = u"document.getElementById('divNextWareLink').style.display"_s;
+const QString kNextShown = u"getComputedStyle(document.getElementById('divNextWareLink')).display"_s;
 
 // Fills the login form the way the automation does and presses btn_Login.
 bool logIn(SimTestPage &page, const SimPlatform &platform)
@@ -51,6 +60,45 @@ bool logIn(SimTestPage &page, const SimPlatform &platform)
     return loaded.wait(20000);
 }
 
+// One course of two chapters, half a simulated minute each: a chapter ends a second after the
+// player opens.
+SimOptions shortCourse()
+{
+    SimOptions options;
+    options.speed = 30;
+    options.courses = 1;
+    options.chapters = 2;
+    options.chapterMinutes = 0.5;
+    return options;
+}
+
+// A logged-in, visible page with the player of the first chapter.
+struct PlayerFixture {
+    explicit PlayerFixture(const SimOptions &options)
+        : platform(options)
+        , page(&profile)
+    {
+    }
+
+    bool open()
+    {
+        if (!platform.start() || !logIn(page, platform))
+            return false;
+        page.setVisible(true);
+        return page.loadAndWait(platform.url(u"/Study/Player.aspx?course=1&ware=1"_s));
+    }
+
+    int studied() { return studiedSeconds(page.js(kLenInfoAnywhere).toString()); }
+    QString role(const QString &name) const
+    {
+        return u"document.querySelector('[data-role=\""_s + name + u"\"]')"_s;
+    }
+
+    SimPlatform platform;
+    QWebEngineProfile profile;
+    SimTestPage page;
+};
+
 } // namespace
 
 class TestSimBrowser : public QObject
@@ -60,6 +108,16 @@ class TestSimBrowser : public QObject
 private Q_SLOTS:
     void fromLoginToTheNextChapter();
     void playerFaultsAndVisibility();
+    void unsavedTimeIsLostOnReloadAndClose();
+    void playerWithoutAFrame();
+    void lenInfoHold_data();
+    void lenInfoHold();
+    void missingPlayerElement_data();
+    void missingPlayerElement();
+    void chapterEndBox_data();
+    void chapterEndBox();
+    void saveAlerts_data();
+    void saveAlerts();
 };
 
 void TestSimBrowser::fromLoginToTheNextChapter()
@@ -133,6 +191,10 @@ void TestSimBrowser::fromLoginToTheNextChapter()
     // The end of the chapter shows divNextWareLink; btnClose hides it, hyNextWareLink goes on.
     QTRY_COMPARE_WITH_TIMEOUT(player->js(kNextDisplay).toString(), u"block"_s, 15000);
     QCOMPARE(player->js(kLenInfo).toString(), u"0:02:00/0:02:00"_s);
+    // The player saved the chapter itself before it offered the next one.
+    QCOMPARE(counter(platform, u"chapterEndSaves"_s), 1);
+    QCOMPARE(counter(platform, u"saves"_s), 1);
+    QCOMPARE(courseState(platform, 1)[u"chapters"_s].toArray()[0].toObject()[u"credited"_s].toDouble(), 120.0);
     player->js(u"document.getElementById('btnClose').click()"_s);
     QCOMPARE(player->js(kNextDisplay).toString(), u"none"_s);
     QSignalSpy nextChapter(player, &QWebEnginePage::loadFinished);
@@ -192,6 +254,222 @@ void TestSimBrowser::playerFaultsAndVisibility()
     QVERIFY(page.loadAndWait(platform.url(u"/Study/CourseList.aspx"_s)));
     QTRY_COMPARE_WITH_TIMEOUT(counter(platform, u"leaveQuestions"_s), 1, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(platform.state()[u"students"_s].toArray()[0].toObject()[u"players"_s].toArray().isEmpty(), 5000);
+}
+
+void TestSimBrowser::unsavedTimeIsLostOnReloadAndClose()
+{
+    SimOptions options = shortCourse();
+    options.chapterMinutes = 10;
+    PlayerFixture f(options);
+    QVERIFY(f.open());
+    QTRY_VERIFY_WITH_TIMEOUT(f.studied() >= 5, 10000);
+
+    // A reload: the page goes, and what it had not saved with it.
+    QSignalSpy reloaded(&f.page, &QWebEnginePage::loadFinished);
+    f.page.triggerAction(QWebEnginePage::Reload);
+    QVERIFY(reloaded.wait(15000));
+    QTRY_COMPARE_WITH_TIMEOUT(counter(f.platform, u"progressLost"_s), 1, 5000);
+    QCOMPARE(courseState(f.platform, 1)[u"credited"_s].toDouble(), 0.0);
+    QVERIFY(study(f.platform, 1)[u"lostMs"_s].toDouble() >= 5000);
+
+    // What is saved stays; what follows the save is lost when the player closes.
+    QTRY_VERIFY_WITH_TIMEOUT(f.studied() >= 3, 10000);
+    f.page.js(u"document.getElementById('btnSavePos').click()"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(courseState(f.platform, 1)[u"credited"_s].toDouble() >= 3, 5000);
+    const double saved = courseState(f.platform, 1)[u"credited"_s].toDouble();
+    QTRY_VERIFY_WITH_TIMEOUT(f.studied() >= saved + 3, 10000);
+    QVERIFY(f.page.loadAndWait(f.platform.url(u"/Study/CourseList.aspx"_s)));
+    QTRY_COMPARE_WITH_TIMEOUT(counter(f.platform, u"progressLost"_s), 2, 5000);
+    QCOMPARE(courseState(f.platform, 1)[u"credited"_s].toDouble(), saved);
+    const QJsonObject ledger = study(f.platform, 1);
+    QCOMPARE(ledger[u"lostPlayers"_s].toInt(), 2);
+    QCOMPARE(ledger[u"savedMs"_s].toDouble(), saved * 1000);
+    QCOMPARE(ledger[u"unsavedMs"_s].toDouble(), 0.0);
+    QVERIFY2(f.page.scriptErrors.isEmpty(), qPrintable(f.page.scriptErrors.join(u'\n')));
+}
+
+void TestSimBrowser::playerWithoutAFrame()
+{
+    SimOptions options = shortCourse();
+    options.playerWithoutFrame = true;
+    PlayerFixture f(options);
+    QVERIFY(f.open());
+    QCOMPARE(f.page.js(u"frames.length"_s).toInt(), 0);
+    QCOMPARE(f.page.js(u"!!document.getElementById('LenInfoDiv')"_s).toBool(), true);
+    // The clock runs in the page itself, and the chapter ends as usual.
+    QTRY_VERIFY_WITH_TIMEOUT(f.studied() > 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.page.js(kNextDisplay).toString(), u"block"_s, 10000);
+    QCOMPARE(f.page.js(kLenInfoAnywhere).toString(), u"0:00:30/0:00:30"_s);
+    QCOMPARE(counter(f.platform, u"chapterEndSaves"_s), 1);
+    QVERIFY2(f.page.scriptErrors.isEmpty(), qPrintable(f.page.scriptErrors.join(u'\n')));
+}
+
+void TestSimBrowser::lenInfoHold_data()
+{
+    QTest::addColumn<bool>("empty");
+    QTest::addColumn<QString>("holdText");
+    QTest::newRow("请稍候") << false << u"请稍候..."_s;
+    QTest::newRow("empty") << true << QString();
+}
+
+void TestSimBrowser::lenInfoHold()
+{
+    QFETCH(bool, empty);
+    QFETCH(QString, holdText);
+    SimOptions options = shortCourse();
+    options.chapterMinutes = 10;
+    options.lenInfoHoldSeconds = 60; // two real seconds
+    options.lenInfoHoldEmpty = empty;
+    PlayerFixture f(options);
+    QVERIFY(f.open());
+
+    // Once the player has reported in and is still held, frame 0 shows the hold text.
+    auto players = [&f] {
+        return f.platform.state()[u"students"_s].toArray()[0].toObject()[u"players"_s].toArray();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(players()[0].toObject()[u"openMs"_s].toDouble() > 0, 10000);
+    QVERIFY(!players()[0].toObject()[u"ready"_s].toBool());
+    QTRY_COMPARE_WITH_TIMEOUT(f.page.js(kLenInfo).toString(), holdText, 1000);
+    QCOMPARE(f.page.js(u"frames[0].document.getElementById('stateText').innerText"_s).toString(), u"课件加载中"_s);
+
+    // Then the clock, from nothing: the held time did not count.
+    QTRY_VERIFY_WITH_TIMEOUT(f.studied() >= 0, 10000);
+    QVERIFY(players()[0].toObject()[u"ready"_s].toBool());
+    QVERIFY(study(f.platform, 1)[u"waitingMs"_s].toDouble() >= 60000);
+    QVERIFY(f.studied() < 30);
+    QVERIFY2(f.page.scriptErrors.isEmpty(), qPrintable(f.page.scriptErrors.join(u'\n')));
+}
+
+void TestSimBrowser::missingPlayerElement_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("role");
+    QTest::newRow("btnSavePos") << u"btnSavePos"_s << u"save"_s;
+    QTest::newRow("btnClose") << u"btnClose"_s << u"close"_s;
+    QTest::newRow("hyNextWareLink") << u"hyNextWareLink"_s << u"next"_s;
+}
+
+void TestSimBrowser::missingPlayerElement()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, role);
+    SimOptions options = shortCourse();
+    options.missingPlayerElement = id;
+    PlayerFixture f(options);
+    QVERIFY(f.open());
+    QCOMPARE(f.page.js(u"document.getElementById('%1') === null"_s.arg(id)).toBool(), true);
+    QCOMPARE(f.page.js(u"!!"_s + f.role(role)).toBool(), true);
+
+    // A person can still use the control.
+    if (role == "save"_L1) {
+        QTRY_VERIFY_WITH_TIMEOUT(f.studied() >= 3, 10000);
+        f.page.js(f.role(role) + u".click()"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(counter(f.platform, u"saves"_s), 1, 5000);
+        QVERIFY(courseState(f.platform, 1)[u"credited"_s].toDouble() >= 3);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(f.page.js(kNextDisplay).toString(), u"block"_s, 10000);
+        QSignalSpy loaded(&f.page, &QWebEnginePage::loadFinished);
+        f.page.js(f.role(role) + u".click()"_s);
+        if (role == "close"_L1) {
+            QCOMPARE(f.page.js(kNextDisplay).toString(), u"none"_s);
+        } else {
+            QVERIFY(loaded.wait(15000));
+            QCOMPARE(f.page.url().query(), u"course=1&ware=2"_s);
+        }
+    }
+    QVERIFY2(f.page.scriptErrors.isEmpty(), qPrintable(f.page.scriptErrors.join(u'\n')));
+}
+
+void TestSimBrowser::chapterEndBox_data()
+{
+    QTest::addColumn<bool>("unstyled");
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("display"); // the box's inline display once it is offered
+    QTest::addColumn<bool>("goesOn");     // the player went to the next chapter by itself
+    QTest::newRow("as usual") << false << false << true << u"block"_s << false;
+    QTest::newRow("no inline display") << true << false << true << QString() << false;
+    QTest::newRow("confirmation, OK") << false << true << true << QString() << true;
+    QTest::newRow("confirmation, cancelled") << false << true << false << u"block"_s << false;
+}
+
+void TestSimBrowser::chapterEndBox()
+{
+    QFETCH(bool, unstyled);
+    QFETCH(bool, confirm);
+    QFETCH(bool, answer);
+    QFETCH(QString, display);
+    QFETCH(bool, goesOn);
+    SimOptions options = shortCourse();
+    options.nextBoxUnstyled = unstyled;
+    options.confirmAtChapterEnd = confirm;
+    PlayerFixture f(options);
+    f.page.confirmAnswer = answer;
+    QVERIFY(f.open());
+    QCOMPARE(f.page.js(kNextShown).toString(), u"none"_s);
+
+    if (goesOn) {
+        QTRY_COMPARE_WITH_TIMEOUT(f.page.url().query(), u"course=1&ware=2"_s, 15000);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(f.page.js(kNextShown).toString(), u"block"_s, 10000);
+        QCOMPARE(f.page.js(kNextDisplay).toString(), display);
+    }
+    // The box came only after the player's own save.
+    QCOMPARE(counter(f.platform, u"chapterEndSaves"_s), 1);
+    QCOMPARE(courseState(f.platform, 1)[u"chapters"_s].toArray()[0].toObject()[u"done"_s].toBool(), true);
+    QCOMPARE(f.page.confirms, confirm ? QStringList{u"本讲学习时间已满，是否进入下一讲？"_s} : QStringList{});
+    QTRY_COMPARE_WITH_TIMEOUT(counter(f.platform, u"chapterEndConfirms"_s), confirm ? 1 : 0, 5000);
+    if (!goesOn) {
+        f.page.js(u"document.getElementById('btnClose').click()"_s);
+        QCOMPARE(f.page.js(kNextDisplay).toString(), u"none"_s);
+        QCOMPARE(f.page.js(kNextShown).toString(), u"none"_s);
+        QCOMPARE(f.page.url().query(), u"course=1&ware=1"_s);
+    }
+    QVERIFY2(f.page.scriptErrors.isEmpty(), qPrintable(f.page.scriptErrors.join(u'\n')));
+}
+
+void TestSimBrowser::saveAlerts_data()
+{
+    QTest::addColumn<bool>("afterClick");
+    QTest::addColumn<bool>("inClick");
+    QTest::addColumn<QString>("atOnce"); // already raised when the click returns
+    QTest::addColumn<QString>("notYet"); // not raised yet when the click returns
+    QTest::addColumn<QStringList>("all");
+
+    const QString after = u"学习进度保存成功！"_s;
+    const QString inside = u"已保存学习进度。"_s;
+    QTest::newRow("after the click") << true << false << QString() << after << QStringList{after};
+    QTest::newRow("inside the click") << false << true << inside << QString() << QStringList{inside};
+    QTest::newRow("both") << true << true << inside << QString() << QStringList{inside, after};
+}
+
+void TestSimBrowser::saveAlerts()
+{
+    QFETCH(bool, afterClick);
+    QFETCH(bool, inClick);
+    QFETCH(QString, atOnce);
+    QFETCH(QString, notYet);
+    QFETCH(QStringList, all);
+    SimOptions options = shortCourse();
+    options.chapterMinutes = 10;
+    options.alertOnSave = afterClick;
+    options.alertInSaveClick = inClick;
+    PlayerFixture f(options);
+    QVERIFY(f.open());
+    QTRY_VERIFY_WITH_TIMEOUT(f.studied() >= 3, 10000);
+
+    f.page.js(u"document.getElementById('btnSavePos').click()"_s);
+    if (!atOnce.isEmpty()) {
+        QCOMPARE(f.page.alerts.value(0), atOnce);
+        // Saved before the click returned.
+        QVERIFY(courseState(f.platform, 1)[u"credited"_s].toDouble() >= 3);
+    }
+    if (!notYet.isEmpty())
+        QVERIFY(!f.page.alerts.contains(notYet));
+    QTRY_COMPARE_WITH_TIMEOUT(f.page.alerts, all, 5000);
+    QCOMPARE(counter(f.platform, u"alertsRaised"_s), afterClick ? 1 : 0);
+    QCOMPARE(counter(f.platform, u"clickAlertsRaised"_s), inClick ? 1 : 0);
+    QVERIFY2(f.page.scriptErrors.isEmpty(), qPrintable(f.page.scriptErrors.join(u'\n')));
 }
 
 VARNELLE_TEST_MAIN(TestSimBrowser)

@@ -17,7 +17,10 @@ private Q_SLOTS:
     void studentsReplaceTheDemoStudent();
     void refused_data();
     void refused();
+    void runtimeSwitches_data();
+    void runtimeSwitches();
     void catalogueFollowsTheSeed();
+    void chaptersStayUnderADay();
     void spreadAndFinishedCourses();
 };
 
@@ -46,6 +49,10 @@ void TestSimOptions::defaults()
     QCOMPARE(o.students[0].name, u"王小明"_s);
     QCOMPARE(o.students[0].password, u"demo123"_s);
     QVERIFY(!o.alertOnSave && !o.confirmOnClose && !o.leaveQuestion && !o.finishedAsPercent);
+    QVERIFY(!o.alertInSaveClick && !o.confirmAtChapterEnd && !o.playerWithoutFrame && !o.nextBoxUnstyled);
+    QCOMPARE(o.lenInfoHoldSeconds, 0.0);
+    QVERIFY(!o.lenInfoHoldEmpty);
+    QVERIFY(o.missingPlayerElement.isEmpty());
     QCOMPARE(o.stallAfterSeconds, 0.0);
     QCOMPARE(o.expireAfterSeconds, 0.0);
     QCOMPARE(o.slowPageMs, 0);
@@ -64,6 +71,9 @@ void TestSimOptions::everyOption()
         u"--stall-after"_s, u"45"_s, u"--alert-on-save"_s, u"--confirm-on-close"_s,
         u"--leave-question"_s, u"--slow-ms"_s, u"1500"_s, u"--expire-after"_s, u"600"_s,
         u"--missing-study-link"_s, u"2"_s, u"--missing-login-input"_s, u"tbx_UserName"_s,
+        u"--alert-in-save-click"_s, u"--confirm-at-chapter-end"_s, u"--missing-player-element"_s,
+        u"hyNextWareLink"_s, u"--player-without-frame"_s, u"--len-info-hold"_s, u"12.5"_s,
+        u"--len-info-hold-text"_s, u"empty"_s, u"--next-box-unstyled"_s,
     };
     QString error;
     const SimOptions o = parse(arguments, &error);
@@ -84,6 +94,10 @@ void TestSimOptions::everyOption()
     QCOMPARE(o.expireAfterSeconds, 600.0);
     QCOMPARE(o.missingStudyLinkRow, 2);
     QCOMPARE(o.missingLoginInput, u"tbx_UserName"_s);
+    QVERIFY(o.alertInSaveClick && o.confirmAtChapterEnd && o.playerWithoutFrame && o.nextBoxUnstyled);
+    QCOMPARE(o.missingPlayerElement, u"hyNextWareLink"_s);
+    QCOMPARE(o.lenInfoHoldSeconds, 12.5);
+    QVERIFY(o.lenInfoHoldEmpty);
 
     // Every option is documented in --help.
     const QString help = SimOptions::helpText();
@@ -124,6 +138,10 @@ void TestSimOptions::refused_data()
     QTest::newRow("finished label") << QStringList{u"--finished-label"_s, u"yes"_s} << u"--finished-label"_s;
     QTest::newRow("login element") << QStringList{u"--missing-login-input"_s, u"tbx_Foo"_s} << u"--missing-login-input"_s;
     QTest::newRow("more finished than courses") << QStringList{u"--courses"_s, u"2"_s, u"--finished"_s, u"3"_s} << u"--finished"_s;
+    QTest::newRow("player element") << QStringList{u"--missing-player-element"_s, u"btnSave"_s} << u"--missing-player-element"_s;
+    QTest::newRow("player element of the login page") << QStringList{u"--missing-player-element"_s, u"btn_Login"_s} << u"--missing-player-element"_s;
+    QTest::newRow("negative hold") << QStringList{u"--len-info-hold"_s, u"-1"_s} << u"--len-info-hold"_s;
+    QTest::newRow("hold text") << QStringList{u"--len-info-hold-text"_s, u"blank"_s} << u"--len-info-hold-text"_s;
     QTest::newRow("link row past the table") << QStringList{u"--missing-study-link"_s, u"6"_s} << u"--missing-study-link"_s;
 }
 
@@ -134,6 +152,55 @@ void TestSimOptions::refused()
     QString error;
     parse(arguments, &error);
     QVERIFY2(error.contains(mentioned), qPrintable(error));
+}
+
+void TestSimOptions::runtimeSwitches_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("faults"); // the switched faults, as text, after the call
+
+    QTest::newRow("flag on by itself") << u"player-without-frame"_s << QString() << true << u"noframe"_s;
+    QTest::newRow("flag on") << u"next-box-unstyled"_s << u"on"_s << true << u"unstyled"_s;
+    QTest::newRow("flag off") << u"alert-in-save-click"_s << u"0"_s << true << QString();
+    QTest::newRow("flag, unreadable") << u"confirm-at-chapter-end"_s << u"maybe"_s << false << QString();
+    QTest::newRow("player element") << u"missing-player-element"_s << u"btnClose"_s << true << u"missing=btnClose"_s;
+    QTest::newRow("player element cleared") << u"missing-player-element"_s << QString() << true << QString();
+    QTest::newRow("player element, letter case") << u"missing-player-element"_s << u"btnclose"_s << false << QString();
+    QTest::newRow("hold") << u"len-info-hold"_s << u"30"_s << true << u"hold=30"_s;
+    QTest::newRow("hold, not a number") << u"len-info-hold"_s << u"soon"_s << false << QString();
+    QTest::newRow("hold text") << u"len-info-hold-text"_s << u"empty"_s << true << u"empty"_s;
+}
+
+void TestSimOptions::runtimeSwitches()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QFETCH(bool, accepted);
+    QFETCH(QString, faults);
+    QVERIFY(SimOptions::runtimeNames().contains(name));
+    SimOptions o;
+    QString error;
+    QCOMPARE(o.set(name, value, &error), accepted);
+    QCOMPARE(error.contains(u"--"_s + name), !accepted);
+
+    QStringList on;
+    if (o.playerWithoutFrame)
+        on << u"noframe"_s;
+    if (o.nextBoxUnstyled)
+        on << u"unstyled"_s;
+    if (o.alertInSaveClick)
+        on << u"clickalert"_s;
+    if (o.confirmAtChapterEnd)
+        on << u"endconfirm"_s;
+    if (!o.missingPlayerElement.isEmpty())
+        on << u"missing="_s + o.missingPlayerElement;
+    if (o.lenInfoHoldSeconds > 0)
+        on << u"hold="_s + QString::number(o.lenInfoHoldSeconds);
+    if (o.lenInfoHoldEmpty)
+        on << u"empty"_s;
+    QCOMPARE(on.join(u' '), faults);
 }
 
 void TestSimOptions::catalogueFollowsTheSeed()
@@ -183,6 +250,24 @@ void TestSimOptions::spreadAndFinishedCourses()
     }
     QCOMPARE(finished, 3);
     QVERIFY(lengths.size() > 5);
+}
+
+void TestSimOptions::chaptersStayUnderADay()
+{
+    // The longest chapters the options allow still read as times of day in the progress text.
+    SimOptions options;
+    options.courses = 4;
+    options.chapters = 10;
+    options.chapterMinutes = 1440;
+    options.spreadPercent = 90;
+    qint64 longest = 0;
+    for (const SimCourse &course : SimCatalogue::build(options)) {
+        for (const SimChapter &chapter : course.chapters)
+            longest = qMax(longest, chapter.requiredMs);
+    }
+    QCOMPARE(longest, qint64(86399000));
+    QCOMPARE(SimCourse::clockText(longest), u"23:59:59"_s);
+    QCOMPARE(SimCourse::clockText(45 * 60000 + 999), u"0:45:00"_s);
 }
 
 QTEST_GUILESS_MAIN(TestSimOptions)

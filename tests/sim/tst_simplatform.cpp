@@ -1,64 +1,18 @@
 // The simulated platform over HTTP: logins, sessions, the server-side study clock and the faults,
-// as a browser or a script meets them, checked against the state view.
+// as a browser or a script meets them, checked against the state view. The study clock counts
+// only while a player is open, visible and ready; only a save credits it; a player that goes
+// loses what it had not saved; a student earns no more than the wall time; and the state view's
+// ledger accounts for every open millisecond.
 
-#include "SimHttpClient.h"
-#include "SimPlatform.h"
+#include "SimHttpTest.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QTest>
 
-#include <memory>
-
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// A platform whose clocks run 100 times faster: a simulated minute lasts 0.6 s.
-std::unique_ptr<SimPlatform> startPlatform(SimOptions options = {})
-{
-    if (options.speed == 1.0)
-        options.speed = 100;
-    auto platform = std::make_unique<SimPlatform>(options);
-    if (!platform->start())
-        return nullptr;
-    return platform;
-}
-
-QJsonObject courseState(const QJsonObject &state, int course, int student = 0)
-{
-    return state[u"students"_s].toArray()[student].toObject()[u"courses"_s].toArray()[course - 1].toObject();
-}
-
-QJsonObject counters(const QJsonObject &state)
-{
-    return state[u"counters"_s].toObject();
-}
-
-// "0:12:34/0:30:00" -> studied seconds, -1 when the text has another form.
-int studiedSeconds(const QString &text)
-{
-    static const QRegularExpression form(u"^(\\d+):(\\d\\d):(\\d\\d)/\\d+:\\d\\d:\\d\\d$"_s);
-    const QRegularExpressionMatch m = form.match(text);
-    if (!m.hasMatch())
-        return -1;
-    return m.captured(1).toInt() * 3600 + m.captured(2).toInt() * 60 + m.captured(3).toInt();
-}
-
-// Reports in every 50 ms for a while, as an open player does; returns the last answer.
-QJsonObject studyFor(SimHttpClient &client, const QString &pid, int realMs, bool visible = true)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QJsonObject last = client.beat(pid, visible);
-    while (timer.elapsed() < realMs) {
-        QTest::qWait(50);
-        last = client.beat(pid, visible);
-    }
-    return last;
-}
-
-} // namespace
+using namespace SimHttpTest;
 
 class TestSimPlatform : public QObject
 {
@@ -74,10 +28,17 @@ private Q_SLOTS:
     void courseTable_data();
     void courseTable();
     void playerPage();
+    void playerPageFaults_data();
+    void playerPageFaults();
     void savedTimeIsCredited();
     void hiddenPlayerEarnsNothing();
-    void unsavedTimeIsLostWhenThePlayerCloses();
-    void finishedChapterIsCreditedWithoutASave();
+    void unsavedTimeIsLost_data();
+    void unsavedTimeIsLost();
+    void fullChapterIsCreditedOnlyByThePlayersOwnSave();
+    void oneStudentEarnsAtMostWallTime_data();
+    void oneStudentEarnsAtMostWallTime();
+    void lenInfoHold_data();
+    void lenInfoHold();
     void stallEndsOnlyWithAReload_data();
     void stallEndsOnlyWithAReload();
     void expiry_data();
@@ -281,6 +242,89 @@ void TestSimPlatform::playerPage()
     QVERIFY(course.contains(u"<a href=\"/Study/Player.aspx?course=2&amp;ware=1\" target=\"_blank\">第1讲 "_s));
 }
 
+void TestSimPlatform::playerPageFaults_data()
+{
+    QTest::addColumn<QString>("option"); // switched on at run time; empty for none
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("finished"); // the chapter is done: the page offers the next one
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+
+    const QString saveButton = u"<input type=\"button\" id=\"btnSavePos\" class=\"btn big\" value=\"保存学习进度\" "
+                               "data-role=\"save\">"_s;
+    const QString closeButton = u"<input type=\"button\" id=\"btnClose\" class=\"btn gray\" value=\"关闭\" "
+                                "data-role=\"close\">"_s;
+    const QString nextLink = u"<a id=\"hyNextWareLink\" class=\"btn\" href=\"/Study/Player.aspx?course=1&amp;ware=2\" "
+                             "data-role=\"next\">"_s;
+    const QString infoFrame = u"<iframe id=\"ifrLenInfo\""_s;
+    QTest::newRow("as usual") << QString() << QString() << false
+                              << QStringList{infoFrame, saveButton, closeButton, nextLink,
+                                             u"<div id=\"divNextWareLink\" class=\"next-box\" style=\"display:none\">"_s,
+                                             u"saveInClick: false"_s, u"confirmAtChapterEnd: false"_s,
+                                             u"nextBoxUnstyled: false"_s}
+                              << QStringList{u"class=\"info-panel\""_s, u"id=\"LenInfoDiv\""_s};
+    QTest::newRow("next chapter offered") << QString() << QString() << true
+                                          << QStringList{u"<div id=\"divNextWareLink\" class=\"next-box\" style=\"display:block\">"_s}
+                                          << QStringList{u"display:none"_s};
+    QTest::newRow("no frame") << u"player-without-frame"_s << QString() << false
+                              << QStringList{u"<div class=\"info-panel\">"_s,
+                                             u"<div id=\"LenInfoDiv\" class=\"len\">请稍候...</div>"_s,
+                                             u"<div class=\"ware-inline\">"_s, saveButton, closeButton, nextLink}
+                              << QStringList{u"<iframe"_s};
+    QTest::newRow("no btnSavePos") << u"missing-player-element"_s << u"btnSavePos"_s << false
+                                   << QStringList{u"<input type=\"button\" class=\"btn big\" value=\"保存学习进度\" data-role=\"save\">"_s, closeButton, nextLink}
+                                   << QStringList{u"btnSavePos"_s};
+    QTest::newRow("no btnClose") << u"missing-player-element"_s << u"btnClose"_s << false
+                                 << QStringList{u"<input type=\"button\" class=\"btn gray\" value=\"关闭\" data-role=\"close\">"_s, saveButton, nextLink}
+                                 << QStringList{u"btnClose"_s};
+    QTest::newRow("no hyNextWareLink") << u"missing-player-element"_s << u"hyNextWareLink"_s << false
+                                       << QStringList{u"<a class=\"btn\" href=\"/Study/Player.aspx?course=1&amp;ware=2\" data-role=\"next\">"_s,
+                                                      saveButton, closeButton}
+                                       << QStringList{u"hyNextWareLink"_s};
+    QTest::newRow("unstyled box, chapter running") << u"next-box-unstyled"_s << u"1"_s << false
+                                                   << QStringList{u"<div id=\"divNextWareLink\" class=\"next-box\" style=\"display:none\">"_s,
+                                                                  u"nextBoxUnstyled: true"_s}
+                                                   << QStringList{};
+    QTest::newRow("unstyled box, next chapter offered") << u"next-box-unstyled"_s << u"1"_s << true
+                                                        << QStringList{u"<div id=\"divNextWareLink\" class=\"next-box\">"_s}
+                                                        << QStringList{u"display:"_s};
+    QTest::newRow("alert inside the save click") << u"alert-in-save-click"_s << u"1"_s << false
+                                                 << QStringList{u"saveInClick: true"_s, saveButton} << QStringList{};
+    QTest::newRow("confirm at the chapter's end") << u"confirm-at-chapter-end"_s << u"1"_s << false
+                                                  << QStringList{u"confirmAtChapterEnd: true"_s} << QStringList{};
+}
+
+void TestSimPlatform::playerPageFaults()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, value);
+    QFETCH(bool, finished);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    SimOptions options;
+    options.courses = 1;
+    options.chapters = 2;
+    options.finishedCourses = finished ? 1 : 0;
+    auto platform = startPlatform(options);
+    QVERIFY(platform);
+    SimHttpClient client(*platform);
+    QCOMPARE(client.loginDemo().status, 302);
+    if (!option.isEmpty()) {
+        const auto switched = client.get(u"/__sim/control?"_s + option + u'=' + value);
+        QCOMPARE(switched.status, 200);
+    }
+
+    const auto page = client.get(u"/Study/Player.aspx?course=1&ware=1"_s);
+    QCOMPARE(page.status, 200);
+    for (const QString &text : present)
+        QVERIFY2(page.text.count(text) == 1, qPrintable(text));
+    for (const QString &text : absent)
+        QVERIFY2(!page.text.contains(text), qPrintable(text));
+    // Whatever is missing, the course name and the box stay where the program looks for them.
+    QCOMPARE(page.text.count(u"id=\"lblCourseName\""_s), 1);
+    QCOMPARE(page.text.count(u"id=\"divNextWareLink\""_s), 1);
+}
+
 void TestSimPlatform::savedTimeIsCredited()
 {
     SimOptions options;
@@ -306,8 +350,16 @@ void TestSimPlatform::savedTimeIsCredited()
     QCOMPARE(int(course[u"credited"_s].toDouble()), shown);
     QCOMPARE(course[u"unsaved"_s].toDouble(), 0.0);
     QCOMPARE(counters(client.state())[u"saves"_s].toInt(), 1);
+    QCOMPARE(counters(client.state())[u"chapterEndSaves"_s].toInt(), 0);
     // Three chapters of ten minutes: the table shows the whole percentage studied.
     QCOMPARE(course[u"progress"_s].toString(), u"%1%"_s.arg(shown * 100 / 1800));
+
+    const QJsonObject ledger = course[u"study"_s].toObject();
+    QVERIFY2(ledgerProblem(ledger).isEmpty(), qPrintable(ledgerProblem(ledger)));
+    QCOMPARE(ms(ledger, u"savedMs"_s), qRound64(course[u"credited"_s].toDouble() * 1000));
+    QCOMPARE(ms(ledger, u"countedMs"_s), ms(ledger, u"savedMs"_s));
+    QCOMPARE(ledger[u"saves"_s].toInt(), 1);
+    QCOMPARE(ms(ledger, u"lostMs"_s), 0);
 }
 
 void TestSimPlatform::hiddenPlayerEarnsNothing()
@@ -331,32 +383,78 @@ void TestSimPlatform::hiddenPlayerEarnsNothing()
     const double unsaved = courseState(client.state(), 1)[u"unsaved"_s].toDouble();
     // Only the visible stretch counts, not the hidden minute before it.
     QVERIFY2(unsaved > 0 && unsaved <= limit, qPrintable(u"%1 > %2"_s.arg(unsaved).arg(limit)));
+    const QJsonObject ledger = study(client.state(), 1);
+    QVERIFY2(ledgerProblem(ledger).isEmpty(), qPrintable(ledgerProblem(ledger)));
+    QVERIFY(ms(ledger, u"hiddenMs"_s) >= 50000);
 }
 
-void TestSimPlatform::unsavedTimeIsLostWhenThePlayerCloses()
+void TestSimPlatform::unsavedTimeIsLost_data()
 {
+    QTest::addColumn<QString>("end");      // how the player goes: closed, reloaded or dropped
+    QTest::addColumn<bool>("fullChapter"); // it studied the whole chapter, and still never saved
+    QTest::newRow("closed") << u"closed"_s << false;
+    QTest::newRow("reloaded") << u"reloaded"_s << false;
+    QTest::newRow("heartbeat stopped") << u"dropped"_s << false;
+    QTest::newRow("whole chapter, closed") << u"closed"_s << true;
+}
+
+void TestSimPlatform::unsavedTimeIsLost()
+{
+    QFETCH(QString, end);
+    QFETCH(bool, fullChapter);
     SimOptions options;
-    options.chapterMinutes = 10;
+    options.chapterMinutes = fullChapter ? 0.5 : 10;
     auto platform = startPlatform(options);
     QVERIFY(platform);
     SimHttpClient client(*platform);
     QCOMPARE(client.loginDemo().status, 302);
     const QString pid = client.openPlayer(1, 1);
-    studyFor(client, pid, 300);
-    QVERIFY(courseState(client.state(), 1)[u"unsaved"_s].toDouble() > 0);
+    if (fullChapter) {
+        QTRY_VERIFY_WITH_TIMEOUT(client.beat(pid)[u"full"_s].toBool(), 5000);
+        const QJsonObject reading = studyFor(client, pid, 100);
+        QCOMPARE(reading[u"text"_s].toString(), u"0:00:30/0:00:30"_s);
+        QVERIFY(!reading[u"done"_s].toBool());
+        QCOMPARE(ms(study(client.state(), 1), u"countedMs"_s), 30000);
+        QVERIFY(ms(study(client.state(), 1), u"fullMs"_s) > 0);
+    } else {
+        studyFor(client, pid, 300);
+    }
+    const double unsaved = courseState(client.state(), 1)[u"unsaved"_s].toDouble();
+    QVERIFY(unsaved > 0);
 
-    QCOMPARE(client.post(u"/Study/Leave.aspx?pid="_s + pid).status, 204);
+    if (end == "dropped"_L1) {
+        const int dropAfter = client.state()[u"dropAfterMs"_s].toInt();
+        QVERIFY(dropAfter > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(players(client.state()).isEmpty(), dropAfter + 5000);
+    } else {
+        QCOMPARE(client.leave(pid), 204);
+    }
+    if (end == "reloaded"_L1) // the new page starts from what was saved: nothing
+        QCOMPARE(client.beat(client.openPlayer(1, 1))[u"text"_s].toString(),
+                 fullChapter ? u"0:00:00/0:00:30"_s : u"0:00:00/0:10:00"_s);
+
     const QJsonObject state = client.state();
     QCOMPARE(courseState(state, 1)[u"unsaved"_s].toDouble(), 0.0);
     QCOMPARE(courseState(state, 1)[u"credited"_s].toDouble(), 0.0);
+    QCOMPARE(courseState(state, 1)[u"progress"_s].toString(), u"0%"_s);
     QCOMPARE(counters(state)[u"progressLost"_s].toInt(), 1);
-    QVERIFY(counters(state)[u"lostSeconds"_s].toDouble() > 0);
+    QCOMPARE(counters(state)[u"playersDropped"_s].toInt(), end == "dropped"_L1 ? 1 : 0);
+    QCOMPARE(counters(state)[u"chaptersCompleted"_s].toInt(), 0);
+    const QJsonObject ledger = study(state, 1);
+    QVERIFY2(ledgerProblem(ledger).isEmpty(), qPrintable(ledgerProblem(ledger)));
+    QCOMPARE(ms(ledger, u"savedMs"_s), 0);
+    QCOMPARE(ms(ledger, u"lostMs"_s), ms(ledger, u"countedMs"_s));
+    QVERIFY(double(ms(ledger, u"lostMs"_s)) >= unsaved * 1000 - 1);
+    QCOMPARE(counters(state)[u"lostSeconds"_s].toDouble(), double(ms(ledger, u"lostMs"_s)) / 1000.0);
+    QCOMPARE(ledger[u"lostPlayers"_s].toInt(), 1);
+    if (fullChapter)
+        QCOMPARE(ms(ledger, u"lostMs"_s), 30000);
     // A closed player's clock cannot be saved any more either.
     QVERIFY(client.save(pid)[u"closed"_s].toBool());
     QCOMPARE(courseState(client.state(), 1)[u"credited"_s].toDouble(), 0.0);
 }
 
-void TestSimPlatform::finishedChapterIsCreditedWithoutASave()
+void TestSimPlatform::fullChapterIsCreditedOnlyByThePlayersOwnSave()
 {
     SimOptions options;
     options.courses = 1;
@@ -366,25 +464,181 @@ void TestSimPlatform::finishedChapterIsCreditedWithoutASave()
     QVERIFY(platform);
     SimHttpClient client(*platform);
     QCOMPARE(client.loginDemo().status, 302);
+    const QString box = u"id=\"divNextWareLink\" class=\"next-box\" style=\"display:%1\""_s;
 
     for (int chapter = 1; chapter <= 2; ++chapter) {
         const QString pid = client.openPlayer(1, chapter);
         QJsonObject reading;
-        QTRY_VERIFY_WITH_TIMEOUT((reading = client.beat(pid))[u"done"_s].toBool(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((reading = client.beat(pid))[u"full"_s].toBool(), 5000);
         QCOMPARE(reading[u"text"_s].toString(), u"0:00:30/0:00:30"_s);
-        const QJsonObject course = courseState(client.state(), 1);
+        QVERIFY(!reading[u"done"_s].toBool());
+        QJsonObject course = courseState(client.state(), 1);
+        QCOMPARE(course[u"credited"_s].toDouble(), 30.0 * (chapter - 1));
+        QCOMPARE(course[u"unsaved"_s].toDouble(), 30.0);
+        QCOMPARE(course[u"progress"_s].toString(), chapter == 1 ? u"0%"_s : u"50%"_s);
+        // Until the save the chapter is not over: a page opened now offers no next chapter.
+        const QString page = u"/Study/Player.aspx?course=1&ware=%1"_s.arg(chapter);
+        QVERIFY(client.get(page).text.contains(box.arg(u"none"_s)));
+
+        const QJsonObject saved = client.save(pid, u"&by=chapter-end"_s);
+        QVERIFY(saved[u"done"_s].toBool());
+        QCOMPARE(saved[u"text"_s].toString(), u"0:00:30/0:00:30"_s);
+        QVERIFY(!saved.contains(u"alert"_s));
+        course = courseState(client.state(), 1);
         QCOMPARE(course[u"credited"_s].toDouble(), 30.0 * chapter);
         QCOMPARE(course[u"unsaved"_s].toDouble(), 0.0);
         QCOMPARE(course[u"progress"_s].toString(), chapter == 1 ? u"50%"_s : u"已完成"_s);
-        client.post(u"/Study/Leave.aspx?pid="_s + pid);
+        QVERIFY(client.get(page).text.contains(box.arg(u"block"_s)));
+        QCOMPARE(client.leave(pid), 204);
     }
-    QVERIFY(courseState(client.state(), 1)[u"finished"_s].toBool());
-    QCOMPARE(counters(client.state())[u"chaptersCompleted"_s].toInt(), 2);
-    QCOMPARE(counters(client.state())[u"progressLost"_s].toInt(), 0);
-    // A player opened on a finished chapter offers the next one at once.
-    QVERIFY(client.get(u"/Study/Player.aspx?course=1&ware=1"_s)
-                .text.contains(u"id=\"divNextWareLink\" class=\"next-box\" style=\"display:block\""_s));
+    const QJsonObject state = client.state();
+    QVERIFY(courseState(state, 1)[u"finished"_s].toBool());
+    QCOMPARE(counters(state)[u"chaptersCompleted"_s].toInt(), 2);
+    QCOMPARE(counters(state)[u"chapterEndSaves"_s].toInt(), 2);
+    QCOMPARE(counters(state)[u"saves"_s].toInt(), 0);
+    QCOMPARE(counters(state)[u"progressLost"_s].toInt(), 0);
+    const QJsonObject ledger = study(state, 1);
+    QVERIFY2(ledgerProblem(ledger).isEmpty(), qPrintable(ledgerProblem(ledger)));
+    QCOMPARE(ms(ledger, u"savedMs"_s), 60000);
+    QCOMPARE(ledger[u"chapterEndSaves"_s].toInt(), 2);
     QVERIFY(client.get(u"/Study/CourseList.aspx"_s).text.contains(u">已完成</td>"_s));
+}
+
+void TestSimPlatform::oneStudentEarnsAtMostWallTime_data()
+{
+    QTest::addColumn<int>("secondStudent");    // whose the second player is: 0 the demo student, 1 another
+    QTest::addColumn<bool>("secondLogin");     // the second player runs in a login of its own
+    QTest::addColumn<int>("secondCourse");
+    QTest::addColumn<int>("secondChapter");
+    QTest::newRow("two players of one course") << 0 << false << 1 << 2;
+    QTest::newRow("two players of two courses") << 0 << false << 2 << 1;
+    QTest::newRow("two logins of one student") << 0 << true << 2 << 1;
+    QTest::newRow("two students") << 1 << true << 1 << 1;
+}
+
+void TestSimPlatform::oneStudentEarnsAtMostWallTime()
+{
+    QFETCH(int, secondStudent);
+    QFETCH(bool, secondLogin);
+    QFETCH(int, secondCourse);
+    QFETCH(int, secondChapter);
+    SimOptions options;
+    options.chapterMinutes = 10;
+    options.students.append({u"220102198505050011"_s, u"李华"_s, u"pass1"_s});
+    auto platform = startPlatform(options);
+    QVERIFY(platform);
+    SimHttpClient first(*platform);
+    QCOMPARE(first.loginDemo().status, 302);
+    SimHttpClient other(*platform);
+    SimHttpClient &second = secondLogin ? other : first;
+    if (secondLogin) {
+        const auto login = secondStudent ? other.login(u"220102198505050011"_s, u"李华"_s, u"pass1"_s)
+                                         : other.loginDemo();
+        QCOMPARE(login.status, 302);
+    }
+
+    QElapsedTimer wall;
+    wall.start();
+    const QString a = first.openPlayer(1, 1);
+    const QString b = second.openPlayer(secondCourse, secondChapter);
+    // Both report in turn, as two open windows do.
+    while (wall.elapsed() < 600) {
+        first.beat(a);
+        QTest::qWait(20);
+        second.beat(b);
+        QTest::qWait(20);
+    }
+    first.beat(a);
+    second.beat(b);
+    // Both clocks count whole milliseconds: allow a few of them, scaled.
+    const qint64 wallMs = qint64(double(wall.elapsed() + 5) * platform->clock().speed());
+
+    const QJsonObject state = first.state();
+    for (int course = 1; course <= 2; ++course) {
+        for (int student = 0; student <= secondStudent; ++student) {
+            const QString problem = ledgerProblem(study(state, course, student));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
+    }
+    QJsonArray open = players(state, 0);
+    if (secondStudent)
+        open.append(players(state, 1)[0]);
+    QCOMPARE(open.size(), 2);
+    for (const auto &player : open)
+        QVERIFY2(player.toObject()[u"countedMs"_s].toDouble() > 0, "each player counts its share");
+
+    const qint64 demo = ms(studentStudy(state, 0), u"countedMs"_s);
+    QVERIFY2(demo <= wallMs, qPrintable(u"%1 > %2"_s.arg(demo).arg(wallMs)));
+    if (!secondStudent) {
+        // The time one player counted, the other could not.
+        QVERIFY(ms(studentStudy(state, 0), u"overlapMs"_s) > 0);
+        return;
+    }
+    // Another student's time is their own.
+    const qint64 li = ms(studentStudy(state, 1), u"countedMs"_s);
+    QVERIFY2(li <= wallMs, qPrintable(u"%1 > %2"_s.arg(li).arg(wallMs)));
+    QCOMPARE(ms(studentStudy(state, 0), u"overlapMs"_s), 0);
+    QCOMPARE(ms(studentStudy(state, 1), u"overlapMs"_s), 0);
+    QVERIFY2(demo + li > wallMs, qPrintable(u"%1 + %2 <= %3"_s.arg(demo).arg(li).arg(wallMs)));
+}
+
+void TestSimPlatform::lenInfoHold_data()
+{
+    QTest::addColumn<bool>("empty");
+    QTest::addColumn<QString>("holdText");
+    QTest::newRow("请稍候") << false << u"请稍候..."_s;
+    QTest::newRow("empty") << true << QString();
+}
+
+void TestSimPlatform::lenInfoHold()
+{
+    QFETCH(bool, empty);
+    QFETCH(QString, holdText);
+    SimOptions options;
+    options.chapterMinutes = 10;
+    auto platform = startPlatform(options);
+    QVERIFY(platform);
+    platform->setLenInfoHold(30, empty);
+    SimHttpClient client(*platform);
+    QCOMPARE(client.loginDemo().status, 302);
+    const QString pid = client.openPlayer(1, 1);
+
+    // Not ready for thirty simulated seconds: the hold text, and no time counted.
+    int held = 0;
+    QStringList heldTexts;
+    QJsonObject reading;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            reading = client.beat(pid);
+            if (reading[u"ready"_s].toBool())
+                return true;
+            ++held;
+            heldTexts << reading[u"text"_s].toString() + u'|' + QString::number(reading[u"percent"_s].toInt());
+            heldTexts.removeAll(holdText + u"|0"_s);
+            return false;
+        }(),
+        5000);
+    QVERIFY(held >= 1);
+    QCOMPARE(heldTexts, QStringList()); // every reading in the hold showed the hold text only
+    QVERIFY(studiedSeconds(reading[u"text"_s].toString()) >= 0);
+    QJsonObject ledger = study(client.state(), 1);
+    QVERIFY(ms(ledger, u"waitingMs"_s) >= 30000);
+    const qint64 countedAtReady = ms(ledger, u"countedMs"_s);
+    QVERIFY(countedAtReady <= ms(ledger, u"openMs"_s) - 30000);
+
+    studyFor(client, pid, 200);
+    ledger = study(client.state(), 1);
+    QVERIFY2(ledgerProblem(ledger).isEmpty(), qPrintable(ledgerProblem(ledger)));
+    QVERIFY(ms(ledger, u"countedMs"_s) > countedAtReady);
+    QVERIFY(ms(ledger, u"countedMs"_s) <= ms(ledger, u"openMs"_s) - 30000);
+
+    // Every player holds from its own opening: a reload waits again.
+    const QString again = client.openPlayer(1, 1);
+    const QJsonObject first = client.beat(again);
+    QVERIFY(!first[u"ready"_s].toBool());
+    QCOMPARE(first[u"text"_s].toString(), holdText);
+    QCOMPARE(first[u"percent"_s].toInt(), 0);
+    QVERIFY(!players(client.state())[1].toObject()[u"ready"_s].toBool());
 }
 
 void TestSimPlatform::stallEndsOnlyWithAReload_data()
@@ -419,9 +673,12 @@ void TestSimPlatform::stallEndsOnlyWithAReload()
 
     QJsonObject state = client.state();
     QCOMPARE(counters(state)[u"stalls"_s].toInt(), 1);
-    const QJsonArray players = state[u"students"_s].toArray()[0].toObject()[u"players"_s].toArray();
-    QCOMPARE(players.size(), 1);
-    QVERIFY(players[0].toObject()[u"stalled"_s].toBool());
+    const QJsonArray open = players(state);
+    QCOMPARE(open.size(), 1);
+    QVERIFY(open[0].toObject()[u"stalled"_s].toBool());
+    const QJsonObject ledger = study(state, 1);
+    QVERIFY2(ledgerProblem(ledger).isEmpty(), qPrintable(ledgerProblem(ledger)));
+    QVERIFY(ms(ledger, u"stalledMs"_s) >= 40000); // the 400 ms and the 200 ms after the stop
 
     // The reload: a new player goes on from what was saved.
     client.post(u"/Study/Leave.aspx?pid="_s + pid);
@@ -477,25 +734,45 @@ void TestSimPlatform::expiry()
 
 void TestSimPlatform::alertOnSave_data()
 {
-    QTest::addColumn<bool>("on");
-    QTest::newRow("off") << false;
-    QTest::newRow("on") << true;
+    QTest::addColumn<bool>("afterClick");   // alert-on-save
+    QTest::addColumn<bool>("inClick");      // alert-in-save-click
+    QTest::addColumn<QString>("request");   // how the player asked for the save
+    QTest::addColumn<QString>("alert");     // raised when the answer comes
+    QTest::addColumn<QString>("clickAlert"); // raised inside the click
+
+    const QString after = u"学习进度保存成功！"_s;
+    const QString inside = u"已保存学习进度。"_s;
+    QTest::newRow("off") << false << false << QString() << QString() << QString();
+    QTest::newRow("on") << true << false << QString() << after << QString();
+    QTest::newRow("in the click") << false << true << u"&by=button&sync=1"_s << QString() << inside;
+    QTest::newRow("in the click, saved outside it") << false << true << u"&by=button"_s << QString() << QString();
+    QTest::newRow("both") << true << true << u"&by=button&sync=1"_s << after << inside;
+    QTest::newRow("the player's own save") << true << true << u"&by=chapter-end&sync=1"_s << QString() << QString();
 }
 
 void TestSimPlatform::alertOnSave()
 {
-    QFETCH(bool, on);
+    QFETCH(bool, afterClick);
+    QFETCH(bool, inClick);
+    QFETCH(QString, request);
+    QFETCH(QString, alert);
+    QFETCH(QString, clickAlert);
     auto platform = startPlatform();
     QVERIFY(platform);
-    platform->setAlertOnSave(on);
+    platform->setAlertOnSave(afterClick);
+    platform->setAlertInSaveClick(inClick);
     SimHttpClient client(*platform);
     QCOMPARE(client.loginDemo().status, 302);
     const QString pid = client.openPlayer(1, 1);
     client.beat(pid);
 
-    const QJsonObject saved = client.save(pid);
-    QCOMPARE(saved[u"alert"_s].toString(), on ? u"学习进度保存成功！"_s : QString());
-    QCOMPARE(counters(client.state())[u"alertsRaised"_s].toInt(), on ? 1 : 0);
+    const QJsonObject saved = client.save(pid, request);
+    QVERIFY(saved.contains(u"text"_s));
+    QCOMPARE(saved[u"alert"_s].toString(), alert);
+    QCOMPARE(saved[u"clickAlert"_s].toString(), clickAlert);
+    const QJsonObject state = client.state();
+    QCOMPARE(counters(state)[u"alertsRaised"_s].toInt(), alert.isEmpty() ? 0 : 1);
+    QCOMPARE(counters(state)[u"clickAlertsRaised"_s].toInt(), clickAlert.isEmpty() ? 0 : 1);
 }
 
 void TestSimPlatform::slowPagesDoNotHoldUpTheServer()
@@ -539,8 +816,16 @@ void TestSimPlatform::stateViewAndControl()
     QCOMPARE(state[u"speed"_s].toDouble(), 100.0);
     for (const QString &key : {u"logins"_s, u"failedLogins"_s, u"saves"_s, u"alertsRaised"_s,
                               u"confirmsRaised"_s, u"leaveQuestions"_s, u"stalls"_s, u"expiries"_s,
-                              u"slowResponses"_s, u"progressLost"_s, u"chaptersCompleted"_s})
+                              u"slowResponses"_s, u"progressLost"_s, u"chaptersCompleted"_s,
+                              u"chapterEndSaves"_s, u"clickAlertsRaised"_s, u"chapterEndConfirms"_s,
+                              u"playersDropped"_s, u"lostSeconds"_s})
         QVERIFY2(counters(state)[key].isDouble(), qPrintable(key));
+    QVERIFY(state[u"beatMs"_s].toInt() > 0);
+    QVERIFY(state[u"dropAfterMs"_s].toInt() > state[u"beatMs"_s].toInt());
+    for (const QJsonObject &ledger : {study(state, 1), study(state, 2), studentStudy(state)}) {
+        QVERIFY2(ledgerProblem(ledger).isEmpty(), qPrintable(ledgerProblem(ledger)));
+        QCOMPARE(ms(ledger, u"openMs"_s), 0);
+    }
     const QJsonObject student = state[u"students"_s].toArray()[0].toObject();
     QCOMPARE(student[u"name"_s].toString(), u"王小明"_s);
     QCOMPARE(student[u"courses"_s].toArray().size(), 2);
@@ -556,6 +841,18 @@ void TestSimPlatform::stateViewAndControl()
     QVERIFY(faults[u"alertOnSave"_s].toBool());
     QCOMPARE(faults[u"stallAfter"_s].toDouble(), 15.0);
     QVERIFY(platform->options().alertOnSave);
+
+    const QJsonObject player = client.get(u"/__sim/control?missing-player-element=btnClose&len-info-hold=5"
+                                          "&len-info-hold-text=empty&player-without-frame&next-box-unstyled=1"
+                                          "&alert-in-save-click=on&confirm-at-chapter-end=yes"_s)
+                                   .json()[u"faults"_s]
+                                   .toObject();
+    QCOMPARE(player[u"missingPlayerElement"_s].toString(), u"btnClose"_s);
+    QCOMPARE(player[u"lenInfoHold"_s].toDouble(), 5.0);
+    QCOMPARE(player[u"lenInfoHoldText"_s].toString(), u"empty"_s);
+    for (const QString &key : {u"playerWithoutFrame"_s, u"nextBoxUnstyled"_s, u"alertInSaveClick"_s,
+                              u"confirmAtChapterEnd"_s})
+        QVERIFY2(player[key].toBool(), qPrintable(key));
 
     const auto refused = client.get(u"/__sim/control?speed=3&action=explode"_s);
     QCOMPARE(refused.status, 400);

@@ -69,8 +69,16 @@ void TestSimProgram::help()
     QCOMPARE(process.exitCode(), 0);
     const QString text = QString::fromUtf8(process.readAllStandardOutput());
     for (const QString &option : {u"--port"_s, u"--speed"_s, u"--student"_s, u"--stall-after"_s,
-                                  u"--expire-after"_s, u"--missing-login-input"_s})
+                                  u"--expire-after"_s, u"--missing-login-input"_s, u"--alert-in-save-click"_s,
+                                  u"--confirm-at-chapter-end"_s, u"--missing-player-element"_s,
+                                  u"--player-without-frame"_s, u"--len-info-hold"_s, u"--len-info-hold-text"_s,
+                                  u"--next-box-unstyled"_s})
         QVERIFY2(text.contains(option), qPrintable(option));
+    // The rules a program is judged by, and where the state view reports them.
+    for (const QString &term : {u"credited only by a"_s, u"at most one second per second"_s,
+                                u"0:12:30/0:45:00"_s, u"openMs"_s, u"countedMs"_s, u"savedMs"_s, u"lostMs"_s,
+                                u"stalledMs"_s, u"dropAfterMs"_s})
+        QVERIFY2(text.contains(term), qPrintable(term));
 }
 
 void TestSimProgram::badCommandLine()

@@ -1,0 +1,107 @@
+#pragma once
+
+// Shared by the HTTP tests of the simulated platform: a fast platform, a player that reports in
+// for a while, and readings of the state view.
+
+#include "SimHttpClient.h"
+#include "SimPlatform.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <memory>
+
+namespace SimHttpTest {
+
+using namespace Qt::StringLiterals;
+
+// A platform whose clocks run 100 times faster: a simulated minute lasts 0.6 s.
+inline std::unique_ptr<SimPlatform> startPlatform(SimOptions options = {})
+{
+    if (options.speed == 1.0)
+        options.speed = 100;
+    auto platform = std::make_unique<SimPlatform>(options);
+    if (!platform->start())
+        return nullptr;
+    return platform;
+}
+
+inline QJsonObject courseState(const QJsonObject &state, int course, int student = 0)
+{
+    return state[u"students"_s].toArray()[student].toObject()[u"courses"_s].toArray()[course - 1].toObject();
+}
+
+inline QJsonObject counters(const QJsonObject &state)
+{
+    return state[u"counters"_s].toObject();
+}
+
+// Where a course's (or a student's) open time went, in simulated milliseconds.
+inline QJsonObject study(const QJsonObject &state, int course, int student = 0)
+{
+    return courseState(state, course, student)[u"study"_s].toObject();
+}
+
+inline QJsonObject studentStudy(const QJsonObject &state, int student = 0)
+{
+    return state[u"students"_s].toArray()[student].toObject()[u"study"_s].toObject();
+}
+
+inline qint64 ms(const QJsonObject &study, const QString &key)
+{
+    return qint64(study[key].toDouble(-1));
+}
+
+inline QJsonArray players(const QJsonObject &state, int student = 0)
+{
+    return state[u"students"_s].toArray()[student].toObject()[u"players"_s].toArray();
+}
+
+// Every open millisecond lands in one bucket, and every counted one is saved, unsaved or lost;
+// empty when that holds.
+inline QString ledgerProblem(const QJsonObject &study)
+{
+    static const QStringList keys = {u"openMs"_s,   u"countedMs"_s, u"savedMs"_s,   u"unsavedMs"_s,
+                                     u"lostMs"_s,   u"waitingMs"_s, u"hiddenMs"_s,  u"stalledMs"_s,
+                                     u"fullMs"_s,   u"overlapMs"_s, u"quietMs"_s};
+    for (const QString &key : keys) {
+        if (ms(study, key) < 0)
+            return key + u" missing or negative"_s;
+    }
+    const qint64 parts = ms(study, u"countedMs"_s) + ms(study, u"waitingMs"_s) + ms(study, u"hiddenMs"_s)
+        + ms(study, u"stalledMs"_s) + ms(study, u"fullMs"_s) + ms(study, u"overlapMs"_s)
+        + ms(study, u"quietMs"_s);
+    if (parts != ms(study, u"openMs"_s))
+        return u"open %1 != parts %2"_s.arg(ms(study, u"openMs"_s)).arg(parts);
+    const qint64 fates = ms(study, u"savedMs"_s) + ms(study, u"unsavedMs"_s) + ms(study, u"lostMs"_s);
+    if (fates != ms(study, u"countedMs"_s))
+        return u"counted %1 != saved + unsaved + lost %2"_s.arg(ms(study, u"countedMs"_s)).arg(fates);
+    return {};
+}
+
+// "0:12:34/0:30:00" -> studied seconds, -1 when the text has another form.
+inline int studiedSeconds(const QString &text)
+{
+    static const QRegularExpression form(u"^(\\d+):(\\d\\d):(\\d\\d)/\\d+:\\d\\d:\\d\\d$"_s);
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return -1;
+    return m.captured(1).toInt() * 3600 + m.captured(2).toInt() * 60 + m.captured(3).toInt();
+}
+
+// Reports in every 50 ms for a while, as an open player does; returns the last answer.
+inline QJsonObject studyFor(SimHttpClient &client, const QString &pid, int realMs, bool visible = true)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QJsonObject last = client.beat(pid, visible);
+    while (timer.elapsed() < realMs) {
+        QTest::qWait(50);
+        last = client.beat(pid, visible);
+    }
+    return last;
+}
+
+} // namespace SimHttpTest
