@@ -45,6 +45,8 @@ Tfrm_main::Tfrm_main(const Timings &timings, QWebEngineProfile *profile, QWidget
     resize(874, 466);
     move(286, 143);
 
+    // The boxes the pages raise belong to this window, where the dialog dismissal looks for them.
+    m_tabs.setDialogOwner(this);
     // FormCreate: tab page 0 on the engine's own empty page; homeUrl replaces it once shown.
     WebView *first = makeTabPage();
     first->goHome();

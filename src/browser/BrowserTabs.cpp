@@ -1,5 +1,6 @@
 #include "browser/BrowserTabs.h"
 
+#include "browser/WebPage.h"
 #include "browser/WebView.h"
 
 #include <QTabWidget>
@@ -71,11 +72,19 @@ WebView *BrowserTabs::addPage()
     auto *layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *view = new WebView(m_profile, sheet);
+    view->webPage()->setDialogOwner(m_dialogOwner);
     layout->addWidget(view);
     const bool was = std::exchange(m_changing, true);
     m_tabs->addTab(sheet, QString());
     m_changing = was;
     return view;
+}
+
+void BrowserTabs::setDialogOwner(QWidget *owner)
+{
+    m_dialogOwner = owner;
+    for (int i = 0; i < pageCount(); ++i)
+        tabView(i)->webPage()->setDialogOwner(owner);
 }
 
 void BrowserTabs::removePage(int i)

@@ -33,6 +33,10 @@ public:
     // Takes tab page i out of the set at once; its browser is destroyed after the current event.
     void removePage(int i);
 
+    // The window that owns the boxes the pages raise (the main window), for the pages there are and
+    // those still to come.
+    void setDialogOwner(QWidget *owner);
+
 Q_SIGNALS:
     // The user picked another tab page.
     void userChangedPage();
@@ -43,4 +47,5 @@ private:
     // Set while the program itself changes the pages: only a user's choice is reported.
     bool m_changing = false;
     QList<QPointer<QWidget>> m_retiring;
+    QPointer<QWidget> m_dialogOwner;
 };

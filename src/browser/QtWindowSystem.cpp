@@ -28,9 +28,13 @@ QWidget *QtWindowSystem::widget(Handle window)
 QList<WindowSystem::Handle> QtWindowSystem::topLevelWindows() const
 {
     QList<Handle> result;
+    // A hidden window asks nobody anything: the program's own dialogs that live for the whole run
+    // wait hidden between their uses and must never be answered.
     const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget *w : windows)
-        result << handleOf(w);
+    for (QWidget *w : windows) {
+        if (w->isVisible())
+            result << handleOf(w);
+    }
     return result;
 }
 

@@ -1,5 +1,10 @@
 #include "browser/WebPage.h"
 
+#include "browser/ProcessEndWatch.h"
+
+#include <QCoreApplication>
+#include <QWebEngineView>
+
 WebPage::WebPage(QWebEngineProfile *profile, QObject *parent)
     : QWebEnginePage(profile, parent)
 {
@@ -14,6 +19,52 @@ WebPage::WebPage(QWebEngineProfile *profile, QObject *parent)
     });
 }
 
+QWidget *WebPage::dialogOwner() const
+{
+    if (m_dialogOwner)
+        return m_dialogOwner;
+    QWebEngineView *view = QWebEngineView::forPage(this);
+    return view ? view->window() : nullptr;
+}
+
+void WebPage::closeOpenDialogs()
+{
+    const QList<QPointer<PageDialog>> open = m_openDialogs;
+    for (const QPointer<PageDialog> &box : open) {
+        if (box)
+            box->reject();
+    }
+}
+
+void WebPage::deleteAfterDialogs()
+{
+    m_deleteAfterDialogs = true;
+    closeOpenDialogs();
+}
+
+QString WebPage::leavePageQuestion()
+{
+    // The engine words the question itself (pages may no longer choose the text) and translates
+    // it in the page's context like its other texts.
+    return QCoreApplication::translate(
+        "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
+}
+
+void WebPage::triggerAction(WebAction action, bool checked)
+{
+    switch (action) {
+    case Back:
+    case Forward:
+    case Reload:
+    case ReloadAndBypassCache:
+        closeOpenDialogs();
+        break;
+    default:
+        break;
+    }
+    QWebEnginePage::triggerAction(action, checked);
+}
+
 QWebEnginePage *WebPage::createWindow(WebWindowType)
 {
     return m_newWindowHandler ? m_newWindowHandler(this) : nullptr;
@@ -23,4 +74,50 @@ bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType, bool isMa
 {
     Q_EMIT beforeNavigate(url, isMainFrame);
     return true;
+}
+
+void WebPage::javaScriptAlert(const QUrl &, const QString &msg)
+{
+    ask(PageDialog::Kind::Alert, msg, QString(), nullptr);
+}
+
+bool WebPage::javaScriptConfirm(const QUrl &, const QString &msg)
+{
+    // The leave-page question reaches the page as a confirmation; only its text tells it apart. A
+    // page's own confirmation with that very text gets the leave-page box instead of the ordinary
+    // one, and the dismissal answers both with yes, so the page sees no difference.
+    const PageDialog::Kind kind =
+        msg == leavePageQuestion() ? PageDialog::Kind::LeavePage : PageDialog::Kind::Confirmation;
+    return ask(kind, msg, QString(), nullptr);
+}
+
+bool WebPage::javaScriptPrompt(const QUrl &, const QString &msg, const QString &defaultValue, QString *result)
+{
+    return ask(PageDialog::Kind::Prompt, msg, defaultValue, result);
+}
+
+bool WebPage::ask(PageDialog::Kind kind, const QString &message, const QString &defaultText, QString *text)
+{
+    // On the heap and guarded: the owner may go while the box is open and takes the box with it.
+    QPointer<PageDialog> box = new PageDialog(kind, message, defaultText, dialogOwner());
+    // The page's view may go while the box is open; this function then touches the page only
+    // through this guard.
+    QPointer<WebPage> self(this);
+    m_openDialogs.append(box);
+    // The engine would report a lost renderer only after the box: the system tells the box itself.
+    auto *rendererEnd = new ProcessEndWatch(renderProcessPid(), box);
+    connect(rendererEnd, &ProcessEndWatch::ended, box, &QDialog::reject);
+    Q_EMIT dialogOpened(box);
+
+    const bool yes = box && box->exec() == QDialog::Accepted && box;
+    if (yes && text)
+        *text = box->promptText();
+    delete box.data();
+    if (self) {
+        self->m_openDialogs.removeIf([](const QPointer<PageDialog> &open) { return open.isNull(); });
+        // Posted from within the engine's call: it is carried out once that call has returned.
+        if (self->m_deleteAfterDialogs && !self->hasOpenDialogs())
+            self->deleteLater();
+    }
+    return yes;
 }

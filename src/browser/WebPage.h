@@ -1,11 +1,26 @@
 #pragma once
 
+#include "browser/PageDialog.h"
+
+#include <QList>
+#include <QPointer>
 #include <QWebEnginePage>
 
 #include <functional>
 
+class QWidget;
+
 // The page of one tab. New-window requests go to the owner's handler, which builds the page that
 // receives the new window; navigation requests are reported and always accepted.
+//
+// The page's alerts, confirmations, prompts and the leave-page question are shown as modal
+// PageDialogs owned by the dialog owner, where the dialog dismissal answers them. The engine shows
+// them from inside one of its own calls and runs none of its work until the box is closed: no load
+// starts and no lost renderer is reported meanwhile. A box therefore watches for itself what ends
+// its document, and answers "no" at once when the program asks the page for another document
+// (WebView::load, triggerAction), when the render process ends, or when the page is closed.
+// A page with an open box is closed through its view, never with delete: it goes once the
+// engine's call has returned.
 class WebPage : public QWebEnginePage
 {
     Q_OBJECT
@@ -16,6 +31,11 @@ public:
 
     void setNewWindowHandler(NewWindowHandler handler) { m_newWindowHandler = std::move(handler); }
 
+    // The window that owns the page's boxes: the main window. Without one, the window that shows
+    // the page owns them.
+    void setDialogOwner(QWidget *owner) { m_dialogOwner = owner; }
+    QWidget *dialogOwner() const;
+
     // Bumped whenever the page starts a new load, loses its render process or is told to stop
     // being used; the page-access layer compares it before and after each wait.
     quint64 generation() const { return m_generation; }
@@ -23,16 +43,41 @@ public:
     // meanwhile: a script sent to it is never answered, so the page-access layer must not wait.
     bool isRenderProcessGone() const { return m_renderProcessGone; }
 
+    bool hasOpenDialogs() const { return !m_openDialogs.isEmpty(); }
+    // Answers every open box of the page with "no".
+    void closeOpenDialogs();
+    // For a page whose view goes while a box is open: answers the boxes "no" and destroys the
+    // page once the engine's calls that show them have returned.
+    void deleteAfterDialogs();
+
+    // The text with which the engine asks, through javaScriptConfirm, whether to leave the page.
+    static QString leavePageQuestion();
+
+    // Back, forward and reload ask for another document: open boxes are answered "no" first.
+    void triggerAction(WebAction action, bool checked = false) override;
+
 Q_SIGNALS:
     void beforeNavigate(const QUrl &url, bool isMainFrame);
+    // A box of the page is about to be shown; the page waits until it is closed.
+    void dialogOpened(PageDialog *box);
 
 protected:
     QWebEnginePage *createWindow(WebWindowType type) override;
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override {}
+    void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override;
+    bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override;
+    bool javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
+                          QString *result) override;
 
 private:
+    // Shows a box and waits for its answer; true for yes. A prompt's answer goes to text.
+    bool ask(PageDialog::Kind kind, const QString &message, const QString &defaultText, QString *text);
+
     NewWindowHandler m_newWindowHandler;
     quint64 m_generation = 0;
     bool m_renderProcessGone = false;
+    QPointer<QWidget> m_dialogOwner;
+    QList<QPointer<PageDialog>> m_openDialogs;
+    bool m_deleteAfterDialogs = false;
 };

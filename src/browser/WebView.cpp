@@ -20,6 +20,22 @@ WebView::WebView(QWebEngineProfile *profile, QWidget *parent)
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] { m_loading = false; });
 }
 
+WebView::~WebView()
+{
+    // A page with an open box is inside one of the engine's calls, which needs it until it returns:
+    // the page leaves this view and goes after that call.
+    if (m_page->hasOpenDialogs()) {
+        m_page->setParent(nullptr);
+        m_page->deleteAfterDialogs();
+    }
+}
+
+void WebView::load(const QUrl &url)
+{
+    m_page->closeOpenDialogs();
+    m_page->load(url);
+}
+
 QString WebView::locationUrl() const
 {
     return m_page->url().toString();
@@ -32,7 +48,7 @@ QString WebView::locationName() const
 
 void WebView::goHome()
 {
-    m_page->load(QUrl(QStringLiteral("about:blank")));
+    load(QUrl(QStringLiteral("about:blank")));
 }
 
 void WebView::hideEvent(QHideEvent *event)

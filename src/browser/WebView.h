@@ -12,6 +12,7 @@ class WebView : public QWebEngineView
     Q_OBJECT
 public:
     explicit WebView(QWebEngineProfile *profile, QWidget *parent = nullptr);
+    ~WebView() override;
 
     WebPage *webPage() const { return m_page; }
 
@@ -24,6 +25,9 @@ public:
     QString locationUrl() const;
     QString locationName() const;
 
+    // Loads url in the page. A box the page has open belongs to the document that goes and is
+    // answered "no" first; the engine would start the load only once the box was closed.
+    void load(const QUrl &url);
     // Shows the engine's own empty page.
     void goHome();
 

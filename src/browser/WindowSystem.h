@@ -16,6 +16,7 @@ public:
 
     virtual ~WindowSystem() = default;
 
+    // The top-level windows on the screen.
     virtual QList<Handle> topLevelWindows() const = 0;
     // The window that owns a top-level window (a box's parent window); None for an unowned one.
     virtual Handle owner(Handle window) const = 0;

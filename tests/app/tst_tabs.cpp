@@ -4,7 +4,9 @@
 #include "LocalPages.h"
 #include "WindowTestMain.h"
 #include "WindowFixture.h"
+#include "browser/DialogDismissal.h"
 #include "browser/MessageBoxes.h"
+#include "browser/PageDialog.h"
 #include "app/StatusLine.h"
 #include "browser/WebPage.h"
 #include "browser/WebView.h"
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace {
 
@@ -53,6 +56,9 @@ private Q_SLOTS:
     void closeRequestOfActivePageIsIgnored();
     void pageInBackgroundStaysVisible();
     void removedPageGoesBeforeTheProfile();
+    void pageBoxesBelongToTheWindow_data();
+    void pageBoxesBelongToTheWindow();
+    void secondTabClosedUnderItsBox();
 
 private:
     // Opens tab page 1 from tab page 0 and waits until it shows its page.
@@ -282,6 +288,56 @@ void TestTabs::removedPageGoesBeforeTheProfile()
     QVERIFY(removed.isNull());
     for (const QString &message : std::as_const(g_messages))
         QVERIFY2(!message.contains(QLatin1String("still not deleted")), qPrintable(message));
+}
+
+void TestTabs::pageBoxesBelongToTheWindow_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::newRow("tab page 0") << 0;
+    QTest::newRow("tab page 1") << 1;
+}
+
+void TestTabs::pageBoxesBelongToTheWindow()
+{
+    QFETCH(int, tab);
+    QVERIFY(openSecondTab());
+    WebView *view = m_f->window->tabView(tab);
+    QList<WindowSystem::Handle> owners;
+    connect(view->webPage(), &WebPage::dialogOpened, this,
+            [&](PageDialog *box) { owners << m_f->windows.owner(QtWindowSystem::handleOf(box)); });
+    QSignalSpy title(view->page(), &QWebEnginePage::titleChanged);
+
+    // Nobody but the window's running QDTimer answers the box.
+    view->page()->runJavaScript(QStringLiteral("document.title = 'answer:' + confirm('继续学习吗？')"));
+    QVERIFY(title.wait(10000));
+
+    QCOMPARE(view->title(), QStringLiteral("answer:true"));
+    QCOMPARE(owners, QList<WindowSystem::Handle>{QtWindowSystem::handleOf(m_f->window.get())});
+}
+
+void TestTabs::secondTabClosedUnderItsBox()
+{
+    QVERIFY(openSecondTab());
+    m_f->automation->dialogDismissal().timer()->stop();
+    QPointer<WebPage> page = m_f->window->tabView(1)->webPage();
+    int result = -1;
+    connect(page, &WebPage::dialogOpened, this, [&](PageDialog *box) {
+        connect(box, &QDialog::finished, this, [&](int r) { result = r; });
+        // Closed from within the box's own loop, as a tick of the program would close it.
+        QTimer::singleShot(0, box, [this] { m_f->window->closexxClick(); });
+        // Only a limit for a box that nothing ends: it fails the test instead of hanging it.
+        QTimer::singleShot(10000, box, [box] { box->done(99); });
+    });
+    QSignalSpy opened(page, &WebPage::dialogOpened);
+    QSignalSpy destroyed(page, &QObject::destroyed);
+
+    page->runJavaScript(QStringLiteral("document.title = 'answer:' + confirm('继续学习吗？')"));
+    QVERIFY(opened.wait(10000));
+
+    QCOMPARE(result, int(QDialog::Rejected));
+    QCOMPARE(m_f->window->pageCount(), 1);
+    // The page outlived its tab only until the engine's call that showed the box had returned.
+    QVERIFY(destroyed.count() > 0 || destroyed.wait(10000));
 }
 
 VARNELLE_WINDOW_TEST_MAIN(TestTabs)

@@ -46,3 +46,22 @@ bool loadMarker(WebView *view, const QUrl &marker)
     view->load(marker);
     return waitForPage(view, marker);
 }
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs, int lookMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    limit.start(timeoutMs);
+    look.start(lookMs);
+    loop.exec();
+    return done();
+}

@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <functional>
+
 class WebView;
 
 // Waits in an event loop (no polling: the engine's work runs on this thread and every poll
@@ -15,3 +17,7 @@ bool waitUntilComplete(WebView *view, int timeoutMs = 20000);
 // waits for it. A load requested earlier would have started before the marker's, so afterwards
 // a spy on loadStarted that was empty before must hold exactly the marker's one start.
 bool loadMarker(WebView *view, const QUrl &marker);
+
+// Waits in an event loop until done() holds, looking again every lookMs; false at the time limit.
+// For states outside the program (the simulated platform's books) that raise no signal.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs, int lookMs = 100);

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "PageWaits.h"
+#include "SimPlatform.h"
+#include "WindowFixture.h"
+#include "browser/GuardedStep.h"
+#include "browser/PageAccess.h"
+#include "browser/WebView.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+
+#include <memory>
+
+// The program against the simulated platform, both at one scale: the platform runs `speed`
+// simulated seconds per real second, and the program's timing table is shrunk by the same factor,
+// so a ten-second keep-alive tick is ten simulated seconds of study.
+struct StudyRunFixture {
+    StudyRunFixture(const SimOptions &options)
+        : platform(options)
+    {
+        started = platform.start();
+        fixture = std::make_unique<WindowFixture>(true, Timings::defaults().scaled(1.0 / options.speed));
+        fixture->window->resize(1200, 800);
+    }
+
+    Tfrm_main &window() { return *fixture->window; }
+    const PageAccess &pages() { return fixture->automation->pageAccess(); }
+
+    // Logs the demonstration student in through the platform's own form, as a person would.
+    bool logIn()
+    {
+        WebView *tab = window().tabView(0);
+        tab->load(platform.loginUrl());
+        if (!waitForPage(tab, platform.loginUrl()))
+            return false;
+        const SimStudentAccount student = SimOptions::demoStudent();
+        const PageDocument form = pages().TabDocument(0);
+        pages().SetInputValue(pages().PageElement(form, QStringLiteral("tbx_UserID")), student.id);
+        pages().SetInputValue(pages().PageElement(form, QStringLiteral("tbx_UserName")), student.name);
+        pages().SetInputValue(pages().PageElement(form, QStringLiteral("tbx_Password")), student.password);
+        QSignalSpy loaded(tab, &WebView::documentComplete);
+        // The click submits the form: the page starts its next load before it answers.
+        guardedStep([&] { pages().ClickElement(pages().PageElement(form, QStringLiteral("btn_Login"))); });
+        if (loaded.isEmpty() && !loaded.wait(20000))
+            return false;
+        return waitUntil([&] { return this->student()[QStringLiteral("loggedIn")].toBool(); }, 10000);
+    }
+
+    // Opens a course's first lecture from its course page in tab page 0: the platform opens the
+    // player as a new window, which becomes tab page 1.
+    bool openLecture(int course)
+    {
+        const QUrl coursePage = platform.url(QStringLiteral("/Study/Course.aspx?id=%1").arg(course));
+        window().tabView(0)->load(coursePage);
+        if (!waitForPage(window().tabView(0), coursePage))
+            return false;
+        const PageDocument page = pages().TabDocument(0);
+        for (int k = 0; k < pages().LinkCount(page); ++k) {
+            const PageElementRef link = pages().LinkAt(page, k);
+            const QString text = pages().ElementText(link);
+            if (text.contains(QStringLiteral("第")) && text.contains(QStringLiteral("讲"))) {
+                pages().ClickElement(link);
+                return waitUntil([&] { return window().pageCount() == 2 && window().tabView(1)->isComplete(); },
+                                 20000);
+            }
+        }
+        return false;
+    }
+
+    QJsonObject student() const { return platform.state()[QStringLiteral("students")].toArray()[0].toObject(); }
+    QJsonObject course(int index) const
+    {
+        return student()[QStringLiteral("courses")].toArray()[index - 1].toObject();
+    }
+
+    SimPlatform platform;
+    bool started = false;
+    std::unique_ptr<WindowFixture> fixture;
+};
