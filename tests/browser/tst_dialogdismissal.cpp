@@ -165,6 +165,11 @@ struct BoxRig {
             controls << button;
             clicks.push_back(std::make_unique<QSignalSpy>(button, &QPushButton::clicked));
         }
+        // Boxes wait on the screen; the windows that own them are there too.
+        main->show();
+        box->show();
+        if (QWidget *owner = box->parentWidget())
+            owner->show();
     }
     Handle mainHandle() const { return QtWindowSystem::handleOf(main.get()); }
 };
@@ -204,6 +209,7 @@ private Q_SLOTS:
     void affirmativeButtonOfAnOwnedBox();
     void programMessageBoxesStay_data();
     void programMessageBoxesStay();
+    void hiddenDialogIsLeftAlone();
     void twoBoxesInOneTick();
     void windowsGoingDuringTheTick();
     void runningTimerClosesAModalBox();
@@ -321,6 +327,24 @@ void TestDialogDismissal::programMessageBoxesStay()
     QVERIFY(box->isVisible());
 }
 
+void TestDialogDismissal::hiddenDialogIsLeftAlone()
+{
+    // The program's own dialogs live for the whole run and wait hidden between their uses.
+    QWidget main;
+    main.show();
+    auto *dialog = new QDialog(&main);
+    auto *ok = new QPushButton(kOk, dialog);
+    QSignalSpy okClicked(ok, &QPushButton::clicked);
+    QtWindowSystem windows;
+    DialogDismissal dismissal(Timings::defaults(), windows, QtWindowSystem::handleOf(&main));
+    dismissal.QDTimerTimer();
+    QCOMPARE(okClicked.count(), 0);
+    // Shown, it is a box like any other.
+    dialog->show();
+    dismissal.QDTimerTimer();
+    QCOMPARE(okClicked.count(), 1);
+}
+
 void TestDialogDismissal::twoBoxesInOneTick()
 {
     QWidget main;
@@ -332,6 +356,8 @@ void TestDialogDismissal::twoBoxesInOneTick()
     auto *leave = new QPushButton(kLeave, content);
     QSignalSpy okClicked(ok, &QPushButton::clicked);
     QSignalSpy leaveClicked(leave, &QPushButton::clicked);
+    alert->show();
+    leaveBox->show();
     QtWindowSystem windows;
     DialogDismissal dismissal(Timings::defaults(), windows, QtWindowSystem::handleOf(&main));
 
@@ -365,6 +391,9 @@ void TestDialogDismissal::windowsGoingDuringTheTick()
     bool okOfGonePressed = false;
     connect(okOfGone, &QPushButton::clicked, this, [&] { okOfGonePressed = true; });
     connect(yes, &QPushButton::clicked, this, [self] { delete self; });
+    first->show();
+    second->show();
+    self->show();
     QtWindowSystem windows;
     DialogDismissal dismissal(Timings::defaults(), windows, QtWindowSystem::handleOf(&main));
     QSignalSpy done(&dismissal, &DialogDismissal::tickDone);

@@ -39,7 +39,13 @@ void TestWindowSystem::ownersChildrenAndDescendants()
     QMessageBox message(QMessageBox::Information, QStringLiteral("信息"), QStringLiteral("文本"), QMessageBox::Ok, &main);
 
     const auto h = &QtWindowSystem::handleOf;
+    for (QWidget *w : {static_cast<QWidget *>(&main), &other, static_cast<QWidget *>(box), static_cast<QWidget *>(nested)})
+        w->show();
+    auto *hidden = new QDialog(&main);
     const QList<WindowSystem::Handle> top = ws.topLevelWindows();
+    // Only what is on the screen.
+    QVERIFY(!top.contains(h(hidden)));
+    QVERIFY(!top.contains(h(unowned.get())));
     for (QWidget *w : {static_cast<QWidget *>(&main), &other, static_cast<QWidget *>(box), static_cast<QWidget *>(nested)})
         QVERIFY(top.contains(h(w)));
     QCOMPARE(ws.owner(h(box)), h(&main));
