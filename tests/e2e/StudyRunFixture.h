@@ -26,6 +26,15 @@ struct StudyRunFixture {
     }
 
     Tfrm_main &window() { return *fixture->window; }
+
+    // Shows the program the way it starts: its first show loads the home page, the platform's.
+    bool showOnHomePage()
+    {
+        if (!fixture->dbase.saveMainURL(platform.baseUrl().toString()))
+            return false;
+        window().show();
+        return waitForPage(window().tabView(0), platform.baseUrl());
+    }
     const PageAccess &pages() { return fixture->automation->pageAccess(); }
 
     // Logs the demonstration student in through the platform's own form, as a person would.

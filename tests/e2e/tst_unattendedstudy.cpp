@@ -33,9 +33,11 @@ void TestUnattendedStudy::studiesACourseToTheEnd()
     options.chapters = 3;
     options.chapterMinutes = 10;
     options.stallAfterSeconds = 240;
+    options.alertOnSave = true;
+    options.confirmAtChapterEnd = true;
     StudyRunFixture run(options);
     QVERIFY(run.started);
-    run.window().show();
+    QVERIFY(run.showOnHomePage());
     QVERIFY(run.logIn());
     QVERIFY(run.openLecture(1));
 
@@ -56,11 +58,18 @@ void TestUnattendedStudy::studiesACourseToTheEnd()
     const double stalled = study[QStringLiteral("stalledMs")].toDouble();
     qInfo("open %.0f s, credited %.0f s (%.1f%%), stalled %.0f s, lost %.1f s", open / 1000, saved / 1000,
           100 * saved / open, stalled / 1000, lost / 1000);
-    QVERIFY2(saved >= 0.95 * open, qPrintable(QStringLiteral("credited %1 of %2 ms").arg(saved).arg(open)));
-    // What a stall costs is its own stopped clock; nothing counted is thrown away.
+    // A stalled clock earns nothing until the player is reloaded; everything else the player was
+    // open is credited, and nothing counted is thrown away.
+    QVERIFY2(saved >= 0.95 * (open - stalled),
+             qPrintable(QStringLiteral("credited %1 of %2 ms open, %3 ms stalled").arg(saved).arg(open).arg(stalled)));
     QVERIFY2(lost <= 2000, qPrintable(QStringLiteral("lost %1 ms").arg(lost)));
+    // Each stall is found and recovered within a few keep-alive ticks (ten seconds each).
+    const int stalls = study[QStringLiteral("stalls")].toInt(int(open / 1000 / options.stallAfterSeconds) + 1);
+    QVERIFY2(stalled <= stalls * 40000.0, qPrintable(QStringLiteral("%1 ms stalled").arg(stalled)));
     // The stalls and boxes really happened.
     const QJsonObject counters = run.platform.state()[QStringLiteral("counters")].toObject();
+    QVERIFY(counters[QStringLiteral("alertsRaised")].toInt() > 0);
+    QVERIFY(counters[QStringLiteral("chapterEndConfirms")].toInt() > 0);
     QVERIFY(stalled > 0);
     // The other course was never touched.
     QCOMPARE(run.course(2)[QStringLiteral("credited")].toDouble(), 0.0);
