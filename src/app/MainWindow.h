@@ -44,7 +44,7 @@ public:
     WebView *tabView(int i) const override;
     int activePageIndex() const;
     WebView *activeView() const;
-    void setActivePage(int index);
+    void setActivePage(int index) override;
 
     bool navigationDone() const { return m_navigationDone; }
     void setNavigationDone(bool done) { m_navigationDone = done; }
