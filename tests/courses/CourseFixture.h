@@ -35,7 +35,7 @@ enum class ListPlace {
 // CourseSite. The waits are recorded and take no time; the timers are the program's long ones,
 // so nothing ticks unless a test calls the tick.
 struct CourseFixture {
-    explicit CourseFixture(const QList<CourseRowSpec> &rows, ListPlace place = ListPlace::TabZero)
+    explicit CourseFixture(const QList<CourseTableRow> &rows, ListPlace place = ListPlace::TabZero)
         : window(profile.profile())
         , pages(window, timings)
         , finishing(context, shutdown)

@@ -11,7 +11,7 @@
 // The platform's course pages in small: a course-selection page with its course table, a page
 // per course with its lecture links, a page per lecture. Courses count from 1 in addresses, as
 // the table's rows do.
-struct CourseRowSpec {
+struct CourseTableRow {
     QString name;
     QString progress;
     bool link = true; // the row's "学习课程" link
@@ -20,7 +20,7 @@ struct CourseRowSpec {
 
 struct CourseSite {
     LocalPages server;
-    QList<CourseRowSpec> rows;
+    QList<CourseTableRow> rows;
     QString beforeTable; // HTML put before the course table
     bool survey = true; // the survey column, whose header completes the signature
     QString lectureTarget; // target of the lecture links ("_blank" opens a window)
@@ -50,7 +50,7 @@ struct CourseSite {
             + (survey ? QStringLiteral("<th>调查问卷</th>") : QStringLiteral("<th>备注</th>"))
             + QStringLiteral("</tr>");
         for (int k = 1; k <= rows.size(); ++k) {
-            const CourseRowSpec &row = rows.at(k - 1);
+            const CourseTableRow &row = rows.at(k - 1);
             html += QStringLiteral("<tr><td>%1</td>").arg(k);
             if (row.cells) {
                 html += QStringLiteral("<td>%1</td><td>必修</td><td>2.0</td><td>1:00:00</td><td>0:20:00</td>"

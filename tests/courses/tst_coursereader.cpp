@@ -28,7 +28,7 @@ namespace {
 
 const QString kDone = QStringLiteral("已完成");
 
-QList<CourseRowSpec> threeCourses()
+QList<CourseTableRow> threeCourses()
 {
     return {{QStringLiteral("高等数学（一）"), QStringLiteral("35%")}, {QStringLiteral("大学英语"), kDone},
         {QStringLiteral("计算机基础"), QStringLiteral("100%")}};
@@ -147,7 +147,7 @@ void TestCourseReader::headerOnly()
 
 void TestCourseReader::rowWithoutNameKeepsItsRow()
 {
-    QList<CourseRowSpec> rows = threeCourses();
+    QList<CourseTableRow> rows = threeCourses();
     rows[1].cells = false;
     CourseFixture f(rows);
     QVERIFY(f.ok);
@@ -185,7 +185,7 @@ void TestCourseReader::courseLinks()
     QFETCH(QString, before);
     QFETCH(int, withoutLink);
     QFETCH(QList<int>, positions);
-    QList<CourseRowSpec> rows = threeCourses();
+    QList<CourseTableRow> rows = threeCourses();
     if (withoutLink > 0)
         rows[withoutLink - 1].link = false;
     CourseFixture f(rows);

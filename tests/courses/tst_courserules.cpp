@@ -111,7 +111,7 @@ void TestCourseRules::courseLink_data()
     QTest::newRow("exact") << QStringLiteral("学习课程") << true;
     QTest::newRow("leading blank") << QStringLiteral(" 学习课程") << false;
     QTest::newRow("trailing line break") << QStringLiteral("学习课程\n") << false;
-    QTest::newRow("part of a longer text") << QStringLiteral("继续学习课程") << false;
+    QTest::newRow("inside a longer text") << QStringLiteral("继续学习课程") << false;
     QTest::newRow("other link") << QStringLiteral("填写问卷") << false;
 }
 

@@ -59,9 +59,9 @@ const QString kDone = QStringLiteral("已完成");
 const milliseconds kLinkWait(53);
 const milliseconds kOpenWait(101);
 
-QList<CourseRowSpec> courses(const QStringList &progress)
+QList<CourseTableRow> courses(const QStringList &progress)
 {
-    QList<CourseRowSpec> rows;
+    QList<CourseTableRow> rows;
     for (qsizetype k = 0; k < progress.size(); ++k)
         rows.append({QStringLiteral("课程%1").arg(k + 1), progress.at(k)});
     return rows;
@@ -259,7 +259,7 @@ void TestCourseRun::openingFails()
 {
     QFETCH(bool, courseLink);
     QFETCH(bool, pageChanged);
-    QList<CourseRowSpec> rows = courses({QStringLiteral("0%"), QStringLiteral("0%")});
+    QList<CourseTableRow> rows = courses({QStringLiteral("0%"), QStringLiteral("0%")});
     rows[1].link = courseLink;
     CourseFixture f(rows);
     QVERIFY(f.ok);
@@ -406,7 +406,7 @@ void TestCourseRun::courseTableGone()
 
 void TestCourseRun::switchWithoutLinkStaysOnTheNewCourse()
 {
-    QList<CourseRowSpec> rows = courses({QStringLiteral("0%"), QStringLiteral("0%"), QStringLiteral("0%")});
+    QList<CourseTableRow> rows = courses({QStringLiteral("0%"), QStringLiteral("0%"), QStringLiteral("0%")});
     rows[2].link = false;
     CourseFixture f(rows);
     QVERIFY(f.ok);
