@@ -64,6 +64,8 @@ QVariant PageRoundTrip::run(WebPage *page, quint64 generation, const QString &sc
     if (!guard)
         throw PageError(QStringLiteral("the page was closed during the wait"));
     if (guard->generation() != generation) {
+        // Nothing but the load stood in the answer's way: the caller may take it as the script's
+        // own doing (a click on a link).
         if (loadStarted && !renderProcessLost)
             throw PageLeftError(QStringLiteral("the page started a new load during the wait"));
         throw PageError(QStringLiteral("the page started a new load or lost its render process during the wait"));

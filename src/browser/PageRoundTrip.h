@@ -15,7 +15,6 @@ class PageRoundTrip
 public:
     // The answer of the script. Raises PageError when the page is gone, has started a new load or
     // lost its render process since generation was taken (before or during the wait), or has not
-    // answered within limit; PageLeftError when nothing but a new load during the wait stood in
-    // the answer's way.
+    // answered within limit.
     static QVariant run(WebPage *page, quint64 generation, const QString &script, std::chrono::milliseconds limit);
 };
