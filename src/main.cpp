@@ -36,6 +36,7 @@ int main(int argc, char *argv[])
         LogindShutdown shutdown(QDBusConnection::systemBus());
         AutomationRoot automation(timings, {window, window, wait, windows, QtWindowSystem::handleOf(&window),
                                             pubdata.studyState(), shutdown});
+        window.connectAutomation(automation);
         automation.start();
         // Ending the session closes the window the way its close box does.
         TerminationSignals termination;

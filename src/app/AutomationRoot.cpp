@@ -1,6 +1,8 @@
 #include "app/AutomationRoot.h"
 
 #include "browser/DialogDismissal.h"
+#include "courses/CourseDialog.h"
+#include "courses/CourseReader.h"
 #include "courses/CourseRun.h"
 #include "study/FinishingActions.h"
 #include "study/KeepAlive.h"
@@ -16,13 +18,20 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     , m_dismissal(new DialogDismissal(m_timings, services.windows, services.mainWindow, this))
     , m_panelWatch(new StudyPanelWatch(m_context, this))
     , m_keepAlive(new KeepAlive(m_context, this))
-    , m_courseRun(new CourseRun(m_context, this))
     , m_finishing(std::make_unique<FinishingActions>(m_context, services.shutdown))
+    , m_courseDialog(std::make_unique<Tfrm_cdfk>(services.state))
+    , m_courseReader(std::make_unique<CourseReader>(m_context, m_courseDialog->courses()))
+    , m_courseRun(new CourseRun(m_context, *m_courseReader, *m_courseDialog, *m_finishing, *m_keepAlive->saveTimer(),
+                                this))
 {
     Q_ASSERT(m_timings.isConsistent());
 }
 
-AutomationRoot::~AutomationRoot() = default;
+// The course run goes first: it works with the dialog and the reader, which go with the members.
+AutomationRoot::~AutomationRoot()
+{
+    delete m_courseRun;
+}
 
 void AutomationRoot::start()
 {

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class CourseReader;
 class CourseRun;
 class DialogDismissal;
 class FinishingActions;
@@ -18,6 +19,7 @@ class QTimer;
 class StudyPanelWatch;
 class StudyWindow;
 class TabHost;
+class Tfrm_cdfk;
 class WaitSeam;
 struct StudyState;
 
@@ -49,8 +51,10 @@ public:
     DialogDismissal &dialogDismissal() const { return *m_dismissal; }
     StudyPanelWatch &panelWatch() const { return *m_panelWatch; }
     KeepAlive &keepAlive() const { return *m_keepAlive; }
-    CourseRun &courseRun() const { return *m_courseRun; }
     FinishingActions &finishingActions() const { return *m_finishing; }
+    Tfrm_cdfk &courseDialog() const { return *m_courseDialog; }
+    CourseReader &courseReader() const { return *m_courseReader; }
+    CourseRun &courseRun() const { return *m_courseRun; }
 
     // A timer of the automation by its name (QDTimer, TSTimer, GXTimer, fzjTimer, fkTimer).
     QTimer *timer(const QString &name) const;
@@ -62,6 +66,9 @@ private:
     DialogDismissal *m_dismissal;
     StudyPanelWatch *m_panelWatch;
     KeepAlive *m_keepAlive;
-    CourseRun *m_courseRun;
     std::unique_ptr<FinishingActions> m_finishing;
+    // Made once and kept: the course list and its check marks stay in it between two runs.
+    std::unique_ptr<Tfrm_cdfk> m_courseDialog;
+    std::unique_ptr<CourseReader> m_courseReader;
+    CourseRun *m_courseRun;
 };

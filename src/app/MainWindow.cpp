@@ -1,12 +1,14 @@
 #include "app/MainWindow.h"
 
 #include "app/AnchoredPanel.h"
+#include "app/AutomationRoot.h"
 #include "app/StatusLine.h"
 #include "base/TextRules.h"
 #include "browser/GuardedStep.h"
 #include "browser/MessageBoxes.h"
 #include "browser/WebPage.h"
 #include "browser/WebView.h"
+#include "courses/CourseRun.h"
 #include "store/Dbase.h"
 #include "store/Pubdata.h"
 #include "study/StudyPanel.h"
@@ -75,6 +77,11 @@ void Tfrm_main::setModules(Tdm_Dbase *dbase, Tdm_Pubdata *pubdata)
 {
     m_dbase = dbase;
     m_pubdata = pubdata;
+}
+
+void Tfrm_main::connectAutomation(AutomationRoot &automation)
+{
+    connect(m_ui.Btn_cdfk, &QPushButton::clicked, &automation.courseRun(), &CourseRun::Btn_cdfkClick);
 }
 
 // --- Start-up -------------------------------------------------------------------------------

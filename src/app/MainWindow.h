@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+class AutomationRoot;
 class QWebEngineProfile;
 class QWebEnginePage;
 class StatusLine;
@@ -28,6 +29,8 @@ public:
 
     // The modules are made after the window (they need appFolder) and live as long as it does.
     void setModules(Tdm_Dbase *dbase, Tdm_Pubdata *pubdata);
+    // The tool buttons whose work the automation does; it lives as long as the window.
+    void connectAutomation(AutomationRoot &automation);
 
     // Folder of the running executable, with a trailing separator.
     const QString &appFolder() const { return m_appFolder; }
@@ -44,7 +47,7 @@ public:
     WebView *tabView(int i) const override;
     int activePageIndex() const;
     WebView *activeView() const;
-    void setActivePage(int index);
+    void setActivePage(int index) override;
 
     bool navigationDone() const { return m_navigationDone; }
     void setNavigationDone(bool done) { m_navigationDone = done; }

@@ -24,8 +24,20 @@ QString MessageBoxes::programTitle()
     return QStringLiteral("Varnelle挂机助手V2014-01-1");
 }
 
-QMessageBox::StandardButton MessageBoxes::ask(QWidget *parent, Kind kind, const QString &title, const QString &text)
+// The program's texts were written for a desktop on which a carriage return alone breaks the line
+// in a box; here only a line feed does.
+QString MessageBoxes::lineBreaksShown(const QString &text)
 {
+    QString broken = text;
+    broken.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    broken.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return broken;
+}
+
+QMessageBox::StandardButton MessageBoxes::ask(
+    QWidget *parent, Kind kind, const QString &title, const QString &givenText)
+{
+    const QString text = lineBreaksShown(givenText);
     TestState &state = testState();
     if (!state.answers.isEmpty()) {
         state.shown.append({kind, title, text});

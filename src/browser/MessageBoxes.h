@@ -39,7 +39,11 @@ public:
         QString title;
         QString text;
     };
+    // As the box shows it (line breaks as the desktop draws them).
     static const QList<Shown> &shown();
+
+    // Carriage returns, alone or before a line feed, as line feeds.
+    static QString lineBreaksShown(const QString &text);
 
 private:
     static QMessageBox::StandardButton ask(QWidget *parent, Kind kind, const QString &title, const QString &text);

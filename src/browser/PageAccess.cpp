@@ -2,6 +2,7 @@
 
 #include "base/Timings.h"
 #include "browser/PageError.h"
+#include "browser/PageLeftError.h"
 #include "browser/PageRoundTrip.h"
 #include "browser/PageScripts.h"
 #include "browser/TabHost.h"
@@ -189,7 +190,12 @@ QString PageAccess::ElementDisplay(const PageElementRef &el) const
 
 void PageAccess::ClickElement(const PageElementRef &el) const
 {
-    runOnElement(el, PageScripts::clickElement(address(el)));
+    try {
+        runOnElement(el, PageScripts::clickElement(address(el)));
+    } catch (const PageLeftError &) {
+        // A link or a submit button whose page leaves before the answer comes back: the click
+        // is done, and the caller takes the new document after its own wait.
+    }
 }
 
 void PageAccess::SetInputValue(const PageElementRef &el, const QString &text) const

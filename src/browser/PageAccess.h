@@ -49,7 +49,9 @@ public:
     QString ElementText(const PageElementRef &el) const;
     // The element's inline style.display.
     QString ElementDisplay(const PageElementRef &el) const;
-    // el.click(), run from the application world: links with a target open new windows.
+    // el.click(), run from the application world: links with a target open new windows. A click
+    // after which its own page starts loading another document (a link, a submit button) has
+    // gone through, whether or not the page answered before it left.
     void ClickElement(const PageElementRef &el) const;
     // Sets value of an <input> element (a textarea or anything else is an error) and then
     // dispatches "input" and "change" events, as typing would.

@@ -1,6 +1,6 @@
 #include "browser/PageRoundTrip.h"
 
-#include "browser/PageError.h"
+#include "browser/PageLeftError.h"
 #include "browser/WebPage.h"
 
 #include <QEventLoop>
@@ -40,8 +40,16 @@ QVariant PageRoundTrip::run(WebPage *page, quint64 generation, const QString &sc
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(page, &QObject::destroyed, &loop, &QEventLoop::quit);
-    QObject::connect(page, &QWebEnginePage::loadStarted, &loop, &QEventLoop::quit);
-    QObject::connect(page, &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
+    bool loadStarted = false;
+    bool renderProcessLost = false;
+    QObject::connect(page, &QWebEnginePage::loadStarted, &loop, [&] {
+        loadStarted = true;
+        loop.quit();
+    });
+    QObject::connect(page, &QWebEnginePage::renderProcessTerminated, &loop, [&] {
+        renderProcessLost = true;
+        loop.quit();
+    });
 
     page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [answer](const QVariant &value) {
         answer->arrived = true;
@@ -57,8 +65,13 @@ QVariant PageRoundTrip::run(WebPage *page, quint64 generation, const QString &sc
 
     if (!guard)
         throw PageError(QStringLiteral("the page was closed during the wait"));
-    if (guard->generation() != generation)
+    if (guard->generation() != generation) {
+        // Nothing but the load stood in the answer's way: the caller may take it as the script's
+        // own doing (a click on a link).
+        if (loadStarted && !renderProcessLost)
+            throw PageLeftError(QStringLiteral("the page started a new load during the wait"));
         throw PageError(QStringLiteral("the page started a new load or lost its render process during the wait"));
+    }
     if (!answer->arrived)
         throw PageError(QStringLiteral("the page did not answer in time"));
     return answer->value;

@@ -2,19 +2,199 @@
 
 #include "base/NamedTimer.h"
 #include "base/TimerPause.h"
+#include "browser/GuardedStep.h"
+#include "browser/MessageBoxes.h"
+#include "browser/PageAccess.h"
+#include "browser/WaitSeam.h"
+#include "courses/CourseDialog.h"
+#include "courses/CourseReader.h"
+#include "courses/CourseRules.h"
+#include "store/StudyState.h"
+#include "study/FinishingActions.h"
 #include "study/StudyContext.h"
+#include "study/StudyWindow.h"
 
-CourseRun::CourseRun(const StudyContext &context, QObject *parent)
+namespace {
+
+const QString kNoCourseList = QStringLiteral("第二个网页标签必须进入选课页面之后再使用此功能.");
+const QString kNotice
+    = QStringLiteral("注意：\r\r    使用此功能时，请不要自动手动选择课程学习，软件会自动从你所选择的课程一门门学习\r"
+                     "您若手工更改课程学习则可能会导致课程没学完。");
+const QString kStartPause = QStringLiteral("软件暂停5秒，请稍候。");
+const QString kStartFailed = QStringLiteral("选择课程自动换课学习失败。");
+const QString kRunning = QStringLiteral("系统已进入自动换课学习所有课程的模式。");
+const QString kTickFailed = QStringLiteral("定时检查自动换课时读取课程进度失败。请检查第一页面是否在课程选择页面。");
+const QString kSwitching = QStringLiteral("开始自动换课。");
+const QString kSwitchPause = QStringLiteral("软件暂停10秒，请稍候。");
+const QString kSwitched = QStringLiteral("自动换课成功。");
+
+// Switching on a timer that is already on leaves its interval running, so a tick that comes
+// after a start inside its wait does not put the start's next tick off.
+void switchOn(QTimer &timer)
+{
+    if (!timer.isActive())
+        timer.start();
+}
+
+} // namespace
+
+CourseRun::CourseRun(const StudyContext &context, CourseReader &reader, Tfrm_cdfk &dialog, FinishingActions &finishing,
+    QTimer &saveTimer, QObject *parent)
     : QObject(parent)
     , m_context(context)
+    , m_reader(reader)
+    , m_dialog(dialog)
+    , m_finishing(finishing)
+    , m_saveTimer(saveTimer)
     , m_fkTimer(makeNamedTimer(this, "fkTimer", context.timings.courseRunTimer))
 {
     connect(m_fkTimer, &QTimer::timeout, this, &CourseRun::fkTimerTimer);
 }
 
+void CourseRun::Btn_cdfkClick()
+{
+    StudyWindow &window = m_context.window;
+    StudyState &state = m_context.state;
+    window.setStatusFailed(false);
+    window.setbuttonok(false);
+    m_saveTimer.stop();
+    m_fkTimer->stop();
+    state.autoSwitchMode = true;
+
+    if (!m_reader.getallKC()) {
+        window.setbuttonok(true);
+        switchOn(m_saveTimer);
+        MessageBoxes::plain(nullptr, kNoCourseList);
+        state.autoSwitchMode = false;
+        return;
+    }
+    state.courseListUrl = window.pageLocation(0);
+
+    // OK has stored the finishing action and the minutes and set the run active.
+    if (m_dialog.exec() != QDialog::Accepted) {
+        window.setbuttonok(true);
+        switchOn(m_saveTimer);
+        state.autoSwitchMode = false;
+        return;
+    }
+    MessageBoxes::information(nullptr, kNotice);
+
+    state.courseRow = m_dialog.courses().firstChosenUnfinished();
+    if (state.courseRow == -1) {
+        m_finishing.lastKC();
+        switchOn(m_saveTimer);
+        window.setbuttonok(true);
+        state.autoSwitchMode = false;
+        return;
+    }
+    if (!openFirstCourse(state.courseRow)) {
+        window.setbuttonok(true);
+        window.setStatusFailed(true);
+        window.setStatusText(kStartFailed);
+        state.autoSwitchMode = false;
+        switchOn(m_saveTimer);
+        return;
+    }
+    window.setStatusText(kRunning);
+    state.autoSwitchMode = true;
+    window.setbuttonok(true);
+    switchOn(*m_fkTimer);
+    switchOn(m_saveTimer);
+}
+
+bool CourseRun::openFirstCourse(int row)
+{
+    const std::optional<int> position = m_dialog.courses().linkPosition(row);
+    if (!position)
+        return false;
+    const bool clicked = guardedStep([&] {
+        m_context.pages.ClickElement(m_context.pages.LinkAt(m_context.pages.TabDocument(0), *position));
+        m_context.window.setStatusText(kStartPause);
+        m_context.wait.wait(m_context.timings.courseLinkWait);
+    });
+    if (!clicked)
+        return false;
+    // The course is open; whether a lecture starts is the platform's business from here on.
+    guardedStep([&] { clickLectureLink(); });
+    return true;
+}
+
+void CourseRun::clickLectureLink() const
+{
+    const PageAccess &pages = m_context.pages;
+    const PageDocument document = pages.TabDocument(0);
+    const int lecture = CourseRules::firstLectureLink(
+        pages.LinkCount(document), [&](int i) { return pages.ElementText(pages.LinkAt(document, i)); });
+    if (lecture >= 0)
+        pages.ClickElement(pages.LinkAt(document, lecture));
+}
+
 void CourseRun::fkTimerTimer()
 {
+    if (!m_context.state.autoSwitchMode) {
+        Q_EMIT tickDone();
+        return;
+    }
     const TimerPause pause(m_fkTimer);
-    // Reading the course table and opening the next course arrive with the automatic run.
+    bool checked = false;
+    guardedStep([&] { checked = checkCourses(); });
+    if (!checked)
+        m_context.window.setStatusText(kTickFailed);
     Q_EMIT tickDone();
+}
+
+// A start pressed during one of the waits below that was cancelled, or that failed, has ended the
+// run. The tick then does nothing more: an ended run must neither open a course nor take the
+// finishing action, which could turn the computer off after the student called the run off.
+bool CourseRun::checkCourses()
+{
+    const PageAccess &pages = m_context.pages;
+    StudyWindow &window = m_context.window;
+    StudyState &state = m_context.state;
+
+    // Back to the course table, wherever tab page 0 has gone since; the same address is loaded
+    // again, so the progress is the platform's latest.
+    if (pages.LocationURL(pages.TabBrowser(0)) != state.courseListUrl)
+        window.navigatePage(0, state.courseListUrl);
+    else
+        window.reloadPage(0);
+    m_context.wait.wait(m_context.timings.courseOpenWait);
+    if (!state.autoSwitchMode)
+        return true;
+
+    // A start pressed during the wait has refilled the list and chosen anew: what follows works
+    // with the list and the course as they are now.
+    if (!m_reader.getall2KC())
+        return false;
+    const CourseList &courses = m_dialog.courses();
+    if (!CourseRules::isFinished(courses.progress(state.courseRow)))
+        return true;
+
+    const int current = state.courseRow;
+    state.courseRow = courses.nextChosenUnfinished(current);
+    if (state.courseRow == current) {
+        m_finishing.lastKC();
+        switchOn(m_saveTimer);
+        switchOn(*m_fkTimer);
+        window.setbuttonok(true);
+        return true;
+    }
+
+    // From here on the run is at the new course, even if it cannot be opened: later ticks wait
+    // for it to be finished.
+    const std::optional<int> position = courses.linkPosition(state.courseRow);
+    if (!position)
+        return false;
+    const PageElementRef link = pages.LinkAt(pages.TabDocument(0), *position);
+    window.setStatusText(kSwitching);
+    pages.ClickElement(link);
+    window.setStatusText(kSwitchPause);
+    m_context.wait.wait(m_context.timings.courseOpenWait);
+    if (!state.autoSwitchMode)
+        return true;
+    guardedStep([&] {
+        clickLectureLink();
+        window.setStatusText(kSwitched);
+    });
+    return true;
 }

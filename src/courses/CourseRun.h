@@ -2,25 +2,49 @@
 
 #include <QObject>
 
+class CourseReader;
+class FinishingActions;
 class QTimer;
+class Tfrm_cdfk;
 struct StudyContext;
 
-// The automatic run through the chosen courses. Owns fkTimer, which runs only while a run is
-// active and is stopped for the whole of its own tick.
+// The automatic run through the chosen courses: "自动换课" reads the course table, lets the
+// student choose, and opens the first chosen course that is not finished; fkTimer then looks
+// once a minute and opens the next one as soon as the current one is finished, or ends the
+// study with the finishing action when none is left. The keep-alive keeps each open course
+// studying meanwhile; this only chooses and opens courses.
 class CourseRun : public QObject
 {
     Q_OBJECT
 public:
-    explicit CourseRun(const StudyContext &context, QObject *parent = nullptr);
+    // saveTimer is the keep-alive's periodic save, held off while a run is set up.
+    CourseRun(const StudyContext &context, CourseReader &reader, Tfrm_cdfk &dialog, FinishingActions &finishing,
+        QTimer &saveTimer, QObject *parent = nullptr);
 
     QTimer *timer() const { return m_fkTimer; }
 
+    // Starts the run, or starts it afresh: the tool strips are locked while it is set up, so it
+    // is never entered twice, but it may run inside the wait of a tick.
+    void Btn_cdfkClick();
+    // Does nothing unless a run is active. Stops fkTimer for its whole length.
     void fkTimerTimer();
 
 Q_SIGNALS:
     void tickDone();
 
 private:
+    // The tick's work; false when the course table could not be read or the next course has no
+    // link to open it.
+    bool checkCourses();
+    // The course's own link, the wait, then its first lecture. False when the course could not
+    // be opened; a failing lecture search does not count.
+    bool openFirstCourse(int row);
+    void clickLectureLink() const;
+
     const StudyContext &m_context;
+    CourseReader &m_reader;
+    Tfrm_cdfk &m_dialog;
+    FinishingActions &m_finishing;
+    QTimer &m_saveTimer;
     QTimer *m_fkTimer;
 };

@@ -14,6 +14,8 @@ public:
     virtual int pageCount() const = 0;
     // Closes tab page 1 when there is one; tab page 0 becomes the active page.
     virtual void closeSecondPage() = 0;
+    // Brings tab page i to the front; nothing happens when there is no such page.
+    virtual void setActivePage(int i) = 0;
     virtual void reloadPage(int i) = 0;
     virtual void navigatePage(int i, const QString &address) = 0;
     // The address tab page i shows, as text; empty when there is no such page.

@@ -106,6 +106,7 @@ void TestAutomationRoot::selfStoppingTicksRunAgain()
     QTimer *fzj = rig.root.keepAlive().keepAliveTimer();
     QTimer *fk = rig.root.courseRun().timer();
     rig.window.showPanel(); // the keep-alive acts only while the study panel shows
+    rig.state.autoSwitchMode = true; // and the course run only while a run is active
     bool stoppedDuringTick = true;
     // Seen from inside the tick (a direct connection runs within it): the tick's own timer is off.
     connect(&rig.root.keepAlive(), &KeepAlive::keepAliveTickDone, this, [&] { stoppedDuringTick &= !fzj->isActive(); });

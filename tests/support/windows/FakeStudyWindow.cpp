@@ -24,6 +24,13 @@ void FakeStudyWindow::closeSecondPage()
 {
     if (m_views.pageCount() > 1)
         m_views.remove(1);
+    m_activePage = 0;
+}
+
+void FakeStudyWindow::setActivePage(int i)
+{
+    if (i >= 0 && i < m_views.pageCount())
+        m_activePage = i;
 }
 
 void FakeStudyWindow::reloadPage(int i)

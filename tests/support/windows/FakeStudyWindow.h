@@ -21,6 +21,7 @@ public:
 
     // StudyWindow
     void closeSecondPage() override;
+    void setActivePage(int i) override;
     void reloadPage(int i) override;
     void navigatePage(int i, const QString &address) override;
     QString pageLocation(int i) const override;
@@ -40,6 +41,8 @@ public:
     QString panelCourse() const { return m_course; }
     bool buttonsEnabled() const { return m_buttonsEnabled; }
     bool closed() const { return m_closed; }
+    // The tab page last brought to the front (0 until one is).
+    int activePage() const { return m_activePage; }
 
 private:
     ViewList m_views;
@@ -50,4 +53,5 @@ private:
     QString m_course;
     bool m_buttonsEnabled = true;
     bool m_closed = false;
+    int m_activePage = 0;
 };

@@ -11,6 +11,7 @@ WindowFixture::WindowFixture(bool withDatabase, const Timings &timings)
     automation = std::make_unique<AutomationRoot>(
         timings, AutomationRoot::Services{*window, *window, wait, windows, QtWindowSystem::handleOf(window.get()),
                                           pubdata.studyState(), shutdown});
+    window->connectAutomation(*automation);
     automation->start();
 }
 

@@ -1,0 +1,30 @@
+#pragma once
+
+class CourseList;
+struct StudyContext;
+
+// Reads the platform's course-selection page into the course list: the whole table with the
+// course links, or only the progress column again.
+class CourseReader
+{
+public:
+    CourseReader(const StudyContext &context, CourseList &courses);
+    CourseReader(const CourseReader &) = delete;
+    CourseReader &operator=(const CourseReader &) = delete;
+
+    // Finds the course-selection page (in the first frame of tab page 1, which is then loaded
+    // into tab page 0, or in tab page 0 itself) and fills the list from it. False when there is
+    // no tab page 1 with a first frame, neither place shows the page, or a page operation fails;
+    // what was filled until then stays filled.
+    bool getallKC();
+    // Reads the progress column of the table in tab page 0 again. False, with the progress
+    // texts as they were, when tab page 0 does not show the course-selection page.
+    bool getall2KC();
+
+private:
+    bool readAll();
+    bool readProgress();
+
+    const StudyContext &m_context;
+    CourseList &m_courses;
+};

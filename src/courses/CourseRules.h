@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+// What the course run decides from texts alone: which page is the course-selection page, which
+// links open a course or a lecture, when a course is done, and how the minutes field reads.
+namespace CourseRules {
+
+// The platform marks a finished course with one of two exact texts. Anything else, 99%, a
+// blank before the percent sign or an empty cell, means there is still something to study.
+bool isFinished(const QString &progress);
+
+// The course-selection page names the table's columns and offers the survey; a page without all
+// three texts is some other page of the platform, wherever they stand on it.
+bool isCourseListPage(const QString &bodyText);
+
+// The link that opens a course: exactly this text, no blank around it, same character width.
+bool isCourseLink(const QString &linkText);
+
+// A lecture of a course page: its text holds both characters, in any order, anywhere.
+bool isLectureLink(const QString &linkText);
+
+// The first of count links (texts read by textAt, in document order) that is a lecture link, or
+// -1. No text past the one found is read: each read is a round trip to the page and may fail.
+int firstLectureLink(int count, const std::function<QString(int)> &textAt);
+
+// The minutes field as a number: a decimal whole number with an optional sign, blanks around it
+// allowed, within 32 bits. Anything else reads as 0, as the field has always done.
+std::int32_t minutesFromText(const QString &text);
+
+} // namespace CourseRules

@@ -1,0 +1,509 @@
+// The automatic run on a fake study window over real pages: the start with its choice, notice
+// and two-click opening of the first chosen unfinished course, every way out of the start, the
+// minute tick that returns to the course table and switches courses or ends the study, and
+// "自动换课" pressed again while a tick waits.
+
+#include "CourseFixture.h"
+#include "WindowTestMain.h"
+
+#include <QSignalSpy>
+
+using std::chrono::milliseconds;
+
+class TestCourseRun : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void pageNotFoundAtStart();
+    void choiceCancelled();
+    void startOpensFirstChosenUnfinished_data();
+    void startOpensFirstChosenUnfinished();
+    void startWithTheTableInTheFrame();
+    void lectureOnTheCoursePage_data();
+    void lectureOnTheCoursePage();
+    void everyChosenCourseFinishedAtStart_data();
+    void everyChosenCourseFinishedAtStart();
+    void openingFails_data();
+    void openingFails();
+
+    void tickWhileTheCourseGoesOn_data();
+    void tickWhileTheCourseGoesOn();
+    void tickSwitchesToTheNextChosenCourse();
+    void lastCourseFinished_data();
+    void lastCourseFinished();
+    void courseTableGone();
+    void switchWithoutLinkStaysOnTheNewCourse();
+    void idleTickDoesNothing();
+    void startPressedDuringATick_data();
+    void startPressedDuringATick();
+};
+
+namespace {
+
+const QString kNoCourseList = QStringLiteral("第二个网页标签必须进入选课页面之后再使用此功能.");
+const QString kNotice
+    = QStringLiteral("注意：\n\n    使用此功能时，请不要自动手动选择课程学习，软件会自动从你所选择的课程一门门学习\n"
+                     "您若手工更改课程学习则可能会导致课程没学完。");
+const QString kStartPause = QStringLiteral("软件暂停5秒，请稍候。");
+const QString kStartFailed = QStringLiteral("选择课程自动换课学习失败。");
+const QString kRunning = QStringLiteral("系统已进入自动换课学习所有课程的模式。");
+const QString kTickFailed = QStringLiteral("定时检查自动换课时读取课程进度失败。请检查第一页面是否在课程选择页面。");
+const QString kSwitching = QStringLiteral("开始自动换课。");
+const QString kSwitchPause = QStringLiteral("软件暂停10秒，请稍候。");
+const QString kSwitched = QStringLiteral("自动换课成功。");
+const QString kLastCourse = QStringLiteral("已经是最后一门课程了，自动换课程失败！");
+const QString kStopped = QStringLiteral("已超过规定学习时间，停止挂机。");
+const QString kShuttingDown = QStringLiteral("已超过规定学习时间，系统正在自动关机。");
+const QString kDone = QStringLiteral("已完成");
+
+const milliseconds kLinkWait(53);
+const milliseconds kOpenWait(101);
+
+QList<CourseTableRow> courses(const QStringList &progress)
+{
+    QList<CourseTableRow> rows;
+    for (qsizetype k = 0; k < progress.size(); ++k)
+        rows.append({QStringLiteral("课程%1").arg(k + 1), progress.at(k)});
+    return rows;
+}
+
+// What the run looks like once set up, whichever way the start went.
+void checkStartEnded(CourseFixture &f, bool running)
+{
+    QVERIFY(f.window.buttonsEnabled());
+    QVERIFY(f.saveTimer.isActive());
+    QCOMPARE(f.run.timer()->isActive(), running);
+    QCOMPARE(f.state.autoSwitchMode, running);
+}
+
+QStringList statusesSince(const FakeStudyWindow &window, qsizetype from)
+{
+    return window.statusHistory().mid(from);
+}
+
+} // namespace
+
+void TestCourseRun::pageNotFoundAtStart()
+{
+    CourseFixture f(courses({QStringLiteral("0%")}));
+    QVERIFY(f.ok);
+    f.window.closeSecondPage();
+    f.window.setStatusFailed(true);
+    QSignalSpy shown(&f.dialog, &Tfrm_cdfk::formShown);
+    MessageBoxes::setNextAnswer(QMessageBox::Ok);
+    f.run.Btn_cdfkClick();
+    QCOMPARE(MessageBoxes::shown().size(), 1);
+    QCOMPARE(MessageBoxes::shown().constFirst().kind, MessageBoxes::Kind::Plain);
+    QCOMPARE(MessageBoxes::shown().constFirst().text, kNoCourseList);
+    QCOMPARE(shown.count(), 0);
+    checkStartEnded(f, false);
+    // A new start has set the bar back; a missing page is the box's business, not the bar's.
+    QVERIFY(!f.window.statusFailed());
+    QVERIFY(f.window.statusHistory().isEmpty());
+}
+
+void TestCourseRun::choiceCancelled()
+{
+    CourseFixture f(courses({QStringLiteral("0%"), QStringLiteral("0%")}));
+    QVERIFY(f.ok);
+    bool lockedDuringChoice = false;
+    f.onDialog([&](Tfrm_cdfk &d) {
+        // The start is being set up: strips locked, both timers off, the run marked active.
+        lockedDuringChoice = !f.window.buttonsEnabled() && !f.saveTimer.isActive() && !f.run.timer()->isActive()
+            && f.state.autoSwitchMode;
+        QCOMPARE(d.CheckListBox1->count(), 2);
+        d.CheckListBox1->item(0)->setCheckState(Qt::Checked);
+        d.Button2->click();
+    });
+    f.run.Btn_cdfkClick();
+    QVERIFY(lockedDuringChoice);
+    QVERIFY(MessageBoxes::shown().isEmpty());
+    checkStartEnded(f, false);
+    QCOMPARE(f.state.courseListUrl, f.site.listUrl().toString());
+    QVERIFY(f.wait.waits().isEmpty());
+    QVERIFY(f.window.statusHistory().isEmpty());
+}
+
+void TestCourseRun::startOpensFirstChosenUnfinished_data()
+{
+    QTest::addColumn<QStringList>("progress");
+    QTest::addColumn<QList<int>>("chosen");
+    QTest::addColumn<int>("first"); // entry of the course opened
+    QTest::newRow("first chosen") << QStringList{QStringLiteral("10%"), QStringLiteral("0%"), QStringLiteral("0%")}
+                                  << QList<int>{1, 2} << 1;
+    QTest::newRow("finished chosen courses skipped")
+        << QStringList{kDone, QStringLiteral("100%"), QStringLiteral("99%")} << QList<int>{0, 1, 2} << 2;
+    QTest::newRow("unchecked course skipped, unfinished or not")
+        << QStringList{QStringLiteral("0%"), kDone, QStringLiteral("5%")} << QList<int>{1, 2} << 2;
+}
+
+void TestCourseRun::startOpensFirstChosenUnfinished()
+{
+    QFETCH(QStringList, progress);
+    QFETCH(QList<int>, chosen);
+    QFETCH(int, first);
+    CourseFixture f(courses(progress));
+    QVERIFY(f.ok);
+    f.window.setStatusFailed(true);
+    bool lockedDuringWait = false;
+    f.choose(chosen);
+    f.arriveDuring(0, CourseSite::coursePath(first + 1), [&] {
+        lockedDuringWait = !f.window.buttonsEnabled() && !f.saveTimer.isActive() && !f.run.timer()->isActive();
+    });
+    f.run.Btn_cdfkClick();
+
+    QCOMPARE(MessageBoxes::shown().size(), 1);
+    QCOMPARE(MessageBoxes::shown().constFirst().kind, MessageBoxes::Kind::Information);
+    QCOMPARE(MessageBoxes::shown().constFirst().text, kNotice);
+    QCOMPARE(f.state.courseRow, first);
+    QCOMPARE(f.state.courseListUrl, f.site.listUrl().toString());
+    QCOMPARE(f.wait.waits(), QList<milliseconds>{kLinkWait});
+    QVERIFY(lockedDuringWait);
+    QCOMPARE(f.window.statusHistory(), (QStringList{kStartPause, kRunning}));
+    QVERIFY(!f.window.statusFailed());
+    checkStartEnded(f, true);
+    // The second click: the course's first lecture, and no other.
+    QVERIFY(waitForPage(f.tab(0), f.site.url(CourseSite::lecturePath(first + 1, 1))));
+    QCOMPARE(f.site.allLectureRequests(), 1);
+}
+
+void TestCourseRun::startWithTheTableInTheFrame()
+{
+    CourseFixture f(courses({QStringLiteral("0%"), QStringLiteral("0%")}), ListPlace::Frame);
+    QVERIFY(f.ok);
+    f.choose({1});
+    f.arriveDuring(0, QStringLiteral("/list.html"));
+    f.arriveDuring(1, CourseSite::coursePath(2));
+    f.run.Btn_cdfkClick();
+    QCOMPARE(f.window.activePage(), 0);
+    // The address taken for the ticks is the one tab page 0 was given, not the learning space's.
+    QCOMPARE(f.state.courseListUrl, f.site.listUrl().toString());
+    QCOMPARE(f.wait.waits(), (QList<milliseconds>{milliseconds(31), kLinkWait}));
+    QCOMPARE(f.window.statusText(), kRunning);
+    QVERIFY(waitForPage(f.tab(0), f.site.url(CourseSite::lecturePath(2, 1))));
+    checkStartEnded(f, true);
+}
+
+void TestCourseRun::lectureOnTheCoursePage_data()
+{
+    QTest::addColumn<QStringList>("lectures");
+    QTest::addColumn<int>("opened"); // lecture link (from 1) clicked, 0 for none
+    QTest::newRow("last lecture listed first")
+        << QStringList{QStringLiteral("第3讲 总结"), QStringLiteral("第1讲 概述")} << 1;
+    QTest::newRow("after other links") << QStringList{QStringLiteral("课程介绍"), QStringLiteral("讲义"),
+        QStringLiteral("第二讲")} << 3;
+    QTest::newRow("no lecture link") << QStringList{QStringLiteral("课程介绍"), QStringLiteral("第1章")} << 0;
+}
+
+void TestCourseRun::lectureOnTheCoursePage()
+{
+    QFETCH(QStringList, lectures);
+    QFETCH(int, opened);
+    CourseFixture f(courses({QStringLiteral("0%")}));
+    QVERIFY(f.ok);
+    f.site.lectures.insert(1, lectures);
+    f.site.publish();
+    f.startWith({0}, 1);
+    // Opened or not, the run is on.
+    QCOMPARE(f.window.statusHistory(), (QStringList{kStartPause, kRunning}));
+    checkStartEnded(f, true);
+    if (opened > 0)
+        QVERIFY(waitForPage(f.tab(0), f.site.url(CourseSite::lecturePath(1, opened))));
+    QVERIFY(loadMarker(f.tab(0), f.site.url(QStringLiteral("/home.html"))));
+    QCOMPARE(f.site.allLectureRequests(), opened > 0 ? 1 : 0);
+}
+
+void TestCourseRun::everyChosenCourseFinishedAtStart_data()
+{
+    QTest::addColumn<int>("finishAction");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("pagesAfter");
+    QTest::addColumn<int>("shutdowns");
+    QTest::newRow("stop idling") << 0 << kStopped << 1 << 0;
+    QTest::newRow("shut down") << 2 << kShuttingDown << 2 << 1;
+}
+
+void TestCourseRun::everyChosenCourseFinishedAtStart()
+{
+    QFETCH(int, finishAction);
+    QFETCH(QString, message);
+    QFETCH(int, pagesAfter);
+    QFETCH(int, shutdowns);
+    CourseFixture f(courses({kDone, QStringLiteral("100%"), QStringLiteral("5%")}));
+    QVERIFY(f.ok);
+    f.state.finishAction = finishAction; // the dialog shows it and OK keeps it
+    f.choose({0, 1});
+    f.run.Btn_cdfkClick();
+    QCOMPARE(f.state.courseRow, -1);
+    QCOMPARE(f.window.statusHistory(), (QStringList{kLastCourse, message}));
+    QVERIFY(f.window.statusFailed());
+    QCOMPARE(f.window.pageCount(), pagesAfter);
+    QCOMPARE(f.shutdown.requests, shutdowns);
+    // The finishing action's own wait only: no course is opened.
+    QCOMPARE(f.wait.waits(), QList<milliseconds>{milliseconds(7)});
+    checkStartEnded(f, false);
+    QVERIFY(loadMarker(f.tab(0), f.site.url(QStringLiteral("/home.html"))));
+    for (int k = 1; k <= 3; ++k)
+        QCOMPARE(f.site.server.requests(CourseSite::coursePath(k)), 0);
+}
+
+void TestCourseRun::openingFails_data()
+{
+    QTest::addColumn<bool>("courseLink"); // the chosen course's row has its link
+    QTest::addColumn<bool>("pageChanged"); // tab page 0 leaves the table while the dialog is open
+    QTest::newRow("no link position for the course") << false << false;
+    QTest::newRow("no link at the position") << true << true;
+}
+
+void TestCourseRun::openingFails()
+{
+    QFETCH(bool, courseLink);
+    QFETCH(bool, pageChanged);
+    QList<CourseTableRow> rows = courses({QStringLiteral("0%"), QStringLiteral("0%")});
+    rows[1].link = courseLink;
+    CourseFixture f(rows);
+    QVERIFY(f.ok);
+    f.onDialog([&](Tfrm_cdfk &d) {
+        if (pageChanged)
+            QVERIFY(load(f.tab(0), f.site.url(QStringLiteral("/home.html"))));
+        d.CheckListBox1->item(1)->setCheckState(Qt::Checked);
+        d.Button1->click();
+    });
+    MessageBoxes::setNextAnswer(QMessageBox::Ok);
+    f.run.Btn_cdfkClick();
+    QCOMPARE(f.window.statusHistory(), QStringList{kStartFailed});
+    QVERIFY(f.window.statusFailed());
+    QVERIFY(f.wait.waits().isEmpty());
+    checkStartEnded(f, false);
+    QCOMPARE(f.site.server.requests(CourseSite::coursePath(2)), 0);
+}
+
+void TestCourseRun::tickWhileTheCourseGoesOn_data()
+{
+    QTest::addColumn<bool>("onTheList");
+    QTest::newRow("tab page 0 elsewhere: back to the table") << false;
+    QTest::newRow("tab page 0 on the table: reloaded") << true;
+}
+
+void TestCourseRun::tickWhileTheCourseGoesOn()
+{
+    QFETCH(bool, onTheList);
+    CourseFixture f(courses({QStringLiteral("10%"), QStringLiteral("0%")}));
+    QVERIFY(f.ok);
+    f.startWith({0, 1}, 1);
+    QVERIFY(waitForPage(f.tab(0), f.site.url(CourseSite::lecturePath(1, 1))));
+    if (onTheList)
+        QVERIFY(load(f.tab(0), f.site.listUrl()));
+    f.site.setProgress(1, QStringLiteral("60%"));
+    const int listLoads = f.site.server.requests(QStringLiteral("/list.html"));
+    const qsizetype statuses = f.window.statusHistory().size();
+    const qsizetype waits = f.wait.waits().size();
+
+    bool timerOffDuringWait = false;
+    f.arriveDuring(0, QStringLiteral("/list.html"), [&] { timerOffDuringWait = !f.run.timer()->isActive(); });
+    QSignalSpy done(&f.run, &CourseRun::tickDone);
+    f.run.fkTimerTimer();
+    QCOMPARE(done.count(), 1);
+    QVERIFY(timerOffDuringWait);
+    QCOMPARE(f.site.server.requests(QStringLiteral("/list.html")), listLoads + 1);
+    QCOMPARE(f.wait.waits().mid(waits), QList<milliseconds>{kOpenWait});
+    QCOMPARE(f.dialog.courses().progress(0), QStringLiteral("60%"));
+    // Nothing else: the same course, the same status line, the timer on again.
+    QCOMPARE(f.state.courseRow, 0);
+    QCOMPARE(f.window.statusHistory().size(), statuses);
+    QVERIFY(f.run.timer()->isActive());
+    QVERIFY(f.state.autoSwitchMode);
+}
+
+void TestCourseRun::tickSwitchesToTheNextChosenCourse()
+{
+    CourseFixture f(courses({QStringLiteral("10%"), QStringLiteral("0%"), QStringLiteral("0%"), QStringLiteral("0%")}));
+    QVERIFY(f.ok);
+    f.startWith({0, 2, 3}, 1);
+    // The first course is done; the next chosen one is already finished; the one after is not.
+    f.site.rows[0].progress = kDone;
+    f.site.rows[2].progress = QStringLiteral("100%");
+    f.site.publish();
+    const qsizetype statuses = f.window.statusHistory().size();
+    const qsizetype waits = f.wait.waits().size();
+    int timerOnDuringWaits = 0;
+    f.arriveDuring(0, QStringLiteral("/list.html"), [&] { timerOnDuringWaits += f.run.timer()->isActive(); });
+    f.arriveDuring(1, CourseSite::coursePath(4), [&] { timerOnDuringWaits += f.run.timer()->isActive(); });
+    f.run.fkTimerTimer();
+    QCOMPARE(timerOnDuringWaits, 0);
+    QCOMPARE(f.state.courseRow, 3);
+    QCOMPARE(statusesSince(f.window, statuses), (QStringList{kSwitching, kSwitchPause, kSwitched}));
+    QCOMPARE(f.wait.waits().mid(waits), (QList<milliseconds>{kOpenWait, kOpenWait}));
+    QVERIFY(waitForPage(f.tab(0), f.site.url(CourseSite::lecturePath(4, 1))));
+    QCOMPARE(f.site.server.requests(CourseSite::coursePath(2)), 0);
+    QCOMPARE(f.site.server.requests(CourseSite::coursePath(3)), 0);
+    QVERIFY(f.run.timer()->isActive());
+    QVERIFY(f.saveTimer.isActive());
+    QVERIFY(!f.window.statusFailed());
+    QCOMPARE(f.shutdown.requests, 0);
+}
+
+void TestCourseRun::lastCourseFinished_data()
+{
+    QTest::addColumn<int>("finishAction");
+    QTest::newRow("stop idling") << 0;
+    QTest::newRow("shut down") << 2;
+}
+
+void TestCourseRun::lastCourseFinished()
+{
+    QFETCH(int, finishAction);
+    CourseFixture f(courses({QStringLiteral("0%"), QStringLiteral("10%")}));
+    QVERIFY(f.ok);
+    f.state.finishAction = finishAction;
+    f.startWith({0}, 1);
+    f.site.setProgress(1, QStringLiteral("100%"));
+    const qsizetype statuses = f.window.statusHistory().size();
+    f.arriveDuring(0, QStringLiteral("/list.html"));
+    f.run.fkTimerTimer();
+    QCOMPARE(
+        statusesSince(f.window, statuses), (QStringList{kLastCourse, finishAction == 0 ? kStopped : kShuttingDown}));
+    QCOMPARE(f.state.courseRow, 0);
+    QCOMPARE(f.shutdown.requests, finishAction == 0 ? 0 : 1);
+    QCOMPARE(f.state.autoSwitchMode, finishAction != 0);
+    QVERIFY(f.run.timer()->isActive());
+    QVERIFY(f.saveTimer.isActive());
+    QVERIFY(f.window.buttonsEnabled());
+    // The unchecked course after it is not studied.
+    QCOMPARE(f.site.server.requests(CourseSite::coursePath(2)), 0);
+
+    // The next tick: after stopping it does nothing; a computer still running is shut down again.
+    const qsizetype waits = f.wait.waits().size();
+    if (finishAction != 0)
+        f.arriveDuring(0, QStringLiteral("/list.html"));
+    f.run.fkTimerTimer();
+    QCOMPARE(f.shutdown.requests, finishAction == 0 ? 0 : 2);
+    QCOMPARE(f.wait.waits().size() == waits, finishAction == 0);
+    QVERIFY(f.run.timer()->isActive());
+}
+
+void TestCourseRun::courseTableGone()
+{
+    CourseFixture f(courses({QStringLiteral("0%"), QStringLiteral("0%")}));
+    QVERIFY(f.ok);
+    f.startWith({0, 1}, 1);
+    // The platform has logged the student out: its address shows the login page now.
+    f.site.server.set(
+        QStringLiteral("/list.html"), QStringLiteral("<!DOCTYPE html><title>登录</title><p>请重新登录</p>"));
+    const qsizetype statuses = f.window.statusHistory().size();
+    for (int tick = 0; tick < 2; ++tick) {
+        f.arriveDuring(0, QStringLiteral("/list.html"));
+        f.run.fkTimerTimer();
+        QVERIFY(f.run.timer()->isActive());
+    }
+    QCOMPARE(statusesSince(f.window, statuses), (QStringList{kTickFailed, kTickFailed}));
+    // A tick leaves the bar's colour alone, and the run goes on trying.
+    QVERIFY(!f.window.statusFailed());
+    QVERIFY(f.state.autoSwitchMode);
+    QCOMPARE(f.state.courseRow, 0);
+    QCOMPARE(f.dialog.courses().progress(0), QStringLiteral("0%"));
+}
+
+void TestCourseRun::switchWithoutLinkStaysOnTheNewCourse()
+{
+    QList<CourseTableRow> rows = courses({QStringLiteral("0%"), QStringLiteral("0%"), QStringLiteral("0%")});
+    rows[2].link = false;
+    CourseFixture f(rows);
+    QVERIFY(f.ok);
+    f.startWith({0, 2}, 1);
+    f.site.setProgress(1, kDone);
+    const qsizetype statuses = f.window.statusHistory().size();
+    f.arriveDuring(0, QStringLiteral("/list.html"));
+    f.run.fkTimerTimer();
+    QCOMPARE(statusesSince(f.window, statuses), QStringList{kTickFailed});
+    QCOMPARE(f.state.courseRow, 2);
+    QVERIFY(f.run.timer()->isActive());
+
+    // The following ticks wait for that course to be finished, without opening it.
+    f.arriveDuring(0, QStringLiteral("/list.html"));
+    f.run.fkTimerTimer();
+    QCOMPARE(statusesSince(f.window, statuses), QStringList{kTickFailed});
+    QCOMPARE(f.state.courseRow, 2);
+    QVERIFY(loadMarker(f.tab(0), f.site.url(QStringLiteral("/home.html"))));
+    QCOMPARE(f.site.server.requests(CourseSite::coursePath(3)), 0);
+    QCOMPARE(f.site.lectureRequests(3, 1), 0);
+}
+
+void TestCourseRun::idleTickDoesNothing()
+{
+    CourseFixture f(courses({kDone}));
+    QVERIFY(f.ok);
+    f.state.courseListUrl = f.site.url(QStringLiteral("/home.html")).toString();
+    f.run.timer()->start();
+    QSignalSpy done(&f.run, &CourseRun::tickDone);
+    f.run.fkTimerTimer();
+    QCOMPARE(done.count(), 1);
+    QVERIFY(f.wait.waits().isEmpty());
+    QVERIFY(f.window.statusHistory().isEmpty());
+    QVERIFY(f.run.timer()->isActive());
+    QVERIFY(loadMarker(f.tab(0), f.site.url(QStringLiteral("/menu.html"))));
+    QCOMPARE(f.site.server.requests(QStringLiteral("/home.html")), 0);
+}
+
+void TestCourseRun::startPressedDuringATick_data()
+{
+    QTest::addColumn<bool>("chosenAgain");
+    QTest::newRow("chosen again") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestCourseRun::startPressedDuringATick()
+{
+    QFETCH(bool, chosenAgain);
+    CourseFixture f(courses({QStringLiteral("0%"), QStringLiteral("0%"), QStringLiteral("0%")}));
+    QVERIFY(f.ok);
+    f.state.finishAction = 2;
+    f.startWith({0, 1}, 1);
+    // The current course is finished by the time the tick reads the table.
+    f.site.setProgress(1, kDone);
+    const qsizetype statuses = f.window.statusHistory().size();
+
+    bool timerOffInStart = false;
+    f.arriveDuring(0, QStringLiteral("/list.html"), [&] {
+        // The strips are open while a tick waits: the student presses "自动换课".
+        QVERIFY(f.window.buttonsEnabled());
+        if (chosenAgain) {
+            f.onDialog([&](Tfrm_cdfk &d) {
+                timerOffInStart = !f.run.timer()->isActive();
+                d.CheckListBox1->item(2)->setCheckState(Qt::Checked);
+                d.Button1->click();
+            });
+            MessageBoxes::setNextAnswer(QMessageBox::Ok);
+            f.arriveDuring(0, CourseSite::coursePath(3));
+        } else {
+            f.onDialog([&](Tfrm_cdfk &d) {
+                timerOffInStart = !f.run.timer()->isActive();
+                d.Button2->click();
+            });
+        }
+        f.run.Btn_cdfkClick();
+    });
+    f.run.fkTimerTimer();
+    QVERIFY(timerOffInStart);
+    QVERIFY(f.run.timer()->isActive());
+    QCOMPARE(f.shutdown.requests, 0);
+    QVERIFY(loadMarker(f.tab(0), f.site.url(QStringLiteral("/home.html"))));
+    // The course the old choice would have switched to is not opened.
+    QCOMPARE(f.site.server.requests(CourseSite::coursePath(2)), 0);
+    if (chosenAgain) {
+        // The tick goes on with the new choice; tab page 0 shows the new course by then, so its
+        // reading fails, and the run is on with the course the start opened.
+        QCOMPARE(f.state.courseRow, 2);
+        QVERIFY(f.state.autoSwitchMode);
+        QCOMPARE(statusesSince(f.window, statuses), (QStringList{kStartPause, kRunning, kTickFailed}));
+        QCOMPARE(f.site.lectureRequests(3, 1), 1);
+    } else {
+        // The run was called off: the tick takes neither a course nor the finishing action.
+        QVERIFY(!f.state.autoSwitchMode);
+        QVERIFY(f.window.statusHistory().size() == statuses);
+        QCOMPARE(f.state.courseRow, 0);
+    }
+}
+
+VARNELLE_WINDOW_TEST_MAIN(TestCourseRun)
+#include "tst_courserun.moc"
