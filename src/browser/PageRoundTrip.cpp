@@ -31,6 +31,11 @@ QVariant PageRoundTrip::run(WebPage *page, quint64 generation, const QString &sc
     if (page->isRenderProcessGone())
         throw PageError(QStringLiteral("the page has lost its render process and not loaded again since"));
 
+    // A step that runs while a page's box is open (a timer firing inside the box) would wait its
+    // whole limit and keep the box from closing after it is answered: it fails at once instead.
+    if (WebPage::engineHeldByBox())
+        throw PageError(QStringLiteral("a page's box holds the engine"));
+
     QPointer<WebPage> guard(page);
     QEventLoop loop;
     auto answer = std::make_shared<Answer>();

@@ -19,6 +19,13 @@ WebPage::WebPage(QWebEngineProfile *profile, QObject *parent)
     });
 }
 
+int WebPage::s_openBoxes = 0;
+
+bool WebPage::engineHeldByBox()
+{
+    return s_openBoxes > 0;
+}
+
 QWidget *WebPage::dialogOwner() const
 {
     if (m_dialogOwner)
@@ -109,7 +116,11 @@ bool WebPage::ask(PageDialog::Kind kind, const QString &message, const QString &
     connect(rendererEnd, &ProcessEndWatch::ended, box, &QDialog::reject);
     Q_EMIT dialogOpened(box);
 
+    // The box runs inside one of the engine's own calls: until it closes, the engine does no work
+    // for any page, so nothing may wait for a page's answer meanwhile.
+    ++s_openBoxes;
     const bool yes = box && box->exec() == QDialog::Accepted && box;
+    --s_openBoxes;
     if (yes && text)
         *text = box->promptText();
     delete box.data();

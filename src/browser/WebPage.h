@@ -52,6 +52,8 @@ public:
 
     // The text with which the engine asks, through javaScriptConfirm, whether to leave the page.
     static QString leavePageQuestion();
+    // True while a page's box is open: the engine then answers no page until it closes.
+    static bool engineHeldByBox();
 
     // Back, forward and reload ask for another document: open boxes are answered "no" first.
     void triggerAction(WebAction action, bool checked = false) override;
@@ -77,6 +79,7 @@ private:
     NewWindowHandler m_newWindowHandler;
     quint64 m_generation = 0;
     bool m_renderProcessGone = false;
+    static int s_openBoxes;
     QPointer<QWidget> m_dialogOwner;
     QList<QPointer<PageDialog>> m_openDialogs;
     bool m_deleteAfterDialogs = false;
