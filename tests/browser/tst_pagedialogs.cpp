@@ -11,10 +11,12 @@
 #include "browser/DialogDismissal.h"
 #include "browser/PageAccess.h"
 #include "browser/PageDialog.h"
+#include "browser/PageError.h"
 #include "browser/QtWindowSystem.h"
 #include "browser/WebPage.h"
 #include "browser/WebView.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -113,6 +115,7 @@ private Q_SLOTS:
     void dismissalAnswersPageBoxes_data();
     void dismissalAnswersPageBoxes();
     void clickRaisingAnAlertReturnsOnceAnswered();
+    void pageOperationsDuringABoxFailAtOnce();
     void boxOfAGoneDocumentAnswersNo_data();
     void boxOfAGoneDocumentAnswersNo();
     void leavePageQuestion_data();
@@ -256,6 +259,45 @@ void TestPageDialogs::clickRaisingAnAlertReturnsOnceAnswered()
     QCOMPARE(watch.seen.constFirst().result, int(QDialog::Accepted));
     QCOMPARE(access.ElementText(access.PageElement(access.TabDocument(0), QStringLiteral("out"))),
              QStringLiteral("after the box"));
+}
+
+void TestPageDialogs::pageOperationsDuringABoxFailAtOnce()
+{
+    WebView *view = openPage(QStringLiteral("/dialogs.html"));
+    QVERIFY(view);
+    WebView *other = openPage(QStringLiteral("/second.html"));
+    QVERIFY(other);
+    BoxWatch watch(view->webPage());
+    PageAccess access(*m_tabs, m_timings);
+    const PageElementRef button = access.PageElement(access.TabDocument(0), QStringLiteral("alerting"));
+    // A timer tick inside the open box (as the panel and keep-alive ticks run there) reads a page:
+    // the engine answers nobody while the box is open, so the read fails at once rather than
+    // holding the box open for the whole page-script limit after it has been answered.
+    qint64 readMs = -1;
+    bool readFailed = false;
+    watch.whileOpen = [&](PageDialog *box, qsizetype) {
+        QElapsedTimer clock;
+        clock.start();
+        for (int tab : {0, 1}) {
+            try {
+                access.BodyText(access.TabDocument(tab));
+            } catch (const PageError &) {
+                readFailed = true;
+            }
+        }
+        readMs = clock.elapsed();
+        box->accept();
+    };
+
+    access.ClickElement(button);
+
+    QCOMPARE(watch.seen.size(), 1);
+    QVERIFY(readFailed);
+    QVERIFY2(readMs >= 0 && readMs < 1000, qPrintable(QString::number(readMs)));
+    // Once the box is closed, the pages answer again.
+    QCOMPARE(access.ElementText(access.PageElement(access.TabDocument(0), QStringLiteral("out"))),
+             QStringLiteral("after the box"));
+    QVERIFY(access.BodyText(access.TabDocument(1)).contains(QStringLiteral("second page")));
 }
 
 // --- Boxes whose document goes ----------------------------------------------------------------
