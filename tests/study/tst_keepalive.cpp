@@ -4,6 +4,11 @@
 #include "PlayerFixture.h"
 #include "WindowTestMain.h"
 #include "study/KeepAlive.h"
+#include "study/StudyPanelWatch.h"
+
+#include <QElapsedTimer>
+
+#include <csignal>
 
 #include <QSignalSpy>
 
@@ -32,6 +37,7 @@ private Q_SLOTS:
     void ownTimerIsOffForTheWholeTick();
     void playerReplacedDuringAWaitFailsTheStep();
     void playerGoneDuringRecovery();
+    void playerRendererDies();
 };
 
 void TestKeepAlive::panelHiddenMeansNothingHappens()
@@ -264,6 +270,36 @@ void TestKeepAlive::playerGoneDuringRecovery()
     QCOMPARE(f.window.statusHistory(), QStringList{kStalled});
     QCOMPARE(f.wait.waits().size(), 1);
     QCOMPARE(f.server.requests(QStringLiteral("/player.html")), loads);
+}
+
+void TestKeepAlive::playerRendererDies()
+{
+    PlayerFixture f;
+    QVERIFY(f.ok);
+    KeepAlive keepAlive(f.context);
+    StudyPanelWatch watch(f.context);
+    watch.TSTimerTimer();
+    QVERIFY(f.window.panelVisible());
+    QSignalSpy died(f.window.tabView(1)->page(), &QWebEnginePage::renderProcessTerminated);
+    ::kill(static_cast<pid_t>(f.window.tabView(1)->page()->renderProcessPid()), SIGKILL);
+    QVERIFY(died.wait(10000));
+
+    // Every tick ends at once; the panel goes, and with it the keep-alive's work.
+    QElapsedTimer clock;
+    clock.start();
+    keepAlive.GXTimerTimer();
+    keepAlive.fzjTimerTimer();
+    watch.TSTimerTimer();
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!f.window.panelVisible());
+    keepAlive.fzjTimerTimer();
+    QVERIFY(f.wait.waits().isEmpty());
+    // A reload brings the player back, and the panel with it.
+    QSignalSpy reloaded(f.window.tabView(1), &WebView::documentComplete);
+    f.window.reloadPage(1);
+    QVERIFY(reloaded.wait(20000));
+    watch.TSTimerTimer();
+    QVERIFY(f.window.panelVisible());
 }
 
 VARNELLE_WINDOW_TEST_MAIN(TestKeepAlive)
