@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <memory>
 
 // The program against the simulated platform, both at one scale: the platform runs `speed`
@@ -21,8 +22,21 @@ struct StudyRunFixture {
         : platform(options)
     {
         started = platform.start();
-        fixture = std::make_unique<WindowFixture>(true, Timings::defaults().scaled(1.0 / options.speed));
+        fixture = std::make_unique<WindowFixture>(true, timingsFor(options.speed));
         fixture->window->resize(1200, 800);
+    }
+
+    // The program's table at the platform's speed. The waits that cover a round trip to the
+    // platform (a save's request before a reload, a page's load) keep room for one: the speed-up
+    // shortens the platform's minutes, not the network's milliseconds.
+    static Timings timingsFor(double speed)
+    {
+        using namespace std::chrono_literals;
+        Timings t = Timings::defaults().scaled(1.0 / speed);
+        t.chapterStepWait = std::max(t.chapterStepWait, Timings::ms(300));
+        t.stallSaveWait = std::max(t.stallSaveWait, Timings::ms(300));
+        t.stallReloadWait = std::max(t.stallReloadWait, Timings::ms(600));
+        return t;
     }
 
     Tfrm_main &window() { return *fixture->window; }

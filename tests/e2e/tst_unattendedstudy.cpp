@@ -56,12 +56,22 @@ void TestUnattendedStudy::studiesACourseToTheEnd()
     const double saved = study[QStringLiteral("savedMs")].toDouble();
     const double lost = study[QStringLiteral("lostMs")].toDouble();
     const double stalled = study[QStringLiteral("stalledMs")].toDouble();
-    qInfo("open %.0f s, credited %.0f s (%.1f%%), stalled %.0f s, lost %.1f s", open / 1000, saved / 1000,
-          100 * saved / open, stalled / 1000, lost / 1000);
+    // Page loads and the player's start take real seconds, which the platform's speed-up turns
+    // into simulated minutes that a real platform does not have; they are excused like the stalls.
+    const double loading = study[QStringLiteral("waitingMs")].toDouble();
+    qInfo("open %.0f s, credited %.0f s (%.1f%%), stalled %.0f s, loading %.0f s, chapter full %.0f s, hidden %.0f s,"
+          " lost %.1f s",
+          open / 1000, saved / 1000, 100 * saved / open, stalled / 1000, loading / 1000,
+          study[QStringLiteral("fullMs")].toDouble() / 1000, study[QStringLiteral("hiddenMs")].toDouble() / 1000,
+          lost / 1000);
     // A stalled clock earns nothing until the player is reloaded; everything else the player was
     // open is credited, and nothing counted is thrown away.
-    QVERIFY2(saved >= 0.95 * (open - stalled),
-             qPrintable(QStringLiteral("credited %1 of %2 ms open, %3 ms stalled").arg(saved).arg(open).arg(stalled)));
+    QVERIFY2(saved >= 0.95 * (open - stalled - loading),
+             qPrintable(QStringLiteral("credited %1 of %2 ms open, %3 ms stalled, %4 ms loading")
+                            .arg(saved)
+                            .arg(open)
+                            .arg(stalled)
+                            .arg(loading)));
     QVERIFY2(lost <= 2000, qPrintable(QStringLiteral("lost %1 ms").arg(lost)));
     // Each stall is found and recovered within a few keep-alive ticks (ten seconds each).
     const int stalls = study[QStringLiteral("stalls")].toInt(int(open / 1000 / options.stallAfterSeconds) + 1);
