@@ -35,6 +35,11 @@ constexpr OptionInfo kOptions[] = {
     {"slow-ms", "MS", "Fault: every page is answered after this many simulated milliseconds. 0 = off (default)."},
     {"expire-after", "SECONDS", "Fault: a session ends this many simulated seconds after its login; every page then leads to the login page. 0 = off (default)."},
     {"missing-study-link", "ROW", "Fault: course row ROW (from 1) of the course table has no 学习课程 link. 0 = off (default)."},
+    {"study-link-before-table", nullptr, "Fault: the course-selection page has one more 学习课程 link, above the course table (it opens the last course)."},
+    {"empty-course-table", nullptr, "Fault: the course table has its header row only, no courses."},
+    {"without-survey", nullptr, "Fault: the course-selection page shows 课程名称 and 操作 but nowhere 调查问卷 (no questionnaire column)."},
+    {"plain-lecture-links", nullptr, "Fault: a course page's lecture links read 进入学习; no link there has both 第 and 讲 in its text."},
+    {"lectures-reversed", nullptr, "Fault: a course page lists its lectures last first (its first lecture link is the last lecture)."},
     {"missing-login-input", "ID", "Fault: the login page lacks this element: tbx_UserID, tbx_UserName, tbx_Password or btn_Login."},
     {"missing-player-element", "ID", "Fault: the course player lacks this element: btnSavePos, btnClose or hyNextWareLink (the control is still there for a person, without its id)."},
     {"player-without-frame", nullptr, "Fault: the course player has no frames; the study time (LenInfoDiv) and the courseware are part of the player's own page."},
@@ -176,6 +181,16 @@ bool SimOptions::set(const QString &name, const QString &value, QString *error)
         ok = readDouble(value, 0, 1e7, &expireAfterSeconds);
     } else if (name == "missing-study-link"_L1) {
         ok = readInt(value, 0, 20, &missingStudyLinkRow);
+    } else if (name == "study-link-before-table"_L1) {
+        ok = readFlag(value, &studyLinkBeforeTable);
+    } else if (name == "empty-course-table"_L1) {
+        ok = readFlag(value, &courseTableEmpty);
+    } else if (name == "without-survey"_L1) {
+        ok = readFlag(value, &withoutSurvey);
+    } else if (name == "plain-lecture-links"_L1) {
+        ok = readFlag(value, &plainLectureLinks);
+    } else if (name == "lectures-reversed"_L1) {
+        ok = readFlag(value, &lecturesReversed);
     } else if (name == "missing-login-input"_L1) {
         static const QStringList ids = {u"tbx_UserID"_s, u"tbx_UserName"_s, u"tbx_Password"_s,
                                         u"btn_Login"_s};

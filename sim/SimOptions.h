@@ -32,6 +32,11 @@ struct SimOptions {
     int slowPageMs = 0;           // simulated delay before every page is answered
     double expireAfterSeconds = 0; // sessions end this long after the login
     int missingStudyLinkRow = 0;  // course row (from 1) that offers no "学习课程" link
+    bool studyLinkBeforeTable = false; // a "学习课程" link above the course table
+    bool courseTableEmpty = false;     // the course table has its header row only
+    bool withoutSurvey = false;        // the course-selection page never says "调查问卷"
+    bool plainLectureLinks = false;    // no link of a course page has both "第" and "讲" in its text
+    bool lecturesReversed = false;     // a course page lists its lectures last first
     QString missingLoginInput;    // id of the login form element left out
     QString missingPlayerElement; // id of the player's button or link left out
     bool playerWithoutFrame = false; // the player shows its study time and courseware inline

@@ -161,7 +161,9 @@ SimResponse SimSite::studyPage(const SimRequest &request, const QString &path)
     if (path == "/study/space.aspx"_L1)
         return SimResponse::html(SimPortalPages::learningSpace(me));
     if (path == "/study/courselist.aspx"_L1)
-        return SimResponse::html(SimStudyPages::courseList(me, asPercent, m_options.missingStudyLinkRow));
+        return SimResponse::html(SimStudyPages::courseList(
+            me, {asPercent, m_options.missingStudyLinkRow, m_options.studyLinkBeforeTable,
+                 m_options.courseTableEmpty, m_options.withoutSurvey}));
     if (path == "/study/wareinfo.aspx"_L1)
         return SimResponse::html(SimStudyPages::wareInfo());
 
@@ -170,7 +172,8 @@ SimResponse SimSite::studyPage(const SimRequest &request, const QString &path)
     if (course < 0)
         return SimResponse::notFound();
     if (path == "/study/course.aspx"_L1)
-        return SimResponse::html(SimStudyPages::course(me, course, asPercent));
+        return SimResponse::html(SimStudyPages::course(
+            me, course, {asPercent, m_options.plainLectureLinks, m_options.lecturesReversed}));
     if (path == "/study/survey.aspx"_L1)
         return SimResponse::html(SimStudyPages::survey(me, course));
 

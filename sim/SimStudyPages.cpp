@@ -29,49 +29,67 @@ QString playerUrl(int course, int chapter)
 
 } // namespace
 
-QString SimStudyPages::courseList(const SimStudent &student, bool finishedAsPercent,
-                                  int missingLinkRow)
+QString SimStudyPages::courseList(const SimStudent &student, const CourseListSetup &setup)
 {
     // This table must stay the first table of the page: row 0 the header, then one row per
     // course with the name in column 1, the progress in column 6 and one "学习课程" link.
     QString rows;
-    for (int i = 0; i < student.courses.size(); ++i) {
+    for (int i = 0; !setup.headerOnly && i < student.courses.size(); ++i) {
         const SimCourse &course = student.courses[i];
-        const QString link = missingLinkRow == i + 1
+        const QString link = setup.missingLinkRow == i + 1
             ? u"<span class=\"muted\">暂未开放</span>"_s
             : u"<a class=\"op\" href=\"/Study/Course.aspx?id=%1\" target=\"_self\">学习课程</a>"_s.arg(i + 1);
+        const QString survey = setup.withoutSurvey
+            ? QString()
+            : u"<td><a href=\"/Study/Survey.aspx?id=%1\" target=\"_self\">填写问卷</a></td>"_s.arg(i + 1);
         rows += u"<tr><td>%1</td><td class=\"name\">%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td>"
-                "<td class=\"progress %7\">%8</td><td>%9</td>"
-                "<td><a href=\"/Study/Survey.aspx?id=%1\" target=\"_self\">填写问卷</a></td></tr>\n"_s
+                "<td class=\"progress %7\">%8</td><td>%9</td>"_s
                     .arg(i + 1)
                     .arg(SimLayout::escape(course.name), course.category, hours(course.requiredMs()),
                          SimCourse::clockText(course.requiredMs()),
                          SimCourse::clockText(course.creditedMs()), progressClass(course),
-                         course.progressText(finishedAsPercent), link);
+                         course.progressText(setup.finishedAsPercent), link)
+            + survey + u"</tr>\n"_s;
+    }
+    const QString finishedText = setup.finishedAsPercent ? u"100%"_s : u"已完成"_s;
+    QString before;
+    if (setup.linkBeforeTable && !student.courses.isEmpty()) {
+        const int last = int(student.courses.size());
+        before = u"<p class=\"course-meta\">推荐课程："_s + SimLayout::escape(student.courses.constLast().name)
+            + u" &nbsp; <a href=\"/Study/Course.aspx?id=%1\" target=\"_self\">学习课程</a></p>"_s.arg(last);
     }
     SimLayout::Page page;
     page.title = u"课程选择"_s;
     page.userName = student.account.name;
-    page.body = u"<div class=\"main\"><div class=\"panel\"><h2>我的课程 · 课程选择</h2><div class=\"body\">"
-                "<table class=\"grid\" id=\"gvCourseList\">\n<tr><th>序号</th><th>课程名称</th><th>课程类别</th>"
-                "<th>学时</th><th>要求学习时间</th><th>已学时间</th><th>学习进度</th><th>操作</th><th>调查问卷</th></tr>\n"_s
+    page.body = u"<div class=\"main\"><div class=\"panel\"><h2>我的课程 · 课程选择</h2><div class=\"body\">"_s
+        + before
+        + u"<table class=\"grid\" id=\"gvCourseList\">\n<tr><th>序号</th><th>课程名称</th><th>课程类别</th>"
+          "<th>学时</th><th>要求学习时间</th><th>已学时间</th><th>学习进度</th><th>操作</th>"_s
+        + (setup.withoutSurvey ? QString() : u"<th>调查问卷</th>"_s) + u"</tr>\n"_s
         + rows
         + u"</table><p class=\"muted\">说明：课程学习时间达到要求学习时间后，学习进度显示为“"_s
-        + (finishedAsPercent ? u"100%"_s : u"已完成"_s)
-        + u"”。学完课程后请填写调查问卷。</p></div></div></div>"_s;
+        + finishedText
+        + (setup.withoutSurvey ? u"”。</p></div></div></div>"_s
+                               : u"”。学完课程后请填写调查问卷。</p></div></div></div>"_s);
     return SimLayout::render(page);
 }
 
-QString SimStudyPages::course(const SimStudent &student, int courseIndex, bool finishedAsPercent)
+QString SimStudyPages::course(const SimStudent &student, int courseIndex, const CourseSetup &setup)
 {
     const SimCourse &course = student.courses[courseIndex];
     QString rows;
-    for (int k = 0; k < course.chapters.size(); ++k) {
+    for (int n = 0; n < course.chapters.size(); ++n) {
+        const int k = setup.reversed ? int(course.chapters.size()) - 1 - n : n;
         const SimChapter &chapter = course.chapters[k];
-        rows += u"<tr><td class=\"name\"><a href=\"%1\" target=\"_blank\">%2</a></td><td>%3</td><td>%4</td>"
-                "<td class=\"progress %5\">%6</td></tr>\n"_s
-                    .arg(playerUrl(courseIndex, k), SimLayout::escape(chapter.title),
-                         SimCourse::clockText(chapter.requiredMs),
+        // Without the lecture numbers in the link, the chapter's title stays beside it as text.
+        const QString cell = setup.plainLectureLinks
+            ? u"<a href=\"%1\" target=\"_blank\">进入学习</a> <span>%2</span>"_s.arg(
+                  playerUrl(courseIndex, k), SimLayout::escape(chapter.title))
+            : u"<a href=\"%1\" target=\"_blank\">%2</a>"_s.arg(playerUrl(courseIndex, k),
+                                                                SimLayout::escape(chapter.title));
+        rows += u"<tr><td class=\"name\">%1</td><td>%2</td><td>%3</td>"
+                "<td class=\"progress %4\">%5</td></tr>\n"_s
+                    .arg(cell, SimCourse::clockText(chapter.requiredMs),
                          SimCourse::clockText(qMin(chapter.creditedMs, chapter.requiredMs)),
                          chapter.done() ? u"done"_s : u"going"_s,
                          chapter.done() ? u"已学完"_s : u"未学完"_s);
@@ -82,7 +100,7 @@ QString SimStudyPages::course(const SimStudent &student, int courseIndex, bool f
     page.body = u"<div class=\"main\"><div class=\"panel\"><h2>课程："_s + SimLayout::escape(course.name)
         + u"</h2><div class=\"body\"><p class=\"course-meta\">课程类别："_s + course.category
         + u" &nbsp; 要求学习时间："_s + SimCourse::clockText(course.requiredMs())
-        + u" &nbsp; 学习进度："_s + course.progressText(finishedAsPercent)
+        + u" &nbsp; 学习进度："_s + course.progressText(setup.finishedAsPercent)
         + u"</p><p class=\"muted\">点击章节名称打开课件播放器（新窗口）。学习过程中请及时保存学习进度。</p>"
           "<table class=\"grid\" id=\"gvWareList\"><tr><th>章节</th><th>要求时间</th><th>已学时间</th><th>状态</th></tr>\n"_s
         + rows

@@ -23,9 +23,21 @@ public:
         QString missingElement;       // btnSavePos, btnClose or hyNextWareLink rendered without its id
     };
 
-    // missingLinkRow: course row (from 1) rendered without its "学习课程" link, or 0.
-    static QString courseList(const SimStudent &student, bool finishedAsPercent, int missingLinkRow);
-    static QString course(const SimStudent &student, int course, bool finishedAsPercent);
+    struct CourseListSetup {
+        bool finishedAsPercent = false;
+        int missingLinkRow = 0;        // course row (from 1) rendered without its "学习课程" link, or 0
+        bool linkBeforeTable = false;  // one more "学习课程" link above the table
+        bool headerOnly = false;       // the table without course rows
+        bool withoutSurvey = false;    // no questionnaire column, and no "调查问卷" anywhere
+    };
+    struct CourseSetup {
+        bool finishedAsPercent = false;
+        bool plainLectureLinks = false; // lecture links without "第" and "讲"
+        bool reversed = false;          // lectures listed last first
+    };
+
+    static QString courseList(const SimStudent &student, const CourseListSetup &setup);
+    static QString course(const SimStudent &student, int course, const CourseSetup &setup);
     static QString player(const SimStudent &student, int course, int chapter, const PlayerSetup &setup);
     static QString wareInfo();
     static QString wareContent(const SimStudent &student, int course, int chapter);

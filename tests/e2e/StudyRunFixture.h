@@ -19,20 +19,25 @@
 // so a ten-second keep-alive tick is ten simulated seconds of study.
 struct StudyRunFixture {
     StudyRunFixture(const SimOptions &options)
+        : StudyRunFixture(options, scaledTimings(options))
+    {
+    }
+    // With a timing table of the test's own, and the computer's shutdown the test chooses (the
+    // fixture's recording stand-in when none is given).
+    StudyRunFixture(const SimOptions &options, const Timings &timings, SystemShutdown *shutdown = nullptr)
         : platform(options)
     {
         started = platform.start();
-        fixture = std::make_unique<WindowFixture>(true, timingsFor(options.speed));
+        fixture = std::make_unique<WindowFixture>(true, timings, shutdown);
         fixture->window->resize(1200, 800);
     }
 
     // The program's table at the platform's speed. The waits that cover a round trip to the
     // platform (a save's request before a reload, a page's load) keep room for one: the speed-up
     // shortens the platform's minutes, not the network's milliseconds.
-    static Timings timingsFor(double speed)
+    static Timings scaledTimings(const SimOptions &options)
     {
-        using namespace std::chrono_literals;
-        Timings t = Timings::defaults().scaled(1.0 / speed);
+        Timings t = Timings::defaults().scaled(1.0 / options.speed);
         t.chapterStepWait = std::max(t.chapterStepWait, Timings::ms(300));
         t.stallSaveWait = std::max(t.stallSaveWait, Timings::ms(300));
         t.stallReloadWait = std::max(t.stallReloadWait, Timings::ms(600));
@@ -69,6 +74,27 @@ struct StudyRunFixture {
         if (loaded.isEmpty() && !loaded.wait(20000))
             return false;
         return waitUntil([&] { return this->student()[QStringLiteral("loggedIn")].toBool(); }, 10000);
+    }
+
+    // On the student's own page after the login, follows its link into the learning space, which
+    // the platform opens as a new window: tab page 1, with the course table in its first frame.
+    bool enterLearningSpace()
+    {
+        if (!waitForPage(window().tabView(0), platform.url(QStringLiteral("/Space/Default.aspx"))))
+            return false;
+        const PageDocument space = pages().TabDocument(0);
+        if (!guardedStep([&] { pages().ClickElement(pages().PageElement(space, QStringLiteral("hyStudySpace"))); }))
+            return false;
+        return waitUntil(
+            [&] {
+                bool shown = false;
+                guardedStep([&] {
+                    const QString text = pages().BodyText(pages().Document(pages().FrameBrowser(1, 0)));
+                    shown = text.contains(QStringLiteral("课程名称")) && text.contains(QStringLiteral("调查问卷"));
+                });
+                return shown;
+            },
+            20000);
     }
 
     // Opens a course's first lecture from its course page in tab page 0: the platform opens the

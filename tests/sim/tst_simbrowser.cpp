@@ -7,6 +7,7 @@
 #include "TestMain.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
@@ -118,6 +119,8 @@ private Q_SLOTS:
     void chapterEndBox();
     void saveAlerts_data();
     void saveAlerts();
+    void pageShapes_data();
+    void pageShapes();
 };
 
 void TestSimBrowser::fromLoginToTheNextChapter()
@@ -470,6 +473,106 @@ void TestSimBrowser::saveAlerts()
     QCOMPARE(counter(f.platform, u"alertsRaised"_s), afterClick ? 1 : 0);
     QCOMPARE(counter(f.platform, u"clickAlertsRaised"_s), inClick ? 1 : 0);
     QVERIFY2(f.page.scriptErrors.isEmpty(), qPrintable(f.page.scriptErrors.join(u'\n')));
+}
+
+namespace {
+
+// What the automation finds on the course-selection page and on a course page, read the way it
+// reads them: the body's innerText, the first table's rows, the links in document order.
+const QString kSelectionShape = u"(function () {"
+    " var text = document.body.innerText;"
+    " var table = document.getElementsByTagName('table')[0];"
+    " var study = [];"
+    " for (var i = 0; i < document.links.length; ++i) {"
+    "   var a = document.links[i];"
+    "   if (a.innerText === '学习课程')"
+    "     study.push((a.closest('table') === table ? 'row:' : 'outside:') + a.getAttribute('href'));"
+    " }"
+    " return JSON.stringify({names: text.indexOf('课程名称') >= 0, operation: text.indexOf('操作') >= 0,"
+    "   survey: text.indexOf('调查问卷') >= 0, rows: table ? table.rows.length : -1, study: study}); })()"_s;
+const QString kLectureShape = u"(function () {"
+    " var first = '', players = 0;"
+    " for (var i = 0; i < document.links.length; ++i) {"
+    "   var a = document.links[i], t = a.innerText;"
+    "   if (a.getAttribute('href').indexOf('Player.aspx') >= 0) ++players;"
+    "   if (!first && t.indexOf('第') >= 0 && t.indexOf('讲') >= 0) first = a.getAttribute('href');"
+    " }"
+    " return JSON.stringify({first: first, players: players}); })()"_s;
+
+QJsonObject shape(SimTestPage &page, const QString &script)
+{
+    return QJsonDocument::fromJson(page.js(script).toString().toUtf8()).object();
+}
+
+QStringList strings(const QJsonValue &value)
+{
+    QStringList list;
+    for (const QJsonValue &v : value.toArray())
+        list << v.toString();
+    return list;
+}
+
+} // namespace
+
+void TestSimBrowser::pageShapes_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<bool>("survey");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QStringList>("studyLinks");
+    QTest::addColumn<QString>("firstLecture");
+    QTest::addColumn<int>("players");
+
+    const QString course = u"/Study/Course.aspx?id=%1"_s;
+    const QStringList inTable = {u"row:"_s + course.arg(1), u"row:"_s + course.arg(2), u"row:"_s + course.arg(3)};
+    const QString lecture = u"/Study/Player.aspx?course=1&ware=%1"_s;
+
+    QTest::newRow("as usual") << QString() << true << 4 << inTable << lecture.arg(1) << 3;
+    // The extra link comes first in document order: every course's own link moves one on.
+    QTest::newRow("study-link-before-table")
+        << u"study-link-before-table"_s << true << 4 << (QStringList{u"outside:"_s + course.arg(3)} + inTable)
+        << lecture.arg(1) << 3;
+    QTest::newRow("empty-course-table") << u"empty-course-table"_s << true << 1 << QStringList() << lecture.arg(1) << 3;
+    QTest::newRow("without-survey") << u"without-survey"_s << false << 4 << inTable << lecture.arg(1) << 3;
+    // The lectures are still there to be opened, only not by their numbers.
+    QTest::newRow("plain-lecture-links") << u"plain-lecture-links"_s << true << 4 << inTable << QString() << 3;
+    QTest::newRow("lectures-reversed") << u"lectures-reversed"_s << true << 4 << inTable << lecture.arg(3) << 3;
+}
+
+void TestSimBrowser::pageShapes()
+{
+    QFETCH(QString, option);
+    QFETCH(bool, survey);
+    QFETCH(int, rows);
+    QFETCH(QStringList, studyLinks);
+    QFETCH(QString, firstLecture);
+    QFETCH(int, players);
+
+    SimOptions options;
+    options.courses = 3;
+    options.chapters = 3;
+    QString error;
+    if (!option.isEmpty())
+        QVERIFY2(options.set(option, QString(), &error), qPrintable(error));
+    SimPlatform platform(options);
+    QVERIFY(platform.start());
+    QWebEngineProfile profile;
+    SimTestPage page(&profile);
+    QVERIFY(logIn(page, platform));
+
+    QVERIFY(page.loadAndWait(platform.url(u"/Study/CourseList.aspx"_s)));
+    const QJsonObject selection = shape(page, kSelectionShape);
+    QVERIFY(selection[u"names"_s].toBool());
+    QVERIFY(selection[u"operation"_s].toBool());
+    QCOMPARE(selection[u"survey"_s].toBool(), survey);
+    QCOMPARE(selection[u"rows"_s].toInt(), rows);
+    QCOMPARE(strings(selection[u"study"_s]), studyLinks);
+
+    QVERIFY(page.loadAndWait(platform.url(u"/Study/Course.aspx?id=1"_s)));
+    const QJsonObject lectures = shape(page, kLectureShape);
+    QCOMPARE(lectures[u"first"_s].toString(), firstLecture);
+    QCOMPARE(lectures[u"players"_s].toInt(), players);
+    QVERIFY2(page.scriptErrors.isEmpty(), qPrintable(page.scriptErrors.join(u'\n')));
 }
 
 VARNELLE_TEST_MAIN(TestSimBrowser)

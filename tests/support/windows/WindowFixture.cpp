@@ -1,6 +1,6 @@
 #include "WindowFixture.h"
 
-WindowFixture::WindowFixture(bool withDatabase, const Timings &timings)
+WindowFixture::WindowFixture(bool withDatabase, const Timings &timings, SystemShutdown *systemShutdown)
     : folder(withDatabase)
     , vault(folder.keyFolder())
     , dbase(folder.path(), vault)
@@ -10,7 +10,8 @@ WindowFixture::WindowFixture(bool withDatabase, const Timings &timings)
     window->setModules(&dbase, &pubdata);
     automation = std::make_unique<AutomationRoot>(
         timings, AutomationRoot::Services{*window, *window, wait, windows, QtWindowSystem::handleOf(window.get()),
-                                          pubdata.studyState(), shutdown});
+                                          pubdata.studyState(),
+                                          systemShutdown ? *systemShutdown : shutdown});
     window->connectAutomation(*automation);
     automation->start();
 }

@@ -19,7 +19,10 @@
 // program folder and a profile that keeps nothing on disk. Timings default to the test scale:
 // nothing a window test waits for depends on the program's real intervals.
 struct WindowFixture {
-    explicit WindowFixture(bool withDatabase = true, const Timings &timings = testTimings());
+    // systemShutdown: what the root powers the computer off with; the recording stand-in below
+    // when none is given.
+    explicit WindowFixture(bool withDatabase = true, const Timings &timings = testTimings(),
+                           SystemShutdown *systemShutdown = nullptr);
     ~WindowFixture();
 
     // The program's table at the scale window tests use.
