@@ -76,6 +76,9 @@ bool KeepAlive::advanceChapter()
         }
         click(document, QStringLiteral("btnClose"));
         m_context.wait.wait(m_context.timings.chapterStepWait);
+        // The player may have gone during the wait (the course run finished and closed it): the
+        // step ends here rather than leave its message over the run's last word.
+        m_context.pages.BodyText(document);
         m_context.window.setStatusText(QStringLiteral("开始自动换章节。"));
         click(document, QStringLiteral("hyNextWareLink"));
         m_context.wait.wait(m_context.timings.chapterStepWait);
@@ -102,8 +105,8 @@ void KeepAlive::watchProgress()
         // reload the player, and save again once it runs.
         clickInPlayer(kSaveButton);
         m_context.wait.wait(m_context.timings.stallSaveWait);
-        m_context.window.setStatusText(QStringLiteral("时间停止，软件重新刷新并暂停8秒，请稍候。"));
         m_context.pages.TabBrowser(1); // raises when tab page 1 has gone during the wait
+        m_context.window.setStatusText(QStringLiteral("时间停止，软件重新刷新并暂停8秒，请稍候。"));
         m_context.window.reloadPage(1);
         m_context.wait.wait(m_context.timings.stallReloadWait);
         clickInPlayer(kSaveButton);

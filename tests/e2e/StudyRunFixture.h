@@ -32,13 +32,12 @@ struct StudyRunFixture {
         fixture->window->resize(1200, 800);
     }
 
-    // The program's table at the platform's speed. The waits that cover a round trip to the
-    // platform (a save's request before a reload, a page's load) keep room for one: the speed-up
-    // shortens the platform's minutes, not the network's milliseconds.
+    // The program's table at the platform's speed. The waits of the stall recovery cover a round
+    // trip to the platform (the save's request before the reload, the reload itself) and keep room
+    // for one: the speed-up shortens the platform's minutes, not the network's milliseconds.
     static Timings scaledTimings(const SimOptions &options)
     {
         Timings t = Timings::defaults().scaled(1.0 / options.speed);
-        t.chapterStepWait = std::max(t.chapterStepWait, Timings::ms(300));
         t.stallSaveWait = std::max(t.stallSaveWait, Timings::ms(300));
         t.stallReloadWait = std::max(t.stallReloadWait, Timings::ms(600));
         return t;

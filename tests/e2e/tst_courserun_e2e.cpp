@@ -171,6 +171,9 @@ void TestCourseRunE2e::checkStudied(StudyRunFixture &run, const Plan &plan, cons
         const double saved = ms(study, "savedMs");
         const double stalled = ms(study, "stalledMs");
         const double lost = ms(study, "lostMs");
+        // Page loads take real seconds that the platform's speed-up turns into simulated minutes a
+        // real platform does not have; they are excused like stalls.
+        const double loading = ms(study, "waitingMs");
         qInfo("course %d %s: %s, credited %.0f s of %.0f s open (%.1f%%), stalled %.0f s, lost %.1f s", row + 1,
               qPrintable(course[QStringLiteral("name")].toString()),
               qPrintable(course[QStringLiteral("progress")].toString()), saved / 1000, open / 1000,
@@ -178,12 +181,13 @@ void TestCourseRunE2e::checkStudied(StudyRunFixture &run, const Plan &plan, cons
         QVERIFY2(course[QStringLiteral("finished")].toBool(), qPrintable(course[QStringLiteral("progress")].toString()));
         QCOMPARE(course[QStringLiteral("progress")].toString(), QStringLiteral("已完成"));
         QVERIFY(open > 0);
-        QVERIFY2(saved >= 0.95 * (open - stalled),
-                 qPrintable(QStringLiteral("course %1: credited %2 of %3 ms open, %4 ms stalled")
+        QVERIFY2(saved >= 0.95 * (open - stalled - loading),
+                 qPrintable(QStringLiteral("course %1: credited %2 of %3 ms open, %4 ms stalled, %5 ms loading")
                                 .arg(row + 1)
                                 .arg(saved)
                                 .arg(open)
-                                .arg(stalled)));
+                                .arg(stalled)
+                                .arg(loading)));
     }
     // Passed by: neither opened nor credited anything, whether ticked (finished) or not.
     for (int row : plan.untouched) {

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void playerReplacedDuringAWaitFailsTheStep();
     void playerGoneDuringRecovery();
     void playerRendererDies();
+    void playerClosedDuringChapterAdvance();
 };
 
 void TestKeepAlive::panelHiddenMeansNothingHappens()
@@ -251,7 +252,7 @@ void TestKeepAlive::playerReplacedDuringAWaitFailsTheStep()
     // The next-chapter link of the old document is not clicked on the new one; the tick goes on
     // with the progress watch of the new player.
     QCOMPARE(f.count("nexts"), 0);
-    QCOMPARE(f.window.statusHistory(), QStringList{kChanging});
+    QVERIFY(f.window.statusHistory().isEmpty());
     QCOMPARE(f.state.lastProgressText, QStringLiteral("0:20:00/0:45:00"));
 }
 
@@ -267,9 +268,28 @@ void TestKeepAlive::playerGoneDuringRecovery()
     f.wait.during(0, [&] { f.window.closeSecondPage(); });
     keepAlive.fzjTimerTimer();
     QCOMPARE(f.window.pageCount(), 1);
-    QCOMPARE(f.window.statusHistory(), QStringList{kStalled});
+    // Nothing is written over what closed the player.
+    QVERIFY(f.window.statusHistory().isEmpty());
     QCOMPARE(f.wait.waits().size(), 1);
     QCOMPARE(f.server.requests(QStringLiteral("/player.html")), loads);
+}
+
+void TestKeepAlive::playerClosedDuringChapterAdvance()
+{
+    PlayerParts parts;
+    parts.nextBlockStyle.clear();
+    PlayerFixture f(parts);
+    QVERIFY(f.ok);
+    KeepAlive keepAlive(f.context);
+    f.window.showPanel();
+    // The course run ends while the chapter advance waits, closing the player with its last word.
+    f.wait.during(0, [&] {
+        f.window.closeSecondPage();
+        f.window.setStatusText(QStringLiteral("已超过规定学习时间，停止挂机。"));
+    });
+    keepAlive.fzjTimerTimer();
+    QCOMPARE(f.window.statusText(), QStringLiteral("已超过规定学习时间，停止挂机。"));
+    QCOMPARE(f.wait.waits().size(), 1);
 }
 
 void TestKeepAlive::playerRendererDies()
