@@ -173,13 +173,17 @@ QString sceneGraphName()
 void announceReady(const Arguments &arguments)
 {
     if (!arguments.screenshot.isEmpty()) {
-        // A few clock ticks later, so that the picture shows a page that has been redrawn.
-        QEventLoop later;
-        QTimer::singleShot(3000, &later, &QEventLoop::quit);
-        later.exec();
-        QScreen *screen = QGuiApplication::primaryScreen();
-        if (!screen || !screen->grabWindow(0).save(arguments.screenshot))
-            fail(QStringLiteral("cannot keep the screen in ") + arguments.screenshot);
+        // Two pictures two seconds apart: a clock that reaches the screen shows two times in them.
+        QString later = arguments.screenshot;
+        later.insert(later.endsWith(QLatin1String(".png")) ? later.size() - 4 : later.size(), QLatin1String("-later"));
+        for (const QString &path : {arguments.screenshot, later}) {
+            QEventLoop wait;
+            QTimer::singleShot(path == later ? 2000 : 3000, &wait, &QEventLoop::quit);
+            wait.exec();
+            QScreen *screen = QGuiApplication::primaryScreen();
+            if (!screen || !screen->grabWindow(0).save(path))
+                fail(QStringLiteral("cannot keep the screen in ") + path);
+        }
     }
     std::printf("player open; scene graph: %s\n", qPrintable(sceneGraphName()));
     std::fflush(stdout);

@@ -21,7 +21,8 @@ struct Arguments {
     QString password;
     QString folder;       // program folder with sysfiles/dbase.kvq (the program only)
     QString sceneGraph;   // "software" or "opengl" (the bare view only)
-    QString screenshot;   // where to keep what the X server shows once the player runs
+    QString screenshot;   // where to keep what the X server shows once the player runs (and,
+                          // with "-later" before ".png", what it shows two seconds after that)
     QString error;        // set when the command line does not fit
 };
 Arguments parse(const QCoreApplication &app, bool program);
