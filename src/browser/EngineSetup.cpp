@@ -1,5 +1,7 @@
 #include "browser/EngineSetup.h"
 
+#include "browser/RenderingPath.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 
@@ -67,6 +69,7 @@ void applicationCreated()
             qunsetenv("QT_NO_GLIB");
         g_setNoGlib = false;
     }
+    RenderingPath::choose();
 }
 
 } // namespace EngineSetup

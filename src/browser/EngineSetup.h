@@ -7,7 +7,7 @@
 namespace EngineSetup {
 void prepareProcess();
 // Undoes what only the engine's start needed in the environment, so that programs started later
-// (the help document's viewer) inherit the user's own settings. Call right after the
-// application object exists.
+// (the help document's viewer) inherit the user's own settings, and chooses how the web views are
+// drawn (RenderingPath). Call right after the application object exists, before any web view.
 void applicationCreated();
 }

@@ -1,0 +1,198 @@
+#include "PlayerDriver.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QSGRendererInterface>
+#include <QScreen>
+#include <QTimer>
+#include <QWebEnginePage>
+
+#include <cstdio>
+#include <memory>
+
+namespace PlayerDriver {
+
+Arguments parse(const QCoreApplication &app, bool program)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption login(QStringLiteral("login"), QStringLiteral("Login page."), QStringLiteral("url"));
+    const QCommandLineOption student(QStringLiteral("student"), QStringLiteral("ID,NAME,PASSWORD."),
+                                     QStringLiteral("account"));
+    const QCommandLineOption folder(QStringLiteral("folder"), QStringLiteral("Program folder."), QStringLiteral("path"));
+    const QCommandLineOption sceneGraph(QStringLiteral("scene-graph"), QStringLiteral("software or opengl."),
+                                        QStringLiteral("name"), QStringLiteral("software"));
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("PNG of the screen."),
+                                        QStringLiteral("path"));
+    parser.addOptions({login, student, folder, sceneGraph, screenshot});
+    parser.process(app);
+
+    Arguments a;
+    a.login = QUrl(parser.value(login));
+    const QStringList account = parser.value(student).split(QLatin1Char(','));
+    if (account.size() == 3) {
+        a.studentId = account[0];
+        a.studentName = account[1];
+        a.password = account[2];
+    }
+    a.folder = parser.value(folder);
+    if (!a.folder.isEmpty() && !a.folder.endsWith(QLatin1Char('/')))
+        a.folder += QLatin1Char('/');
+    a.sceneGraph = parser.value(sceneGraph);
+    a.screenshot = parser.value(screenshot);
+    if (!a.login.isValid() || account.size() != 3)
+        a.error = QStringLiteral("--login URL and --student ID,NAME,PASSWORD are required");
+    else if (program && a.folder.isEmpty())
+        a.error = QStringLiteral("--folder is required");
+    else if (a.sceneGraph != QLatin1String("software") && a.sceneGraph != QLatin1String("opengl"))
+        a.error = QStringLiteral("--scene-graph is software or opengl");
+    return a;
+}
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(100);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+QVariant evaluate(QWebEnginePage *page, const QString &script, int timeoutMs)
+{
+    // The answer may come after the time limit, when this frame is gone: share what it fills.
+    struct Answer {
+        QVariant value;
+        QPointer<QEventLoop> loop;
+    };
+    auto answer = std::make_shared<Answer>();
+    QEventLoop loop;
+    answer->loop = &loop;
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    page->runJavaScript(script, [answer](const QVariant &value) {
+        answer->value = value;
+        if (answer->loop)
+            answer->loop->quit();
+    });
+    loop.exec();
+    return answer->value;
+}
+
+bool waitForPath(QWebEnginePage *page, const QString &path, int timeoutMs)
+{
+    QPointer<QWebEnginePage> guard(page);
+    return waitUntil(
+        [&] {
+            return guard && guard->url().path().compare(path, Qt::CaseInsensitive) == 0
+                && evaluate(guard, QStringLiteral("document.readyState"), 2000).toString() == QLatin1String("complete");
+        },
+        timeoutMs);
+}
+
+bool logIn(QWebEnginePage *page, const Arguments &arguments)
+{
+    if (!waitForPath(page, arguments.login.path(), 60000))
+        return false;
+    auto quoted = [](const QString &text) -> QString {
+        QString escaped = text;
+        escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
+        return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+    };
+    evaluate(page, QStringLiteral("document.getElementById('tbx_UserID').value = %1;"
+                                  "document.getElementById('tbx_UserName').value = %2;"
+                                  "document.getElementById('tbx_Password').value = %3;"
+                                  "document.getElementById('btn_Login').click(); true")
+                       .arg(quoted(arguments.studentId), quoted(arguments.studentName), quoted(arguments.password)));
+    return waitForPath(page, QStringLiteral("/Space/Default.aspx"), 60000);
+}
+
+bool clockRunning(QWebEnginePage *player, int timeoutMs)
+{
+    static const QRegularExpression studied(QStringLiteral("^\\d+:\\d\\d:\\d\\d/"));
+    const QString lenInfo = QStringLiteral("(function () { try { var d = frames[0].document.getElementById('LenInfoDiv');"
+                                           " return d ? d.textContent : ''; } catch (e) { return ''; } })()");
+    QPointer<QWebEnginePage> guard(player);
+    QString first;
+    return waitUntil(
+        [&] {
+            if (!guard)
+                return false;
+            const QString text = evaluate(guard, lenInfo, 2000).toString();
+            if (!studied.match(text).hasMatch())
+                return false;
+            if (first.isEmpty())
+                first = text;
+            return text != first;
+        },
+        timeoutMs);
+}
+
+QString openFirstChapterScript()
+{
+    return QStringLiteral("document.querySelector('#gvWareList a[target=_blank]').click(); true");
+}
+
+QString sceneGraphName()
+{
+    // Asked of the scene graphs that draw the web views, not of the setting: that is what runs.
+    QStringList names;
+    for (QWindow *window : QGuiApplication::allWindows()) {
+        auto *quick = qobject_cast<QQuickWindow *>(window);
+        if (!quick || !quick->rendererInterface())
+            continue;
+        QString name;
+        switch (quick->rendererInterface()->graphicsApi()) {
+        case QSGRendererInterface::Software:
+            name = QStringLiteral("software");
+            break;
+        case QSGRendererInterface::OpenGL:
+            name = QStringLiteral("opengl");
+            break;
+        default:
+            name = QStringLiteral("other");
+            break;
+        }
+        if (!names.contains(name))
+            names << name;
+    }
+    return names.isEmpty() ? QStringLiteral("none") : names.join(QLatin1Char('+'));
+}
+
+void announceReady(const Arguments &arguments)
+{
+    if (!arguments.screenshot.isEmpty()) {
+        // Two pictures two seconds apart: a clock that reaches the screen shows two times in them.
+        QString later = arguments.screenshot;
+        later.insert(later.endsWith(QLatin1String(".png")) ? later.size() - 4 : later.size(), QLatin1String("-later"));
+        for (const QString &path : {arguments.screenshot, later}) {
+            QEventLoop wait;
+            QTimer::singleShot(path == later ? 2000 : 3000, &wait, &QEventLoop::quit);
+            wait.exec();
+            QScreen *screen = QGuiApplication::primaryScreen();
+            if (!screen || !screen->grabWindow(0).save(path))
+                fail(QStringLiteral("cannot keep the screen in ") + path);
+        }
+    }
+    std::printf("player open; scene graph: %s\n", qPrintable(sceneGraphName()));
+    std::fflush(stdout);
+}
+
+void fail(const QString &why)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(why));
+    std::fflush(stderr);
+}
+
+} // namespace PlayerDriver

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+
+#include <functional>
+
+class QCoreApplication;
+class QWebEnginePage;
+
+// What the two programs of the CPU study share: their command line, the login on the simulated
+// platform and the wait for the player's clock. Only the way to the player differs between them.
+namespace PlayerDriver {
+
+struct Arguments {
+    QUrl login;           // the platform's login page
+    QString studentId;
+    QString studentName;
+    QString password;
+    QString folder;       // program folder with sysfiles/dbase.kvq (the program only)
+    QString sceneGraph;   // "software" or "opengl" (the bare view only)
+    QString screenshot;   // where to keep what the X server shows once the player runs (and,
+                          // with "-later" before ".png", what it shows two seconds after that)
+    QString error;        // set when the command line does not fit
+};
+Arguments parse(const QCoreApplication &app, bool program);
+
+// Runs the event loop until done() holds or timeoutMs has passed; answers done().
+bool waitUntil(const std::function<bool()> &done, int timeoutMs);
+// Runs a script in the page's own world and gives its value; invalid when no answer came in time.
+QVariant evaluate(QWebEnginePage *page, const QString &script, int timeoutMs = 10000);
+// True once the page has finished loading an address whose path is path (case ignored).
+bool waitForPath(QWebEnginePage *page, const QString &path, int timeoutMs);
+// Fills the login form on the page and presses its button; true once the student's space shows.
+bool logIn(QWebEnginePage *page, const Arguments &arguments);
+// True once the player on the page shows a study time that has moved on.
+bool clockRunning(QWebEnginePage *player, int timeoutMs);
+// The first link of the course page that opens a chapter in the player (a new window).
+QString openFirstChapterScript();
+// Which Qt Quick backends draw the web views of this process.
+QString sceneGraphName();
+
+// The line the measuring program waits for; everything before it is start-up. Before it, the
+// screen as the display server has it is kept when the command line asked for it, so that what
+// reaches the screen can be looked at.
+void announceReady(const Arguments &arguments);
+void fail(const QString &why);
+
+} // namespace PlayerDriver
