@@ -21,6 +21,7 @@
 #include "store/Dbase.h"
 #include "store/PasswordVault.h"
 #include "store/Pubdata.h"
+#include "study/SystemShutdown.h"
 
 #include <QScreen>
 #include <QTimer>
@@ -86,8 +87,13 @@ int main(int argc, char *argv[])
         window.setModules(&dbase, &pubdata);
         EventLoopWait wait;
         QtWindowSystem windows;
+        // A measurement never turns the machine off.
+        struct NoShutdown : SystemShutdown {
+            bool powerOff() override { return false; }
+        } shutdown;
         AutomationRoot automation(timings, {window, window, wait, windows, QtWindowSystem::handleOf(&window),
-                                            pubdata.studyState()});
+                                            pubdata.studyState(), shutdown});
+        window.connectAutomation(automation);
         automation.start();
         TerminationSignals termination;
         QObject::connect(&termination, &TerminationSignals::terminationRequested, &window, &QWidget::close);
