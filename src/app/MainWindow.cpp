@@ -424,5 +424,9 @@ void Tfrm_main::setbuttonok(bool enabled)
 
 void Tfrm_main::closeMainWindow()
 {
-    close();
+    // Closing the main window ends the program. The application's rule of quitting when its last
+    // window closes is not enough: a window the browser engine shows in that moment cancels the
+    // pending quit, and the program would go on running with no window at all.
+    if (close())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
 }

@@ -278,7 +278,15 @@ void TestCourseRunE2e::closesTheProgramAtTheEnd()
     QVERIFY(QGuiApplication::quitOnLastWindowClosed());
     QTimer guard;
     guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+    QObject::connect(&guard, &QTimer::timeout, [&run] {
+        // Says what kept the loop alive: the status line and every window still shown.
+        qWarning("guard: status \"%s\"", qPrintable(run.window().statusText()));
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->isVisible())
+                qWarning("guard: visible %s \"%s\"", w->metaObject()->className(), qPrintable(w->windowTitle()));
+        }
+        QCoreApplication::exit(3);
+    });
     guard.start(150000);
     const int status = QApplication::exec();
     guard.stop();
