@@ -92,7 +92,7 @@ int main(int argc, char *argv[])
             bool powerOff() override { return false; }
         } shutdown;
         AutomationRoot automation(timings, {window, window, wait, windows, QtWindowSystem::handleOf(&window),
-                                            pubdata.studyState(), shutdown});
+                                            pubdata.studyState(), shutdown, dbase, window});
         window.connectAutomation(automation);
         automation.start();
         TerminationSignals termination;

@@ -118,6 +118,11 @@ SimResponse SimSite::login(const SimRequest &request)
         ? u"您的登录已超时，请重新登录。"_s
         : QString();
     if (!request.post) {
+        // A student who is logged in gets no login form: the platform sends the browser on to
+        // the student's own page.
+        SimSessionStore::Lookup result = SimSessionStore::Lookup::None;
+        if (m_sessions.lookup(request.cookies.value(kCookie), &result) >= 0)
+            return SimResponse::redirect(u"/Space/Default.aspx"_s);
         return SimResponse::html(
             SimPortalPages::login(QString(), notice, m_options.missingLoginInput, QString(), QString()));
     }

@@ -35,7 +35,7 @@ int main(int argc, char *argv[])
         QtWindowSystem windows;
         LogindShutdown shutdown(QDBusConnection::systemBus());
         AutomationRoot automation(timings, {window, window, wait, windows, QtWindowSystem::handleOf(&window),
-                                            pubdata.studyState(), shutdown});
+                                            pubdata.studyState(), shutdown, dbase, window});
         window.connectAutomation(automation);
         automation.start();
         // Ending the session closes the window the way its close box does.

@@ -4,6 +4,8 @@
 #include "courses/CourseDialog.h"
 #include "courses/CourseReader.h"
 #include "courses/CourseRun.h"
+#include "login/LoginDialog.h"
+#include "login/OneKeyLogin.h"
 #include "study/FinishingActions.h"
 #include "study/KeepAlive.h"
 #include "study/StudyPanelWatch.h"
@@ -23,6 +25,8 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     , m_courseReader(std::make_unique<CourseReader>(m_context, m_courseDialog->courses()))
     , m_courseRun(new CourseRun(m_context, *m_courseReader, *m_courseDialog, *m_finishing, *m_keepAlive->saveTimer(),
                                 this))
+    , m_login(std::make_unique<OneKeyLogin>(m_context, services.loginWindow, services.dbase))
+    , m_loginDialog(std::make_unique<Tfrm_onelog>(services.dbase, services.window, *m_login))
 {
     Q_ASSERT(m_timings.isConsistent());
 }

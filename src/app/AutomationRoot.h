@@ -15,11 +15,15 @@ class DialogDismissal;
 class FinishingActions;
 class SystemShutdown;
 class KeepAlive;
+class LoginWindow;
+class OneKeyLogin;
 class QTimer;
 class StudyPanelWatch;
 class StudyWindow;
 class TabHost;
+class Tdm_Dbase;
 class Tfrm_cdfk;
+class Tfrm_onelog;
 class WaitSeam;
 struct StudyState;
 
@@ -38,6 +42,9 @@ public:
         WindowSystem::Handle mainWindow;
         StudyState &state;
         SystemShutdown &shutdown;
+        // The one-click login: the students' store and what it needs of the window.
+        Tdm_Dbase &dbase;
+        LoginWindow &loginWindow;
     };
 
     AutomationRoot(const Timings &timings, const Services &services, QObject *parent = nullptr);
@@ -55,6 +62,8 @@ public:
     Tfrm_cdfk &courseDialog() const { return *m_courseDialog; }
     CourseReader &courseReader() const { return *m_courseReader; }
     CourseRun &courseRun() const { return *m_courseRun; }
+    OneKeyLogin &oneKeyLogin() const { return *m_login; }
+    Tfrm_onelog &loginDialog() const { return *m_loginDialog; }
 
     // A timer of the automation by its name (QDTimer, TSTimer, GXTimer, fzjTimer, fkTimer).
     QTimer *timer(const QString &name) const;
@@ -71,4 +80,7 @@ private:
     std::unique_ptr<Tfrm_cdfk> m_courseDialog;
     std::unique_ptr<CourseReader> m_courseReader;
     CourseRun *m_courseRun;
+    std::unique_ptr<OneKeyLogin> m_login;
+    // Made once and kept, like the course choice.
+    std::unique_ptr<Tfrm_onelog> m_loginDialog;
 };

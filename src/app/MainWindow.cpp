@@ -13,6 +13,7 @@
 #include "store/Pubdata.h"
 #include "study/StudyPanel.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
@@ -68,6 +69,10 @@ Tfrm_main::Tfrm_main(const Timings &timings, QWebEngineProfile *profile, QWidget
     connect(m_ui.closexx, &QPushButton::clicked, this, &Tfrm_main::closexxClick);
     connect(&m_tabs, &BrowserTabs::userChangedPage, this, &Tfrm_main::pgc1Change);
     connect(m_ui.pgc1->tabBar(), &QTabBar::tabBarDoubleClicked, this, &Tfrm_main::pgc1DoubleClick);
+    connect(this, &Tfrm_main::documentHandled, &m_loginEvents, [this] {
+        if (m_navigationDone)
+            Q_EMIT m_loginEvents.navigationDone();
+    });
 }
 
 // The tab pages go with m_tabs, before the widgets and before the profile, which outlives this window.
@@ -429,4 +434,22 @@ void Tfrm_main::closeMainWindow()
     // pending quit, and the program would go on running with no window at all.
     if (close())
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+// --- What the one-click login needs -------------------------------------------------------------
+
+void Tfrm_main::stopPage(int i)
+{
+    if (WebView *view = tabView(i))
+        view->stop();
+}
+
+// A login waiting for its page ends its wait at once and leaves the page alone.
+void Tfrm_main::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (!event->isAccepted() || m_closing)
+        return;
+    m_closing = true;
+    Q_EMIT m_loginEvents.closing();
 }

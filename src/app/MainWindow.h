@@ -4,6 +4,8 @@
 #include "base/Timings.h"
 #include "browser/BrowserTabs.h"
 #include "browser/PageAccess.h"
+#include "login/LoginWindow.h"
+#include "login/LoginWindowEvents.h"
 #include "study/StudyWindow.h"
 
 #include <QWidget>
@@ -18,8 +20,8 @@ class WebPage;
 class WebView;
 
 // The main window: the tool strips, the browser tabs with their navigation and the status line.
-// It owns the widgets; the automation reaches it only as a StudyWindow.
-class Tfrm_main : public QWidget, public TabHost, public StudyWindow
+// It owns the widgets; the automation reaches it only as a StudyWindow (and the login as a LoginWindow).
+class Tfrm_main : public QWidget, public TabHost, public StudyWindow, public LoginWindow
 {
     Q_OBJECT
 public:
@@ -49,8 +51,12 @@ public:
     WebView *activeView() const;
     void setActivePage(int index) override;
 
-    bool navigationDone() const { return m_navigationDone; }
-    void setNavigationDone(bool done) { m_navigationDone = done; }
+    // LoginWindow.
+    bool navigationDone() const override { return m_navigationDone; }
+    void setNavigationDone(bool done) override { m_navigationDone = done; }
+    void stopPage(int i) override;
+    bool isClosing() const override { return m_closing; }
+    LoginWindowEvents &loginEvents() override { return m_loginEvents; }
 
     // Start-up.
     void FormShow();
@@ -99,6 +105,7 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     WebView *makeTabPage();
@@ -117,4 +124,6 @@ private:
     Tdm_Pubdata *m_pubdata = nullptr;
     bool m_formShown = false;
     bool m_navigationDone = false;
+    bool m_closing = false;
+    LoginWindowEvents m_loginEvents;
 };

@@ -4,11 +4,14 @@
 #include "FakeStudyWindow.h"
 #include "FakeWait.h"
 #include "RecordingShutdown.h"
+#include "TempAppFolder.h"
 #include "WindowTestMain.h"
 #include "app/AutomationRoot.h"
 #include "browser/BrowserProfile.h"
 #include "browser/DialogDismissal.h"
 #include "browser/QtWindowSystem.h"
+#include "store/Dbase.h"
+#include "store/PasswordVault.h"
 #include "courses/CourseRun.h"
 #include "store/StudyState.h"
 #include "study/KeepAlive.h"
@@ -49,10 +52,13 @@ struct Rig {
     QtWindowSystem windows;
     StudyState state;
     RecordingShutdown shutdown;
+    TempAppFolder folder;
+    PasswordVault vault{folder.keyFolder()};
+    Tdm_Dbase dbase{folder.path(), vault};
     AutomationRoot root;
 
     explicit Rig(const Timings &timings)
-        : root(timings, {window, window, wait, windows, WindowSystem::None, state, shutdown})
+        : root(timings, {window, window, wait, windows, WindowSystem::None, state, shutdown, dbase, window})
     {
     }
 };

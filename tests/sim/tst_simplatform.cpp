@@ -25,6 +25,7 @@ private Q_SLOTS:
     void login();
     void pagesNeedALogin_data();
     void pagesNeedALogin();
+    void loggedInStudentGetsNoLoginForm();
     void courseTable_data();
     void courseTable();
     void playerPage();
@@ -165,6 +166,35 @@ void TestSimPlatform::pagesNeedALogin()
     QCOMPARE(after.status, 200);
     QCOMPARE(after.contentType, QByteArray("text/html; charset=utf-8"));
     QVERIFY(after.text.contains(u"<meta charset=\"utf-8\">"_s));
+}
+
+// As real platforms do, a student already logged in is sent on to the student's own page instead
+// of a login form; after logging out, or once the session has expired, the form is back.
+void TestSimPlatform::loggedInStudentGetsNoLoginForm()
+{
+    auto platform = startPlatform();
+    QVERIFY(platform);
+    SimHttpClient client(*platform);
+    QCOMPARE(client.loginDemo().status, 302);
+
+    const auto again = client.get(u"/Space/Login.aspx"_s);
+    QCOMPARE(again.status, 302);
+    QCOMPARE(again.location, QByteArray("/Space/Default.aspx"));
+    QVERIFY(!again.text.contains(u"tbx_UserID"_s));
+    const auto space = client.get(u"/Space/Default.aspx"_s);
+    QCOMPARE(space.status, 200);
+    QVERIFY(space.text.contains(u"id=\"lblPersonName\""_s));
+
+    QCOMPARE(client.get(u"/Space/Logout.aspx"_s).status, 302);
+    const auto afterLogout = client.get(u"/Space/Login.aspx"_s);
+    QCOMPARE(afterLogout.status, 200);
+    QVERIFY(afterLogout.text.contains(u"id=\"tbx_UserID\""_s));
+
+    QCOMPARE(client.loginDemo().status, 302);
+    platform->expireSessions();
+    const auto expired = client.get(u"/Space/Login.aspx?timeout=1"_s);
+    QCOMPARE(expired.status, 200);
+    QVERIFY(expired.text.contains(u"id=\"tbx_UserID\""_s));
 }
 
 void TestSimPlatform::courseTable_data()

@@ -7,7 +7,12 @@
 FakeStudyWindow::FakeStudyWindow(QWebEngineProfile *profile)
     : m_views(profile)
 {
-    m_views.add();
+    WebView *first = m_views.add();
+    QObject::connect(first, &WebView::documentComplete, &m_loginEvents, [this] {
+        m_navigationDone = true;
+        getcurruser();
+        Q_EMIT m_loginEvents.navigationDone();
+    });
 }
 
 int FakeStudyWindow::pageCount() const
@@ -55,4 +60,23 @@ void FakeStudyWindow::setStatusText(const QString &text)
 {
     m_status = text;
     m_statusHistory << text;
+}
+
+void FakeStudyWindow::stopPage(int i)
+{
+    ++m_stops;
+    if (WebView *view = tabView(i))
+        view->stop();
+}
+
+bool FakeStudyWindow::getcurruser()
+{
+    ++m_userReads;
+    return false;
+}
+
+void FakeStudyWindow::startClosing()
+{
+    m_closing = true;
+    Q_EMIT m_loginEvents.closing();
 }

@@ -2,13 +2,18 @@
 
 #include "ViewList.h"
 #include "browser/TabHost.h"
+#include "login/LoginWindow.h"
+#include "login/LoginWindowEvents.h"
 #include "study/StudyWindow.h"
 
 #include <QStringList>
 
 // A study window without widgets around a list of real browsers: what the automation does to the
 // window is recorded, and the pages are real pages for the page-access layer.
-class FakeStudyWindow : public StudyWindow, public TabHost
+//
+// As a login window, a finished load of tab page 0 sets navigationDone and counts as a run of
+// the current-student detection, which reads nothing here.
+class FakeStudyWindow : public StudyWindow, public TabHost, public LoginWindow
 {
 public:
     explicit FakeStudyWindow(QWebEngineProfile *profile);
@@ -35,6 +40,18 @@ public:
     void setbuttonok(bool enabled) override { m_buttonsEnabled = enabled; }
     void closeMainWindow() override { m_closed = true; }
 
+    // LoginWindow
+    void stopPage(int i) override;
+    bool navigationDone() const override { return m_navigationDone; }
+    void setNavigationDone(bool done) override { m_navigationDone = done; }
+    bool getcurruser() override;
+    bool isClosing() const override { return m_closing; }
+    LoginWindowEvents &loginEvents() override { return m_loginEvents; }
+    // The main window starts to close, as its close box would.
+    void startClosing();
+    int stops() const { return m_stops; }
+    int userReads() const { return m_userReads; }
+
     bool statusFailed() const { return m_failed; }
     // Every status text written, in order.
     const QStringList &statusHistory() const { return m_statusHistory; }
@@ -54,4 +71,9 @@ private:
     bool m_buttonsEnabled = true;
     bool m_closed = false;
     int m_activePage = 0;
+    bool m_navigationDone = false;
+    bool m_closing = false;
+    int m_stops = 0;
+    int m_userReads = 0;
+    LoginWindowEvents m_loginEvents;
 };

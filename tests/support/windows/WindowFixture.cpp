@@ -11,7 +11,7 @@ WindowFixture::WindowFixture(bool withDatabase, const Timings &timings, SystemSh
     automation = std::make_unique<AutomationRoot>(
         timings, AutomationRoot::Services{*window, *window, wait, windows, QtWindowSystem::handleOf(window.get()),
                                           pubdata.studyState(),
-                                          systemShutdown ? *systemShutdown : shutdown});
+                                          systemShutdown ? *systemShutdown : shutdown, dbase, *window});
     window->connectAutomation(*automation);
     automation->start();
 }

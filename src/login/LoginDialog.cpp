@@ -1,0 +1,120 @@
+#include "login/LoginDialog.h"
+
+#include "browser/MessageBoxes.h"
+#include "browser/SongFont.h"
+#include "login/OneKeyLogin.h"
+#include "store/Dbase.h"
+#include "study/StudyWindow.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+const QString kCaption = QStringLiteral("一键登陆--选择学员再登陆");
+const QString kBusyCaption = QStringLiteral("一键登陆中...有点慢，请耐心等候");
+const QString kStoreError = QStringLiteral("连接数据库出错!");
+const QString kNoStudents = QStringLiteral("系统中没学员信息！请通过“学员管理”增加学员之后再使用此功能。");
+const QString kStarting = QStringLiteral("正在自动登陆，请稍候！");
+const QString kSucceeded = QStringLiteral("自动登陆成功！请选择学习课程。");
+
+} // namespace
+
+Tfrm_onelog::Tfrm_onelog(Tdm_Dbase &dbase, StudyWindow &window, OneKeyLogin &login, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_dbase(dbase)
+    , m_window(window)
+    , m_login(login)
+{
+    setObjectName(QStringLiteral("frm_onelog"));
+    setWindowTitle(kCaption);
+    setFont(songFont(12));
+    setFixedSize(316, 110);
+    QPalette yellow = palette();
+    yellow.setColor(QPalette::Window, QColor(255, 255, 0));
+    setPalette(yellow);
+    setAutoFillBackground(true);
+
+    Label1 = new QLabel(QStringLiteral("选择学员："), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(24, 26, 72, 20);
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setEditable(false);
+    ComboBox1->setGeometry(98, 23, 190, 24);
+    Btn_log = new QPushButton(QStringLiteral("登陆"), this);
+    Btn_log->setObjectName(QStringLiteral("Btn_log"));
+    Btn_log->setGeometry(120, 66, 75, 25);
+    Btn_log->setAutoDefault(false);
+
+    connect(Btn_log, &QPushButton::clicked, this, &Tfrm_onelog::Btn_logClick);
+}
+
+void Tfrm_onelog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void Tfrm_onelog::FormShow()
+{
+    setWindowTitle(kCaption);
+    ComboBox1->clear();
+    QStringList names;
+    if (m_dbase.listNames(names)) {
+        ComboBox1->addItems(names);
+        if (!names.isEmpty())
+            ComboBox1->setCurrentIndex(0);
+    } else {
+        MessageBoxes::error(this, kStoreError);
+    }
+    Q_EMIT formShown();
+}
+
+void Tfrm_onelog::Btn_logClick()
+{
+    if (m_running)
+        return;
+    if (ComboBox1->currentIndex() < 0) {
+        MessageBoxes::error(this, kNoStudents);
+        close();
+        return;
+    }
+    const QString name = ComboBox1->currentText();
+    m_running = true;
+    Btn_log->setEnabled(false);
+    setWindowTitle(kBusyCaption);
+    m_window.setStatusFailed(false);
+    if (m_window.pageCount() >= 2)
+        m_window.closeSecondPage();
+    m_window.setActivePage(0);
+    m_window.setStatusText(kStarting);
+    m_window.setbuttonok(false);
+
+    if (m_login.OneKeyLongin(name))
+        m_window.setStatusText(kSucceeded);
+    else
+        m_window.setStatusFailed(true);
+
+    m_window.setbuttonok(true);
+    Btn_log->setEnabled(true);
+    m_running = false;
+    close();
+}
+
+void Tfrm_onelog::reject()
+{
+    if (!m_running)
+        QDialog::reject();
+}
+
+void Tfrm_onelog::closeEvent(QCloseEvent *event)
+{
+    if (m_running) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}

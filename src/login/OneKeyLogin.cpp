@@ -1,0 +1,137 @@
+#include "login/OneKeyLogin.h"
+
+#include "base/Settings.h"
+#include "browser/GuardedStep.h"
+#include "browser/PageAccess.h"
+#include "browser/WaitSeam.h"
+#include "login/LoginWindow.h"
+#include "login/NavigationWait.h"
+#include "store/Dbase.h"
+#include "store/StudyState.h"
+#include "study/StudyContext.h"
+#include "study/StudyWindow.h"
+
+namespace {
+
+const QString kOpening = QStringLiteral("自动登陆中，请耐心等候！正在打开您的学习登陆网页，有点慢。");
+const QString kFilling = QStringLiteral("自动登陆中，请耐心等候！正在自动填写您的帐号、密码。");
+const QString kStoreFailed = QStringLiteral("自动登陆失败！原因：系统连接数据库时出错!");
+const QString kNoDocument = QStringLiteral("自动登陆失败！原因：网络出错，请检查网络！");
+const QString kFailed = QStringLiteral("自动登陆失败！");
+const QString kPageTimedOut = QStringLiteral("自动登陆失败！原因：登陆网页打开超时，请检查网络！");
+
+QString notOnPlatform(const QString &name)
+{
+    return QStringLiteral("自动登陆失败！原因：系统中学员：") + name
+        + QStringLiteral("  的学习网址不是Varnelle的登陆网址。错误代号：1-1");
+}
+
+QString noLoginForm(const QString &name)
+{
+    return QStringLiteral("自动登陆失败！找不到登陆口。可能的原因：系统中学员：") + name
+        + QStringLiteral("  的学习网址不是Varnelle登陆网址或您已登陆。错误代号：1-2");
+}
+
+QString noSuchStudent(const QString &name)
+{
+    return QStringLiteral("自动登陆失败！原因：系统中已没有学员：") + name + QStringLiteral("，请在“学员管理”中查看。");
+}
+
+QString passwordUnreadable(const QString &name)
+{
+    return QStringLiteral("自动登陆失败！原因：学员：") + name
+        + QStringLiteral("  的密码无法读出，请在“学员管理”中重新输入密码。");
+}
+
+} // namespace
+
+OneKeyLogin::OneKeyLogin(const StudyContext &context, LoginWindow &window, Tdm_Dbase &dbase)
+    : m_context(context)
+    , m_window(window)
+    , m_dbase(dbase)
+{
+}
+
+bool OneKeyLogin::fail(const QString &text) const
+{
+    m_context.window.setStatusText(text);
+    return false;
+}
+
+bool OneKeyLogin::OneKeyLongin(const QString &name)
+{
+    // The name reaches the store only as a query parameter. A student that another running copy
+    // has removed since the dialog listed it, or whose password this user's key cannot open, is
+    // told apart from a store that cannot be read; neither touches the minutes nor the browser.
+    StudentRecord student;
+    Tdm_Dbase::ReadOutcome outcome = Tdm_Dbase::ReadOutcome::StoreFailed;
+    m_dbase.readStudent(name, student, &outcome);
+    switch (outcome) {
+    case Tdm_Dbase::ReadOutcome::Read:
+        break;
+    case Tdm_Dbase::ReadOutcome::StoreFailed:
+        return fail(kStoreFailed);
+    case Tdm_Dbase::ReadOutcome::NoSuchStudent:
+        return fail(noSuchStudent(name));
+    case Tdm_Dbase::ReadOutcome::PasswordUnreadable:
+        return fail(passwordUnreadable(name));
+    }
+    // Copied before any check: a login that fails later has changed the minutes all the same.
+    m_context.state.minutesPerCourse = student.minutesPerCourse;
+
+    if (!student.loginUrl.contains(Settings::instance().platformDomain, Qt::CaseSensitive))
+        return fail(notOnPlatform(student.name));
+
+    if (!openLoginPage(student.loginUrl))
+        return false;
+
+    m_context.window.setStatusText(kFilling);
+    const PageAccess &pages = m_context.pages;
+    const bool submitted = guardedStep([&] {
+        const PageDocument document = pages.TabDocument(0);
+        pages.SetInputValue(pages.PageElement(document, QStringLiteral("tbx_UserID")), student.account);
+        pages.SetInputValue(pages.PageElement(document, QStringLiteral("tbx_UserName")), student.name);
+        pages.SetInputValue(pages.PageElement(document, QStringLiteral("tbx_Password")), student.password);
+        pages.ClickElement(pages.PageElement(document, QStringLiteral("btn_Login")));
+    });
+    if (!submitted)
+        return fail(noLoginForm(student.name));
+
+    m_context.wait.wait(m_context.timings.loginSubmitWait);
+    if (!m_window.isClosing())
+        m_window.getcurruser();
+    return true;
+}
+
+bool OneKeyLogin::openLoginPage(const QString &address)
+{
+    StudyWindow &window = m_context.window;
+    if (window.pageCount() < 1)
+        return fail(kFailed);
+    m_window.stopPage(0);
+    m_context.wait.wait(m_context.timings.loginStopWait);
+    // The program is going away: leave the page as it is.
+    if (m_window.isClosing())
+        return fail(kFailed);
+
+    window.setStatusText(kOpening);
+    if (window.pageLocation(0) != address) {
+        m_window.setNavigationDone(false);
+        window.navigatePage(0, address);
+        switch (NavigationWait::wait(m_window, m_context.timings.loginPageLimit)) {
+        case NavigationWait::Outcome::Done:
+            break;
+        case NavigationWait::Outcome::TimedOut:
+            return fail(kPageTimedOut);
+        case NavigationWait::Outcome::Closing:
+            return fail(kFailed);
+        }
+    }
+
+    bool hasDocument = false;
+    if (!guardedStep([&] { hasDocument = !m_context.pages.TabDocument(0).isNull(); }))
+        return fail(kFailed);
+    if (!hasDocument)
+        return fail(kNoDocument);
+    return true;
+}

@@ -1,0 +1,384 @@
+// The one-click login on a fake window over real pages: the dialog with and without students, the
+// whole road of a login (texts in order, form filled and submitted, minutes copied, tab page 1
+// closed), each failure with its text and red bar, what each failure leaves untouched, and the wait
+// for the login page: its time limit and the program closing meanwhile.
+
+#include "LoginFixture.h"
+#include "WindowTestMain.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+using std::chrono::milliseconds;
+
+class TestOneKeyLogin : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void noStudents();
+    void dialogListsStudents();
+    void dialogWithAFailingStore();
+    void loginFillsAndSubmitsTheForm();
+    void addressAlreadyShown();
+    void addressNotOnThePlatform();
+    void loginFormUnusable_data();
+    void loginFormUnusable();
+    void storeFailsAtLogin();
+    void studentRemovedMeanwhile();
+    void passwordUnreadable();
+    void pageNeverFinishes();
+    void programClosesDuringTheWait();
+};
+
+namespace {
+
+const QString kName = QStringLiteral("张三");
+const QString kAccount = QStringLiteral("220102199001010011");
+const QString kCaption = QStringLiteral("一键登陆--选择学员再登陆");
+const QString kBusyCaption = QStringLiteral("一键登陆中...有点慢，请耐心等候");
+const QString kStarting = QStringLiteral("正在自动登陆，请稍候！");
+const QString kOpening = QStringLiteral("自动登陆中，请耐心等候！正在打开您的学习登陆网页，有点慢。");
+const QString kFilling = QStringLiteral("自动登陆中，请耐心等候！正在自动填写您的帐号、密码。");
+const QString kSucceeded = QStringLiteral("自动登陆成功！请选择学习课程。");
+const QString kStoreFailed = QStringLiteral("自动登陆失败！原因：系统连接数据库时出错!");
+const QString kFailed = QStringLiteral("自动登陆失败！");
+const QString kTimedOut = QStringLiteral("自动登陆失败！原因：登陆网页打开超时，请检查网络！");
+
+QString error11(const QString &name)
+{
+    return QStringLiteral("自动登陆失败！原因：系统中学员：") + name
+        + QStringLiteral("  的学习网址不是Varnelle的登陆网址。错误代号：1-1");
+}
+
+QString error12(const QString &name)
+{
+    return QStringLiteral("自动登陆失败！找不到登陆口。可能的原因：系统中学员：") + name
+        + QStringLiteral("  的学习网址不是Varnelle登陆网址或您已登陆。错误代号：1-2");
+}
+
+// A server that takes connections and never answers: a login page that never finishes loading.
+struct SilentServer {
+    SilentServer()
+    {
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
+            while (QTcpSocket *socket = server.nextPendingConnection())
+                sockets << socket;
+        });
+    }
+    QString address() const
+    {
+        return QStringLiteral("http://%1:%2/login.html").arg(LoginPages::kHost).arg(server.serverPort());
+    }
+    QTcpServer server;
+    QList<QTcpSocket *> sockets;
+};
+
+// What a login that failed before it reached the browser leaves behind: the bar red with the text,
+// nothing loaded, stopped or typed, no wait taken, and the dialog closed with its button back.
+void checkFailedBeforeTheBrowser(LoginFixture &f, const QString &text, QSignalSpy &loadStarted)
+{
+    QCOMPARE(f.window.statusText(), text);
+    QVERIFY(f.window.statusFailed());
+    QCOMPARE(loadStarted.count(), 0);
+    QCOMPARE(f.window.stops(), 0);
+    QVERIFY(f.wait.waits().isEmpty());
+    QVERIFY(f.window.buttonsEnabled());
+    QVERIFY(!f.dialog.isVisible());
+    QVERIFY(f.dialog.Btn_log->isEnabled());
+    QVERIFY(MessageBoxes::shown().isEmpty());
+}
+
+} // namespace
+
+void TestOneKeyLogin::noStudents()
+{
+    LoginFixture f;
+    QVERIFY(load(f.tab(0), f.site.url(QStringLiteral("/home.html"))));
+    f.state.minutesPerCourse = 321;
+    f.window.setStatusText(QStringLiteral("earlier"));
+    f.window.setStatusFailed(true);
+    f.dialog.show();
+    QCOMPARE(f.dialog.ComboBox1->count(), 0);
+    QSignalSpy loadStarted(f.tab(0)->page(), &QWebEnginePage::loadStarted);
+
+    MessageBoxes::setNextAnswer(QMessageBox::Ok);
+    f.dialog.Btn_log->click();
+    QCOMPARE(MessageBoxes::shown().size(), 1);
+    QCOMPARE(MessageBoxes::shown().constFirst().kind, MessageBoxes::Kind::Error);
+    QCOMPARE(MessageBoxes::shown().constFirst().text,
+        QStringLiteral("系统中没学员信息！请通过“学员管理”增加学员之后再使用此功能。"));
+    QVERIFY(!f.dialog.isVisible());
+    QCOMPARE(f.window.statusText(), QStringLiteral("earlier"));
+    QVERIFY(f.window.statusFailed());
+    QCOMPARE(f.state.minutesPerCourse, 321);
+    QVERIFY(loadMarker(f.tab(0), f.site.url(QStringLiteral("/marker.html"))));
+    QCOMPARE(loadStarted.count(), 1);
+    QCOMPARE(f.window.stops(), 0);
+}
+
+void TestOneKeyLogin::dialogListsStudents()
+{
+    LoginFixture f;
+    QVERIFY(f.addStudent(QStringLiteral("李四"), f.address(QStringLiteral("/login.html"))));
+    QVERIFY(f.addStudent(kName, f.address(QStringLiteral("/login.html"))));
+    f.dialog.setWindowTitle(QStringLiteral("left over"));
+    f.dialog.show();
+    QCOMPARE(f.dialog.windowTitle(), kCaption);
+    QCOMPARE(f.dialog.ComboBox1->count(), 2);
+    QCOMPARE(f.dialog.ComboBox1->itemText(0), QStringLiteral("李四"));
+    QCOMPARE(f.dialog.ComboBox1->itemText(1), kName);
+    QCOMPARE(f.dialog.ComboBox1->currentIndex(), 0);
+    QVERIFY(!f.dialog.ComboBox1->isEditable());
+
+    // Every showing lists the students afresh.
+    f.dialog.close();
+    QVERIFY(f.dbase.deleteStudent(QStringLiteral("李四")));
+    f.dialog.show();
+    QCOMPARE(f.dialog.ComboBox1->count(), 1);
+    QCOMPARE(f.dialog.ComboBox1->currentText(), kName);
+    f.dialog.close();
+    QVERIFY(MessageBoxes::shown().isEmpty());
+}
+
+void TestOneKeyLogin::dialogWithAFailingStore()
+{
+    LoginFixture f(false);
+    MessageBoxes::setNextAnswer(QMessageBox::Ok);
+    f.dialog.show();
+    QCOMPARE(MessageBoxes::shown().size(), 1);
+    QCOMPARE(MessageBoxes::shown().constFirst().kind, MessageBoxes::Kind::Error);
+    QCOMPARE(MessageBoxes::shown().constFirst().text, QStringLiteral("连接数据库出错!"));
+    QCOMPARE(f.dialog.ComboBox1->count(), 0);
+    f.dialog.close();
+}
+
+// Tab page 1 holds a course player in front; the login closes it, opens the login page in tab
+// page 0, fills and submits the form, and reads who is logged in after the submit's wait.
+void TestOneKeyLogin::loginFillsAndSubmitsTheForm()
+{
+    LoginFixture f;
+    QVERIFY(f.addStudent(kName, f.address(QStringLiteral("/login.html")), 45));
+    QVERIFY(load(f.tab(0), f.site.url(QStringLiteral("/home.html"))));
+    f.window.views().add();
+    QVERIFY(load(f.tab(1), f.site.url(QStringLiteral("/home.html"))));
+    f.window.setActivePage(1);
+    f.window.setStatusFailed(true);
+    f.dialog.show();
+
+    bool lockedDuringLogin = false;
+    int readsBeforeSubmitWait = -1;
+    f.wait.during(0, [&] {
+        lockedDuringLogin = !f.window.buttonsEnabled() && !f.dialog.Btn_log->isEnabled()
+            && f.dialog.windowTitle() == kBusyCaption && f.dialog.isVisible() && !f.window.statusFailed();
+    });
+    f.wait.during(1, [&] { readsBeforeSubmitWait = f.window.userReads(); });
+    f.dialog.Btn_log->click();
+
+    QCOMPARE(f.window.statusHistory(), (QStringList {kStarting, kOpening, kFilling, kSucceeded}));
+    QVERIFY(!f.window.statusFailed());
+    QCOMPARE(f.textOf(QStringLiteral("sent")), kAccount + QStringLiteral("|") + kName + QStringLiteral("|pw-") + kName);
+    QCOMPARE(f.tab(0)->locationUrl(), f.address(QStringLiteral("/login.html")));
+    QCOMPARE(f.state.minutesPerCourse, 45);
+    QCOMPARE(f.window.pageCount(), 1);
+    QCOMPARE(f.window.activePage(), 0);
+    QCOMPARE(f.window.stops(), 1);
+    QCOMPARE(f.wait.waits(), (QList<milliseconds> {f.timings.loginStopWait, f.timings.loginSubmitWait}));
+    QVERIFY(lockedDuringLogin);
+    QCOMPARE(f.window.userReads(), readsBeforeSubmitWait + 1);
+    QVERIFY(f.window.buttonsEnabled());
+    QVERIFY(f.dialog.Btn_log->isEnabled());
+    QVERIFY(!f.dialog.isVisible());
+    QVERIFY(MessageBoxes::shown().isEmpty());
+    for (const QString &text : f.window.statusHistory())
+        QVERIFY(!text.contains(QStringLiteral("pw-")));
+
+    // The next opening shows the dialog's own caption again.
+    f.dialog.show();
+    QCOMPARE(f.dialog.windowTitle(), kCaption);
+    f.dialog.close();
+}
+
+void TestOneKeyLogin::addressAlreadyShown()
+{
+    LoginFixture f;
+    QVERIFY(f.addStudent(kName, f.address(QStringLiteral("/login.html"))));
+    QVERIFY(load(f.tab(0), QUrl(f.address(QStringLiteral("/login.html")))));
+    QSignalSpy loadStarted(f.tab(0)->page(), &QWebEnginePage::loadStarted);
+    f.dialog.show();
+    f.dialog.Btn_log->click();
+
+    QCOMPARE(f.window.statusText(), kSucceeded);
+    QCOMPARE(f.textOf(QStringLiteral("sent")), kAccount + QStringLiteral("|") + kName + QStringLiteral("|pw-") + kName);
+    QCOMPARE(f.site.requests(QStringLiteral("/login.html")), 1);
+    QVERIFY(loadMarker(f.tab(0), f.site.url(QStringLiteral("/marker.html"))));
+    QCOMPARE(loadStarted.count(), 1);
+}
+
+void TestOneKeyLogin::addressNotOnThePlatform()
+{
+    LoginFixture f;
+    // The domain must be part of the address as written: an address elsewhere fails before the
+    // browser is touched, after the minutes have been copied.
+    QVERIFY(f.addStudent(kName, f.address(QStringLiteral("/login.html"), QStringLiteral("127.0.0.1")), 77));
+    QVERIFY(load(f.tab(0), f.site.url(QStringLiteral("/home.html"))));
+    QSignalSpy loadStarted(f.tab(0)->page(), &QWebEnginePage::loadStarted);
+    f.dialog.show();
+    f.dialog.Btn_log->click();
+
+    checkFailedBeforeTheBrowser(f, error11(kName), loadStarted);
+    QCOMPARE(f.state.minutesPerCourse, 77);
+    QCOMPARE(f.window.statusHistory(), (QStringList {kStarting, error11(kName)}));
+}
+
+void TestOneKeyLogin::loginFormUnusable_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<bool>("form");
+    QTest::addColumn<QString>("typedAccount"); // what tbx_UserID holds afterwards
+    QTest::addColumn<QString>("typedName");
+    QTest::newRow("no tbx_UserID") << LoginPages::form(QStringLiteral("tbx_UserID")) << true << QString() << QString();
+    // What was typed before the failure stays in the page.
+    QTest::newRow("no tbx_UserName") << LoginPages::form(QStringLiteral("tbx_UserName")) << true << kAccount
+                                     << QString();
+    QTest::newRow("no tbx_Password") << LoginPages::form(QStringLiteral("tbx_Password")) << true << kAccount << kName;
+    QTest::newRow("no btn_Login") << LoginPages::form(QStringLiteral("btn_Login")) << true << kAccount << kName;
+    QTest::newRow("password field not an input")
+        << LoginPages::form(QString(), QStringLiteral("textarea")) << true << kAccount << kName;
+    QTest::newRow("already logged in") << LoginPages::loggedIn(kName) << false << QString() << QString();
+}
+
+void TestOneKeyLogin::loginFormUnusable()
+{
+    QFETCH(QString, page);
+    QFETCH(bool, form);
+    QFETCH(QString, typedAccount);
+    QFETCH(QString, typedName);
+    LoginFixture f;
+    f.site.set(QStringLiteral("/login.html"), page);
+    QVERIFY(f.addStudent(kName, f.address(QStringLiteral("/login.html"))));
+    f.dialog.show();
+    f.dialog.Btn_log->click();
+
+    QCOMPARE(f.window.statusHistory(), (QStringList {kStarting, kOpening, kFilling, error12(kName)}));
+    QVERIFY(f.window.statusFailed());
+    QCOMPARE(f.tab(0)->locationUrl(), f.address(QStringLiteral("/login.html")));
+    if (form) {
+        QCOMPARE(f.textOf(QStringLiteral("seen_tbx_UserID")), typedAccount);
+        QCOMPARE(f.textOf(QStringLiteral("seen_tbx_UserName")), typedName);
+    }
+    // Nothing was submitted, and nobody was looked for after a submit that never happened.
+    QCOMPARE(f.textOf(QStringLiteral("sent")), QString());
+    QCOMPARE(f.wait.waits(), QList<milliseconds> {f.timings.loginStopWait});
+    QVERIFY(f.window.buttonsEnabled());
+    QVERIFY(!f.dialog.isVisible());
+}
+
+void TestOneKeyLogin::storeFailsAtLogin()
+{
+    LoginFixture f;
+    QVERIFY(f.addStudent(kName, f.address(QStringLiteral("/login.html"))));
+    f.state.minutesPerCourse = 321;
+    f.dialog.show();
+    QCOMPARE(f.dialog.ComboBox1->currentText(), kName);
+    // The file is damaged behind the program's back after the dialog listed the students.
+    QVERIFY(f.folder.execRaw(QStringLiteral("ALTER TABLE xy RENAME TO xy_gone")));
+    QSignalSpy loadStarted(f.tab(0)->page(), &QWebEnginePage::loadStarted);
+    f.dialog.Btn_log->click();
+
+    checkFailedBeforeTheBrowser(f, kStoreFailed, loadStarted);
+    QCOMPARE(f.state.minutesPerCourse, 321);
+}
+
+void TestOneKeyLogin::studentRemovedMeanwhile()
+{
+    LoginFixture f;
+    QVERIFY(f.addStudent(kName, f.address(QStringLiteral("/login.html")), 45));
+    f.state.minutesPerCourse = 321;
+    f.dialog.show();
+    // Another running copy of the program removes the student while the dialog is open.
+    Tdm_Dbase otherCopy(f.folder.path(), f.vault);
+    QVERIFY(otherCopy.deleteStudent(kName));
+    QSignalSpy loadStarted(f.tab(0)->page(), &QWebEnginePage::loadStarted);
+    f.dialog.Btn_log->click();
+
+    checkFailedBeforeTheBrowser(
+        f, QStringLiteral("自动登陆失败！原因：系统中已没有学员：张三，请在“学员管理”中查看。"), loadStarted);
+    QCOMPARE(f.state.minutesPerCourse, 321);
+}
+
+// A password stored under another user's key: nothing is typed, the browser is not touched and
+// neither the password nor its stored form is shown.
+void TestOneKeyLogin::passwordUnreadable()
+{
+    LoginFixture f;
+    QVERIFY(f.addStudent(kName, f.address(QStringLiteral("/login.html")), 45));
+    TempAppFolder elsewhere(false);
+    PasswordVault otherKey(elsewhere.keyFolder());
+    const std::optional<QString> foreign = otherKey.protect(QStringLiteral("secret-pw"));
+    QVERIFY(foreign);
+    QVERIFY(f.folder.execRaw(QStringLiteral("UPDATE xy SET 学员密码 = '%1'").arg(*foreign)));
+    f.state.minutesPerCourse = 321;
+    f.dialog.show();
+    QSignalSpy loadStarted(f.tab(0)->page(), &QWebEnginePage::loadStarted);
+    f.dialog.Btn_log->click();
+
+    checkFailedBeforeTheBrowser(f,
+        QStringLiteral("自动登陆失败！原因：学员：张三  的密码无法读出，请在“学员管理”中重新输入密码。"), loadStarted);
+    QCOMPARE(f.state.minutesPerCourse, 321);
+    for (const QString &text : f.window.statusHistory())
+        QVERIFY(!text.contains(QStringLiteral("secret-pw")) && !text.contains(*foreign));
+}
+
+void TestOneKeyLogin::pageNeverFinishes()
+{
+    LoginFixture f;
+    SilentServer silent;
+    QVERIFY(f.addStudent(kName, silent.address()));
+    f.dialog.show();
+    QElapsedTimer clock;
+    clock.start();
+    f.dialog.Btn_log->click();
+    const auto took = milliseconds(clock.elapsed());
+
+    QCOMPARE(f.window.statusHistory(), (QStringList {kStarting, kOpening, kTimedOut}));
+    QVERIFY(f.window.statusFailed());
+    QVERIFY2(took >= f.timings.loginPageLimit, qPrintable(QString::number(took.count())));
+    QVERIFY2(took < f.timings.loginPageLimit + milliseconds(10000), qPrintable(QString::number(took.count())));
+    QVERIFY(!silent.sockets.isEmpty());
+    QCOMPARE(f.wait.waits(), QList<milliseconds> {f.timings.loginStopWait});
+    QCOMPARE(f.window.userReads(), 0);
+    QVERIFY(f.window.buttonsEnabled());
+    QVERIFY(!f.dialog.isVisible());
+}
+
+// The main window closes while the login waits for its page: the wait ends at once, and the
+// login neither types nor looks for the student.
+void TestOneKeyLogin::programClosesDuringTheWait()
+{
+    LoginFixture f;
+    // The real limit: only the closing can end the wait within the test's time.
+    f.context.timings.loginPageLimit = milliseconds(60000);
+    SilentServer silent;
+    QObject::connect(&silent.server, &QTcpServer::newConnection, &silent.server, [&] { f.window.startClosing(); });
+    QVERIFY(f.addStudent(kName, silent.address()));
+    f.dialog.show();
+    QElapsedTimer clock;
+    clock.start();
+    f.dialog.Btn_log->click();
+
+    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(f.window.isClosing());
+    QVERIFY(!f.window.statusHistory().contains(kFilling));
+    QCOMPARE(f.window.statusText(), kFailed);
+    QCOMPARE(f.wait.waits(), QList<milliseconds> {f.timings.loginStopWait});
+    QCOMPARE(f.window.userReads(), 0);
+    QVERIFY(!f.dialog.isVisible());
+}
+
+VARNELLE_WINDOW_TEST_MAIN(TestOneKeyLogin)
+#include "tst_onekeylogin.moc"
