@@ -5,8 +5,8 @@ PasswordEcho::PasswordEcho(QObject *parent)
     setParent(parent);
 }
 
-int PasswordEcho::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                            QStyleHintReturn *returnData) const
+int PasswordEcho::styleHint(
+    StyleHint hint, const QStyleOption *option, const QWidget *widget, QStyleHintReturn *returnData) const
 {
     if (hint == SH_LineEdit_PasswordCharacter)
         return '*';

@@ -264,8 +264,8 @@ void Tfrm_xygl::emptyChangePage()
 
 void Tfrm_xygl::xzClick()
 {
-    const StudentRecord student{trimControl(xz_name->text()), trimControl(xz_url->text()),
-                                trimControl(xz_user->text()), trimControl(xz_pass->text()), xz_time->minutes()};
+    const StudentRecord student {trimControl(xz_name->text()), trimControl(xz_url->text()),
+        trimControl(xz_user->text()), trimControl(xz_pass->text()), xz_time->minutes()};
     if (student.name.isEmpty()) {
         MessageBoxes::plain(this, QStringLiteral("请先输入学员姓名！"));
         xz_name->setFocus();
@@ -311,8 +311,8 @@ void Tfrm_xygl::xgClick()
         xg_ccxy->setFocus();
         return;
     }
-    const StudentRecord student{trimControl(xg_name->text()), trimControl(xg_url->text()),
-                                trimControl(xg_user->text()), trimControl(xg_pass->text()), xg_time->minutes()};
+    const StudentRecord student {trimControl(xg_name->text()), trimControl(xg_url->text()),
+        trimControl(xg_user->text()), trimControl(xg_pass->text()), xg_time->minutes()};
     if (student.name.isEmpty()) {
         MessageBoxes::plain(this, QStringLiteral("请先输入学员姓名！"));
         xg_name->setFocus();
@@ -330,8 +330,9 @@ void Tfrm_xygl::xgClick()
     }
     // The key on the name refuses a name another row has; any failure of the update reads the same.
     if (!m_database.updateStudent(oldName, student)) {
-        MessageBoxes::error(this, QStringLiteral("学员：") + student.name
-                                      + QStringLiteral(" 在系统中已存在，修改学员失败。换个其它学员姓名试试。"));
+        MessageBoxes::error(this,
+            QStringLiteral("学员：") + student.name
+                + QStringLiteral(" 在系统中已存在，修改学员失败。换个其它学员姓名试试。"));
         return;
     }
     MessageBoxes::information(this, QStringLiteral("修改学员成功!"));

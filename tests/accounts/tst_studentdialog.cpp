@@ -228,9 +228,9 @@ void TestStudentDialog::minutesRowIsCutOff()
             QCOMPARE(w->visibleRegion().boundingRect(), w->rect());
     };
     check(0, d.GroupBox1, {d.Label5, d.xz_time, d.Label6},
-          {d.xz_name, d.xz_url, d.xz_user, d.xz_pass, d.Label1, d.Label4, d.xz});
+        {d.xz_name, d.xz_url, d.xz_user, d.xz_pass, d.Label1, d.Label4, d.xz});
     check(1, d.GroupBox2, {d.Label12, d.xg_time, d.Label13},
-          {d.xg_ccxy, d.xg_name, d.xg_url, d.xg_user, d.xg_pass, d.Label7, d.Label11, d.xg});
+        {d.xg_ccxy, d.xg_name, d.xg_url, d.xg_user, d.xg_pass, d.Label7, d.Label11, d.xg});
     check(2, nullptr, {}, {d.sc_ccxy, d.Label14, d.sc_del});
     QCOMPARE(d.Button2->visibleRegion().boundingRect(), d.Button2->rect());
     d.reject();
@@ -279,7 +279,8 @@ void TestStudentDialog::addRefusesDuplicateAfterTrim()
     d.xz_user->setText(QStringLiteral("999"));
     d.xz_pass->setText(QStringLiteral("another"));
     press(d.xz);
-    QCOMPARE(boxes(), QList<Box>({{MessageBoxes::Kind::Error, QStringLiteral("系统中已存在此学员！请使用其它的学员姓名")}}));
+    QCOMPARE(
+        boxes(), QList<Box>({{MessageBoxes::Kind::Error, QStringLiteral("系统中已存在此学员！请使用其它的学员姓名")}}));
     QCOMPARE(rawStudents(*m_folder), before);
     QCOMPARE(d.xz_name->text(), QStringLiteral(" 张三 "));
     QCOMPARE(d.xz_user->text(), QStringLiteral("999"));
@@ -299,16 +300,19 @@ void TestStudentDialog::missingField_data()
     for (const bool change : {false, true}) {
         const char *page = change ? "change: " : "add: ";
         const QString prefix = QLatin1String(change ? "xg_" : "xz_");
-        QTest::addRow("%sall empty", page) << change << QStringList{{}, {}, {}, {}} << name << prefix + QLatin1String("name");
+        QTest::addRow("%sall empty", page)
+            << change << QStringList {{}, {}, {}, {}} << name << prefix + QLatin1String("name");
         QTest::addRow("%sname and address empty", page)
-            << change << QStringList{{}, {}, full, full} << name << prefix + QLatin1String("name");
+            << change << QStringList {{}, {}, full, full} << name << prefix + QLatin1String("name");
         QTest::addRow("%sname only blanks", page)
-            << change << QStringList{QStringLiteral(" \t\r\n "), full, full, full} << name << prefix + QLatin1String("name");
-        QTest::addRow("%saddress empty", page) << change << QStringList{full, {}, {}, full} << url << prefix + QLatin1String("url");
+            << change << QStringList {QStringLiteral(" \t\r\n "), full, full, full} << name
+            << prefix + QLatin1String("name");
+        QTest::addRow("%saddress empty", page)
+            << change << QStringList {full, {}, {}, full} << url << prefix + QLatin1String("url");
         QTest::addRow("%saddress only blanks", page)
-            << change << QStringList{full, QStringLiteral("   "), full, full} << url << prefix + QLatin1String("url");
+            << change << QStringList {full, QStringLiteral("   "), full, full} << url << prefix + QLatin1String("url");
         QTest::addRow("%saccount only blanks", page)
-            << change << QStringList{full, full, QStringLiteral("\t"), full} << user << prefix + QLatin1String("user");
+            << change << QStringList {full, full, QStringLiteral("\t"), full} << user << prefix + QLatin1String("user");
     }
 }
 
@@ -323,8 +327,8 @@ void TestStudentDialog::missingField()
     Tfrm_xygl d(*m_db, m_settings);
     d.show();
     d.PageControl1->setCurrentIndex(change ? 1 : 0);
-    const QList<QLineEdit *> edits = change ? QList<QLineEdit *>{d.xg_name, d.xg_url, d.xg_user, d.xg_pass}
-                                            : QList<QLineEdit *>{d.xz_name, d.xz_url, d.xz_user, d.xz_pass};
+    const QList<QLineEdit *> edits = change ? QList<QLineEdit *> {d.xg_name, d.xg_url, d.xg_user, d.xg_pass}
+                                            : QList<QLineEdit *> {d.xz_name, d.xz_url, d.xz_user, d.xz_pass};
     for (int i = 0; i < 4; ++i)
         edits[i]->setText(typed[i]);
     d.Button2->setFocus();
@@ -415,7 +419,7 @@ void TestStudentDialog::deleteCancelThenOk()
     d.show();
     d.PageControl1->setCurrentIndex(2);
     d.sc_ccxy->setCurrentIndex(1);
-    const Box asked{MessageBoxes::Kind::Confirmation, QStringLiteral("确实要删除此学员 李四 吗？")};
+    const Box asked {MessageBoxes::Kind::Confirmation, QStringLiteral("确实要删除此学员 李四 吗？")};
     press(d.sc_del, 1, QMessageBox::Cancel);
     QCOMPARE(boxes(), QList<Box>({asked}));
     QCOMPARE(rawStudents(*m_folder), before);
@@ -546,7 +550,7 @@ void TestStudentDialog::oddInputStoredVerbatim()
     d.sc_ccxy->setCurrentIndex(1);
     press(d.sc_del, 2);
     QCOMPARE(boxes().first().second,
-             MessageBoxes::lineBreaksShown(QStringLiteral("确实要删除此学员 ") + name + QStringLiteral(" 吗？")));
+        MessageBoxes::lineBreaksShown(QStringLiteral("确实要删除此学员 ") + name + QStringLiteral(" 吗？")));
     QCOMPARE(rawStudents(*m_folder).size(), 1);
     QVERIFY(m_db->readStudent(QStringLiteral("张三"), read));
     QVERIFY(m_db->readSoftFlag());
@@ -579,7 +583,7 @@ void TestStudentDialog::passwordOnlyProtectedOnDisk()
     for (const QString &secret : {first, second}) {
         QVERIFY2(!raw.contains(secret.toUtf8()), qPrintable(secret));
         QVERIFY2(!raw.contains(QByteArray(reinterpret_cast<const char *>(secret.utf16()), secret.size() * 2)),
-                 qPrintable(secret));
+            qPrintable(secret));
     }
 }
 
@@ -594,14 +598,15 @@ void TestStudentDialog::unreadablePasswordShowsNoStaleData()
         QStringLiteral("INSERT INTO xy VALUES ('李四', 'http://lisi/', '999', '%1', 45)").arg(*foreign)));
     Tfrm_xygl d(*m_db, m_settings);
     d.show();
-    QCOMPARE(changeFields(d), QStringList({QStringLiteral("张三"), kLoginUrl, student(QStringLiteral("张三")).account,
-                                           QStringLiteral("mine")}));
+    QCOMPARE(changeFields(d),
+        QStringList(
+            {QStringLiteral("张三"), kLoginUrl, student(QStringLiteral("张三")).account, QStringLiteral("mine")}));
     MessageBoxes::clearTestState();
     MessageBoxes::setNextAnswer(QMessageBox::Ok);
     pick(d, QStringLiteral("李四"));
     QCOMPARE(boxes(), QList<Box>({{MessageBoxes::Kind::Error, kStoreFailed}}));
     QCOMPARE(changeFields(d),
-             QStringList({QStringLiteral("李四"), QStringLiteral("http://lisi/"), QStringLiteral("999"), QString()}));
+        QStringList({QStringLiteral("李四"), QStringLiteral("http://lisi/"), QStringLiteral("999"), QString()}));
     QCOMPARE(d.xg_time->value(), 45);
 
     // Saved with a new password typed in, the row is this user's again.
