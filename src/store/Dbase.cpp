@@ -249,7 +249,16 @@ bool Tdm_Dbase::nameExists(const QString &name, bool &exists)
 bool Tdm_Dbase::readStudent(const QString &name, StudentRecord &student, ReadOutcome *outcome)
 {
     ReadOutcome ignored;
-    ReadOutcome &result = outcome ? *outcome : ignored;
+    return readStudentRow(name, student, outcome ? *outcome : ignored, false);
+}
+
+bool Tdm_Dbase::readStudentForEditing(const QString &name, StudentRecord &student, ReadOutcome &outcome)
+{
+    return readStudentRow(name, student, outcome, true);
+}
+
+bool Tdm_Dbase::readStudentRow(const QString &name, StudentRecord &student, ReadOutcome &result, bool withoutPassword)
+{
     result = ReadOutcome::StoreFailed;
     if (!ensureOpen())
         return false;
@@ -267,14 +276,16 @@ bool Tdm_Dbase::readStudent(const QString &name, StudentRecord &student, ReadOut
     const auto password = m_vault.unprotect(query.value(3).toString());
     if (!password) {
         result = ReadOutcome::PasswordUnreadable;
-        return false;
+        if (!withoutPassword)
+            return false;
     }
     student.name = query.value(0).toString();
     student.loginUrl = query.value(1).toString();
     student.account = query.value(2).toString();
-    student.password = *password;
+    student.password = password.value_or(QString());
     student.minutesPerCourse = query.value(4).toInt();
-    result = ReadOutcome::Read;
+    if (password)
+        result = ReadOutcome::Read;
     return true;
 }
 

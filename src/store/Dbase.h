@@ -56,6 +56,10 @@ public:
     // False also when no such student exists or the stored password cannot be opened; outcome,
     // when given, says which. student is left as it was on failure.
     bool readStudent(const QString &name, StudentRecord &student, ReadOutcome *outcome = nullptr);
+    // For editing a student: as readStudent, but a row whose password this user's key cannot open
+    // still gives its other columns, with an empty password (the stored form is never handed out);
+    // outcome is then PasswordUnreadable. True when student was filled, either way.
+    bool readStudentForEditing(const QString &name, StudentRecord &student, ReadOutcome &outcome);
     // False when the name is taken.
     bool insertStudent(const StudentRecord &student);
     // Sets all five columns of the row with oldName; false when the new name is taken by another
@@ -64,6 +68,7 @@ public:
     bool deleteStudent(const QString &name);
 
 private:
+    bool readStudentRow(const QString &name, StudentRecord &student, ReadOutcome &outcome, bool withoutPassword);
     bool ensureOpen();
     // Open, and opened for writing.
     bool ensureWritable();

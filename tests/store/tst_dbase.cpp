@@ -699,6 +699,21 @@ void TestDbase::readOutcomeSaysWhy()
     QCOMPARE(db.readStudent(name, read, &got), outcome == Tdm_Dbase::ReadOutcome::Read);
     QCOMPARE(got, outcome);
     QCOMPARE(read.password, outcome == Tdm_Dbase::ReadOutcome::Read ? password : QStringLiteral("untouched"));
+
+    // For editing, a row whose password cannot be opened still gives its other columns, and an
+    // empty password in place of the stored form.
+    StudentRecord edited;
+    edited.account = QStringLiteral("untouched");
+    edited.password = QStringLiteral("untouched");
+    Tdm_Dbase::ReadOutcome editOutcome = Tdm_Dbase::ReadOutcome::Read;
+    const bool filled = outcome == Tdm_Dbase::ReadOutcome::Read || outcome == Tdm_Dbase::ReadOutcome::PasswordUnreadable;
+    QCOMPARE(db.readStudentForEditing(name, edited, editOutcome), filled);
+    QCOMPARE(editOutcome, outcome);
+    const QString account = stored == QLatin1String("plain") ? QStringLiteral("123") : student(name).account;
+    QCOMPARE(edited.account, filled ? account : QStringLiteral("untouched"));
+    QCOMPARE(edited.password, outcome == Tdm_Dbase::ReadOutcome::Read ? password
+                              : filled                                 ? QString()
+                                                                       : QStringLiteral("untouched"));
     // A read never makes a key.
     QCOMPARE(QFile::exists(keyFolder), keyFolderWasThere);
     QCOMPARE(QFile::exists(vault.keyFilePath()), keyWasThere);
