@@ -65,7 +65,8 @@ QMessageBox::StandardButton MessageBoxes::ask(
         box.setStandardButtons(QMessageBox::Ok);
         break;
     case Kind::Confirmation:
-        box.setIcon(QMessageBox::Question);
+        // The program asks with the information icon, as it tells.
+        box.setIcon(QMessageBox::Information);
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         break;
     }
