@@ -2,7 +2,12 @@
 
 #include "app/AnchoredPanel.h"
 #include "app/AutomationRoot.h"
+#include "app/ClickWatch.h"
+#include "app/HelpDocument.h"
+#include "app/ProgramIcon.h"
 #include "app/StatusLine.h"
+#include "app/TrayIcon.h"
+#include "base/Settings.h"
 #include "base/TextRules.h"
 #include "browser/GuardedStep.h"
 #include "browser/MessageBoxes.h"
@@ -15,6 +20,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +32,8 @@ namespace {
 
 // Shown after the program's name in the caption once the window is first shown.
 const QString kCaptionSuffix = QStringLiteral("Linux版");
+// Before the detected student's name in the tray hint and the status line.
+const QString kStudentPrefix = QStringLiteral("当前登陆学员：");
 
 MainLayout builtLayout(QWidget *window)
 {
@@ -42,9 +50,12 @@ Tfrm_main::Tfrm_main(const Timings &timings, QWebEngineProfile *profile, QWidget
     , m_ui(builtLayout(this))
     , m_tabs(m_ui.pgc1, profile)
     , m_pageAccess(*this, m_timings)
+    , m_studentReader(m_pageAccess)
+    , m_tray(new TrayIcon(this))
 {
     setObjectName(QStringLiteral("frm_main"));
     setWindowTitle(MessageBoxes::programTitle());
+    setWindowIcon(ProgramIcon::icon());
     resize(874, 466);
     move(286, 143);
 
@@ -73,6 +84,16 @@ Tfrm_main::Tfrm_main(const Timings &timings, QWebEngineProfile *profile, QWidget
         if (m_navigationDone)
             Q_EMIT m_loginEvents.navigationDone();
     });
+
+    connect(m_ui.Btn_xygn, &QPushButton::clicked, this, &Tfrm_main::Btn_xygnClick);
+    connect(m_ui.Btn_onelog, &QPushButton::clicked, this, &Tfrm_main::Btn_onelogClick);
+    connect(m_ui.Btn_useSM, &QPushButton::clicked, this, &Tfrm_main::Btn_useSMClick);
+    connect(m_ui.Btn_myhome, &QPushButton::clicked, this, &Tfrm_main::Btn_myhomeClick);
+    auto *labelClicks = new ClickWatch(this);
+    labelClicks->watch(m_ui.Label2);
+    labelClicks->watch(m_ui.lbl_username);
+    connect(labelClicks, &ClickWatch::clicked, this, &Tfrm_main::lbl_usernameClick);
+    connect(m_tray, &TrayIcon::exitRequested, this, &Tfrm_main::closeMainWindow);
 }
 
 // The tab pages go with m_tabs, before the widgets and before the profile, which outlives this window.
@@ -87,6 +108,12 @@ void Tfrm_main::setModules(Tdm_Dbase *dbase, Tdm_Pubdata *pubdata)
 void Tfrm_main::connectAutomation(AutomationRoot &automation)
 {
     connect(m_ui.Btn_cdfk, &QPushButton::clicked, &automation.courseRun(), &CourseRun::Btn_cdfkClick);
+}
+
+void Tfrm_main::setStudentDialogs(QDialog *students, QDialog *login)
+{
+    m_studentsDialog = students;
+    m_loginDialog = login;
 }
 
 // --- Start-up -------------------------------------------------------------------------------
@@ -354,8 +381,47 @@ void Tfrm_main::Button13Click()
 
 bool Tfrm_main::getcurruser()
 {
-    // The logged-in student is read from the platform's page once current-student detection lands.
-    return false;
+    // Tab page 0 holds the platform's own pages, whichever tab is in front.
+    const std::optional<QString> name = m_studentReader.readName();
+    if (!name)
+        return false;
+    statusLine()->setNormal();
+    m_ui.lbl_username->setText(*name);
+    m_tray->setHint(kStudentPrefix + *name);
+    statusLine()->setText(kStudentPrefix + *name);
+    return true;
+}
+
+// --- The remaining tool buttons -------------------------------------------------------------
+
+void Tfrm_main::Btn_xygnClick()
+{
+    if (m_studentsDialog)
+        m_studentsDialog->exec();
+}
+
+void Tfrm_main::Btn_onelogClick()
+{
+    if (!m_loginDialog)
+        return;
+    m_loginDialog->move(pos() + QPoint(100, 60));
+    m_loginDialog->exec();
+}
+
+void Tfrm_main::Btn_useSMClick()
+{
+    HelpDocument::open(m_appFolder);
+}
+
+void Tfrm_main::Btn_myhomeClick()
+{
+    if (WebView *view = activeView())
+        view->load(QUrl::fromUserInput(Settings::instance().authorHomeUrl));
+}
+
+void Tfrm_main::lbl_usernameClick()
+{
+    getcurruser();
 }
 
 // --- What the automation may do -------------------------------------------------------------

@@ -4,18 +4,22 @@
 #include "base/Timings.h"
 #include "browser/BrowserTabs.h"
 #include "browser/PageAccess.h"
+#include "login/CurrentStudentReader.h"
 #include "login/LoginWindow.h"
 #include "login/LoginWindowEvents.h"
 #include "study/StudyWindow.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class AutomationRoot;
+class QDialog;
 class QWebEngineProfile;
 class QWebEnginePage;
 class StatusLine;
 class Tdm_Dbase;
 class Tdm_Pubdata;
+class TrayIcon;
 class WebPage;
 class WebView;
 
@@ -33,6 +37,9 @@ public:
     void setModules(Tdm_Dbase *dbase, Tdm_Pubdata *pubdata);
     // The tool buttons whose work the automation does; it lives as long as the window.
     void connectAutomation(AutomationRoot &automation);
+    // The student management and one-click login dialogs, made after the window and living as long
+    // as it does; the tool buttons show them.
+    void setStudentDialogs(QDialog *students, QDialog *login);
 
     // Folder of the running executable, with a trailing separator.
     const QString &appFolder() const { return m_appFolder; }
@@ -43,6 +50,7 @@ public:
     // The synchronous page operations on this window's tabs.
     const PageAccess &pageAccess() const { return m_pageAccess; }
     StatusLine *statusLine() const { return m_ui.StatusBar1; }
+    TrayIcon &tray() const { return *m_tray; }
 
     // Tabs.
     int pageCount() const override;
@@ -81,6 +89,13 @@ public:
     // Shows who is logged in; answers whether a student was found.
     virtual bool getcurruser();
 
+    // The remaining tool buttons.
+    void Btn_xygnClick();
+    void Btn_onelogClick();
+    void Btn_useSMClick();
+    void Btn_myhomeClick();
+    void lbl_usernameClick();
+
     // StudyWindow.
     void closeSecondPage() override;
     void reloadPage(int i) override;
@@ -118,6 +133,10 @@ private:
     MainLayout m_ui;
     BrowserTabs m_tabs;
     PageAccess m_pageAccess;
+    CurrentStudentReader m_studentReader;
+    TrayIcon *m_tray;
+    QPointer<QDialog> m_studentsDialog;
+    QPointer<QDialog> m_loginDialog;
     QString m_appFolder;
     QString m_homeUrl;
     Tdm_Dbase *m_dbase = nullptr;

@@ -1,0 +1,101 @@
+#include "app/TrayIcon.h"
+
+#include "app/ProgramIcon.h"
+
+#include <QEvent>
+#include <QMenu>
+#include <QWidget>
+#include <QWindowStateChangeEvent>
+
+TrayIcon::TrayIcon(QWidget *window)
+    : QObject(window)
+    , m_window(window)
+    , m_icon(new QSystemTrayIcon(ProgramIcon::icon(), this))
+    , m_menu(std::make_unique<QMenu>())
+{
+    m_icon->setObjectName(QStringLiteral("RzTrayIcon1"));
+    m_menu->setObjectName(QStringLiteral("PopupMenu1"));
+    m_open = m_menu->addAction(QStringLiteral("打开主窗口"));
+    m_open->setObjectName(QStringLiteral("N1"));
+    m_separator = m_menu->addSeparator();
+    m_separator->setObjectName(QStringLiteral("N6"));
+    m_exit = m_menu->addAction(QStringLiteral("退出"));
+    m_exit->setObjectName(QStringLiteral("N5"));
+    m_icon->setContextMenu(m_menu.get());
+    m_icon->setToolTip(QStringLiteral("当前登陆学员"));
+
+    connect(m_open, &QAction::triggered, this, &TrayIcon::RestoreApp);
+    connect(m_exit, &QAction::triggered, this, &TrayIcon::exitRequested);
+    connect(m_icon, &QSystemTrayIcon::activated, this, &TrayIcon::iconActivated);
+    // The desktop opens the menu itself on a right click (some trays draw it in their own
+    // process); the window comes to the front as it opens.
+    connect(m_menu.get(), &QMenu::aboutToShow, this, &TrayIcon::bringWindowForward);
+    m_window->installEventFilter(this);
+    setAvailable(QSystemTrayIcon::isSystemTrayAvailable());
+}
+
+TrayIcon::~TrayIcon()
+{
+    // The tray must let go of the menu before the menu goes.
+    m_icon->setContextMenu(nullptr);
+    m_icon->hide();
+}
+
+void TrayIcon::setAvailable(bool available)
+{
+    m_available = available;
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        m_icon->setVisible(available);
+}
+
+void TrayIcon::setHint(const QString &hint)
+{
+    m_icon->setToolTip(hint);
+}
+
+QString TrayIcon::hint() const
+{
+    return m_icon->toolTip();
+}
+
+void TrayIcon::RestoreApp()
+{
+    if (m_window->isHidden() || m_window->isMinimized()) {
+        m_window->setWindowState(m_stateToRestore & ~Qt::WindowMinimized);
+        m_window->show();
+    }
+    bringWindowForward();
+}
+
+bool TrayIcon::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::WindowStateChange && m_window->isMinimized()) {
+        const auto *change = static_cast<QWindowStateChangeEvent *>(event);
+        if (!(change->oldState() & Qt::WindowMinimized))
+            m_stateToRestore = change->oldState();
+        // Hidden once the desktop has finished minimising it, not in the middle of that.
+        if (m_available)
+            QMetaObject::invokeMethod(this, &TrayIcon::hideIfStillMinimised, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TrayIcon::hideIfStillMinimised()
+{
+    if (m_window->isMinimized())
+        m_window->hide();
+}
+
+void TrayIcon::iconActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason == QSystemTrayIcon::DoubleClick)
+        RestoreApp();
+}
+
+void TrayIcon::bringWindowForward()
+{
+    if (!m_window->isVisible())
+        return;
+    m_window->raise();
+    m_window->activateWindow();
+}

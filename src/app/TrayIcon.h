@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QSystemTrayIcon>
+
+#include <memory>
+
+class QAction;
+class QMenu;
+class QWidget;
+
+// The program's icon in the notification area, with its menu, for the whole run. Minimising the
+// main window hides it to the tray when the desktop has one (and minimises it as usual when not);
+// a left double-click or "打开主窗口" brings it back as it was.
+class TrayIcon : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TrayIcon(QWidget *window);
+    ~TrayIcon() override;
+
+    // Whether the desktop has a notification area. Taken from the desktop at start; tests set it.
+    // The icon is shown only while there is one, and only then does minimising hide the window.
+    void setAvailable(bool available);
+    bool isAvailable() const { return m_available; }
+
+    void setHint(const QString &hint);
+    QString hint() const;
+
+    QSystemTrayIcon *RzTrayIcon1() const { return m_icon; }
+    QMenu *PopupMenu1() const { return m_menu.get(); }
+    QAction *N1() const { return m_open; }
+    QAction *N6() const { return m_separator; }
+    QAction *N5() const { return m_exit; }
+
+    // Shows the window again in the state it had before it was minimised, in front; a window
+    // that is already shown only comes to the front.
+    void RestoreApp();
+
+Q_SIGNALS:
+    // "退出": the main window is to close, which ends the program.
+    void exitRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void iconActivated(QSystemTrayIcon::ActivationReason reason);
+    void bringWindowForward();
+    void hideIfStillMinimised();
+
+    QWidget *m_window;
+    QSystemTrayIcon *m_icon;
+    std::unique_ptr<QMenu> m_menu;
+    QAction *m_open;
+    QAction *m_separator;
+    QAction *m_exit;
+    bool m_available = false;
+    // The window's state before it was last minimised: maximised, normal or full screen.
+    Qt::WindowStates m_stateToRestore = Qt::WindowNoState;
+};

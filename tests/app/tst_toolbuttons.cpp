@@ -1,0 +1,301 @@
+// The remaining tool buttons (students, login, help, author's home page) and the tray: its hint and
+// menu, "退出", and minimising to it and back.
+
+#include "LocalPages.h"
+#include "WindowFixture.h"
+#include "WindowTestMain.h"
+#include "app/Application.h"
+#include "app/HelpDocument.h"
+#include "app/StatusLine.h"
+#include "app/TrayIcon.h"
+#include "base/Settings.h"
+#include "browser/MessageBoxes.h"
+#include "browser/WebView.h"
+#include "store/StudyState.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFile>
+#include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+
+// Stands in for the desktop: records what the program asked it to open.
+class OpenedUrls : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl &url) { urls << url; }
+};
+
+// Sees whether the window was really closed, not only hidden.
+class CloseWatch : public QObject
+{
+public:
+    int closes = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close && event->isAccepted())
+            ++closes;
+        return false;
+    }
+};
+
+} // namespace
+
+class TestToolButtons : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void dialogsOpenModally();
+    void helpDocumentIsHandedToTheDesktop();
+    void helpDocumentShipsBesideTheProgram();
+    void authorHomePageGoesIntoActiveTab_data();
+    void authorHomePageGoesIntoActiveTab();
+    void trayHintAndMenu();
+    void exitEndsTheProgram();
+    void minimiseToTrayAndRestore_data();
+    void minimiseToTrayAndRestore();
+    void withoutTrayMinimisesNormally();
+
+private:
+    // The window shown on a local home page, with a second tab open, as during a study.
+    bool showWithTwoTabs();
+
+    LocalPages m_pages;
+    std::unique_ptr<WindowFixture> m_f;
+    QString m_authorHome;
+};
+
+void TestToolButtons::initTestCase()
+{
+    QVERIFY(m_pages.isListening());
+    m_pages.set(QStringLiteral("/home.html"),
+        QStringLiteral("<title>首页</title><a id='open' href='/player.html' target='_blank'>学习</a>"));
+    m_pages.set(QStringLiteral("/player.html"), QStringLiteral("<title>课程播放</title><p>player</p>"));
+    m_pages.set(QStringLiteral("/author.html"), QStringLiteral("<title>作者主页</title><p>author</p>"));
+    m_authorHome = Settings::instance().authorHomeUrl;
+    Settings::instance().authorHomeUrl = m_pages.url(QStringLiteral("/author.html")).toString();
+}
+
+void TestToolButtons::init()
+{
+    MessageBoxes::clearTestState();
+    m_f = std::make_unique<WindowFixture>();
+    QVERIFY(m_f->dbase.saveMainURL(m_pages.url(QStringLiteral("/home.html")).toString()));
+}
+
+void TestToolButtons::cleanup()
+{
+    m_f.reset();
+}
+
+bool TestToolButtons::showWithTwoTabs()
+{
+    Tfrm_main &w = *m_f->window;
+    w.showMaximized();
+    if (!waitForPage(w.tabView(0), m_pages.url(QStringLiteral("/home.html"))))
+        return false;
+    w.tabView(0)->page()->runJavaScript(QStringLiteral("document.getElementById('open').click();"));
+    if (!QTest::qWaitFor([&] { return w.pageCount() == 2; }, 10000))
+        return false;
+    return waitForPage(w.tabView(1), m_pages.url(QStringLiteral("/player.html")));
+}
+
+void TestToolButtons::dialogsOpenModally()
+{
+    Tfrm_main &w = *m_f->window;
+    // Before the composition hands them over the buttons do nothing.
+    w.ui().Btn_xygn->click();
+    w.ui().Btn_onelog->click();
+
+    QDialog students;
+    QDialog login;
+    w.setStudentDialogs(&students, &login);
+    w.move(286, 143);
+    struct Seen {
+        bool modal = false;
+        QPoint pos;
+    };
+    auto watch = [](QDialog &dialog, Seen &seen) {
+        QTimer::singleShot(0, &dialog, [&dialog, &seen] {
+            seen.modal = QApplication::activeModalWidget() == &dialog && dialog.isVisible();
+            seen.pos = dialog.pos();
+            dialog.accept();
+        });
+    };
+    Seen seenStudents;
+    watch(students, seenStudents);
+    w.ui().Btn_xygn->click();
+    QVERIFY(seenStudents.modal);
+
+    Seen seenLogin;
+    watch(login, seenLogin);
+    w.ui().Btn_onelog->click();
+    QVERIFY(seenLogin.modal);
+    QCOMPARE(seenLogin.pos, w.pos() + QPoint(100, 60));
+    QVERIFY(!students.isVisible());
+    QVERIFY(!login.isVisible());
+}
+
+void TestToolButtons::helpDocumentIsHandedToTheDesktop()
+{
+    OpenedUrls desktop;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
+    const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
+    Tfrm_main &w = *m_f->window;
+    const int errorsBefore = Application::discardedErrors();
+    // The tests' own folder holds no guide: the program says nothing about it.
+    QVERIFY(!QFile::exists(w.appFolder() + QStringLiteral("sysfiles/使用教程.doc")));
+    w.ui().Btn_useSM->click();
+    QCOMPARE(desktop.urls.size(), 1);
+    QCOMPARE(desktop.urls.at(0), QUrl::fromLocalFile(w.appFolder() + QStringLiteral("sysfiles/使用教程.doc")));
+    QVERIFY(MessageBoxes::shown().isEmpty());
+    QCOMPARE(Application::discardedErrors(), errorsBefore);
+    QVERIFY(w.statusLine()->text().isEmpty());
+}
+
+void TestToolButtons::helpDocumentShipsBesideTheProgram()
+{
+    // The build puts the guide where the program looks for it, as a Word document.
+    QFile guide(HelpDocument::path(QStringLiteral(VARNELLE_APP_DIR "/")));
+    QVERIFY2(guide.open(QIODevice::ReadOnly), qPrintable(guide.fileName()));
+    const QByteArray compoundFileMagic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    QCOMPARE(guide.read(8), compoundFileMagic);
+    QVERIFY(guide.size() > 10000);
+}
+
+void TestToolButtons::authorHomePageGoesIntoActiveTab_data()
+{
+    QTest::addColumn<bool>("secondTab");
+    QTest::addColumn<int>("active");
+    QTest::newRow("one tab") << false << 0;
+    QTest::newRow("second tab in front") << true << 1;
+    QTest::newRow("first tab in front of two") << true << 0;
+}
+
+void TestToolButtons::authorHomePageGoesIntoActiveTab()
+{
+    QFETCH(bool, secondTab);
+    QFETCH(int, active);
+    Tfrm_main &w = *m_f->window;
+    if (secondTab)
+        QVERIFY(showWithTwoTabs());
+    else {
+        w.show();
+        QVERIFY(waitForPage(w.tabView(0), m_pages.url(QStringLiteral("/home.html"))));
+    }
+    w.setActivePage(active);
+    WebView *other = secondTab ? w.tabView(1 - active) : nullptr;
+    const QString otherUrl = other ? other->locationUrl() : QString();
+
+    w.ui().Btn_myhome->click();
+    QVERIFY(waitForPage(w.tabView(active), m_pages.url(QStringLiteral("/author.html"))));
+    if (other)
+        QCOMPARE(other->locationUrl(), otherUrl);
+    QCOMPARE(w.pageCount(), secondTab ? 2 : 1);
+}
+
+void TestToolButtons::trayHintAndMenu()
+{
+    TrayIcon &tray = m_f->window->tray();
+    QCOMPARE(tray.hint(), QStringLiteral("当前登陆学员"));
+    QVERIFY(!tray.RzTrayIcon1()->icon().isNull());
+    QCOMPARE(tray.RzTrayIcon1()->contextMenu(), tray.PopupMenu1());
+    const QList<QAction *> entries = tray.PopupMenu1()->actions();
+    QCOMPARE(entries.size(), 3);
+    QCOMPARE(entries.at(0), tray.N1());
+    QCOMPARE(entries.at(0)->text(), QStringLiteral("打开主窗口"));
+    QVERIFY(entries.at(1)->isSeparator());
+    QCOMPARE(entries.at(2), tray.N5());
+    QCOMPARE(entries.at(2)->text(), QStringLiteral("退出"));
+    QVERIFY(!m_f->window->windowIcon().isNull());
+}
+
+void TestToolButtons::exitEndsTheProgram()
+{
+    Tfrm_main &w = *m_f->window;
+    w.show();
+    QVERIFY(waitForPage(w.tabView(0), m_pages.url(QStringLiteral("/home.html"))));
+    CloseWatch closes;
+    w.installEventFilter(&closes);
+    // No confirmation: nothing is queued for a box, and none may appear.
+    w.tray().N5()->trigger();
+    QCOMPARE(closes.closes, 1);
+    QVERIFY(!w.isVisible());
+    QVERIFY(MessageBoxes::shown().isEmpty());
+}
+
+void TestToolButtons::minimiseToTrayAndRestore_data()
+{
+    QTest::addColumn<bool>("byMenu");
+    QTest::newRow("double click") << false;
+    QTest::newRow("打开主窗口") << true;
+}
+
+void TestToolButtons::minimiseToTrayAndRestore()
+{
+    QFETCH(bool, byMenu);
+    Tfrm_main &w = *m_f->window;
+    w.tray().setAvailable(true);
+    QVERIFY(showWithTwoTabs());
+    QVERIFY(w.isMaximized());
+    const QString caption = w.windowTitle();
+    QPointer<WebView> player = w.tabView(1);
+    StudyState &state = m_f->pubdata.studyState();
+    state.minutesPerCourse = 7;
+    state.autoSwitchMode = true;
+    QSignalSpy handled(&w, &Tfrm_main::documentHandled);
+
+    w.setWindowState(w.windowState() | Qt::WindowMinimized);
+    QTRY_VERIFY(w.isHidden());
+
+    if (byMenu)
+        w.tray().N1()->trigger();
+    else
+        Q_EMIT w.tray().RzTrayIcon1()->activated(QSystemTrayIcon::DoubleClick);
+    QVERIFY(w.isVisible());
+    QVERIFY(!w.isMinimized());
+    QVERIFY(w.isMaximized());
+    // As it was: the first-show step did not run again, the tabs and the automation are untouched.
+    QCoreApplication::processEvents();
+    QCOMPARE(w.windowTitle(), caption);
+    QCOMPARE(w.pageCount(), 2);
+    QCOMPARE(w.tabView(1), player.data());
+    QCOMPARE(w.activePageIndex(), 1);
+    QCOMPARE(state.minutesPerCourse, 7);
+    QVERIFY(state.autoSwitchMode);
+    QCOMPARE(w.tabView(0)->locationUrl(), m_pages.url(QStringLiteral("/home.html")).toString());
+    QCOMPARE(handled.count(), 0);
+}
+
+void TestToolButtons::withoutTrayMinimisesNormally()
+{
+    Tfrm_main &w = *m_f->window;
+    w.tray().setAvailable(false);
+    w.show();
+    QVERIFY(waitForPage(w.tabView(0), m_pages.url(QStringLiteral("/home.html"))));
+    w.setWindowState(w.windowState() | Qt::WindowMinimized);
+    QTRY_VERIFY(w.isMinimized());
+    // Still there for the task bar to bring back; not hidden away once the queue is through.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QVERIFY(w.isVisible());
+    w.tray().RestoreApp();
+    QVERIFY(!w.isMinimized());
+    QVERIFY(w.isVisible());
+}
+
+VARNELLE_WINDOW_TEST_MAIN(TestToolButtons)
+#include "tst_toolbuttons.moc"
