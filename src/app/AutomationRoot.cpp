@@ -1,5 +1,7 @@
 #include "app/AutomationRoot.h"
 
+#include "accounts/StudentDialog.h"
+#include "base/Settings.h"
 #include "browser/DialogDismissal.h"
 #include "courses/CourseDialog.h"
 #include "courses/CourseReader.h"
@@ -27,6 +29,7 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
                                 this))
     , m_login(std::make_unique<OneKeyLogin>(m_context, services.loginWindow, services.dbase))
     , m_loginDialog(std::make_unique<Tfrm_onelog>(services.dbase, services.window, *m_login))
+    , m_studentDialog(std::make_unique<Tfrm_xygl>(services.dbase, Settings::instance()))
 {
     Q_ASSERT(m_timings.isConsistent());
 }

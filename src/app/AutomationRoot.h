@@ -24,6 +24,7 @@ class TabHost;
 class Tdm_Dbase;
 class Tfrm_cdfk;
 class Tfrm_onelog;
+class Tfrm_xygl;
 class WaitSeam;
 struct StudyState;
 
@@ -64,6 +65,7 @@ public:
     CourseRun &courseRun() const { return *m_courseRun; }
     OneKeyLogin &oneKeyLogin() const { return *m_login; }
     Tfrm_onelog &loginDialog() const { return *m_loginDialog; }
+    Tfrm_xygl &studentDialog() const { return *m_studentDialog; }
 
     // A timer of the automation by its name (QDTimer, TSTimer, GXTimer, fzjTimer, fkTimer).
     QTimer *timer(const QString &name) const;
@@ -83,4 +85,6 @@ private:
     std::unique_ptr<OneKeyLogin> m_login;
     // Made once and kept, like the course choice.
     std::unique_ptr<Tfrm_onelog> m_loginDialog;
+    // Made once and kept: its fields and the page last shown stay between two openings.
+    std::unique_ptr<Tfrm_xygl> m_studentDialog;
 };

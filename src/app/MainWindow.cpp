@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "accounts/StudentDialog.h"
 #include "app/AnchoredPanel.h"
 #include "app/AutomationRoot.h"
 #include "app/ClickWatch.h"
@@ -14,6 +15,7 @@
 #include "browser/WebPage.h"
 #include "browser/WebView.h"
 #include "courses/CourseRun.h"
+#include "login/LoginDialog.h"
 #include "store/Dbase.h"
 #include "store/Pubdata.h"
 #include "study/StudyPanel.h"
@@ -108,6 +110,7 @@ void Tfrm_main::setModules(Tdm_Dbase *dbase, Tdm_Pubdata *pubdata)
 void Tfrm_main::connectAutomation(AutomationRoot &automation)
 {
     connect(m_ui.Btn_cdfk, &QPushButton::clicked, &automation.courseRun(), &CourseRun::Btn_cdfkClick);
+    setStudentDialogs(&automation.studentDialog(), &automation.loginDialog());
 }
 
 void Tfrm_main::setStudentDialogs(QDialog *students, QDialog *login)

@@ -116,10 +116,13 @@ void TestCurrentStudent::finishedPageInSecondTabReadsTabZero()
     // Every finished page of tab page 0 shows the student.
     QCOMPARE(w.ui().lbl_username->text(), QStringLiteral("甲"));
 
+    QSignalSpy playerHandled(&w, &Tfrm_main::documentHandled);
     w.tabView(0)->page()->runJavaScript(QStringLiteral("document.getElementById('open').click();"));
     QTRY_COMPARE_WITH_TIMEOUT(w.pageCount(), 2, 10000);
     QVERIFY(waitForPage(w.tabView(1), m_pages.url(QStringLiteral("/player.html"))));
     QCOMPARE(w.activePageIndex(), 1);
+    // The window has handled the player's load before tab page 0 changes.
+    QTRY_VERIFY_WITH_TIMEOUT(!playerHandled.isEmpty(), 10000);
 
     // Another name on tab page 0, behind the player's tab; then the player finishes a load.
     bool renamed = false;

@@ -4,6 +4,7 @@
 #include "LocalPages.h"
 #include "WindowFixture.h"
 #include "WindowTestMain.h"
+#include "accounts/StudentDialog.h"
 #include "app/Application.h"
 #include "app/HelpDocument.h"
 #include "app/StatusLine.h"
@@ -11,6 +12,7 @@
 #include "base/Settings.h"
 #include "browser/MessageBoxes.h"
 #include "browser/WebView.h"
+#include "login/LoginDialog.h"
 #include "store/StudyState.h"
 
 #include <QAction>
@@ -116,13 +118,9 @@ bool TestToolButtons::showWithTwoTabs()
 void TestToolButtons::dialogsOpenModally()
 {
     Tfrm_main &w = *m_f->window;
-    // Before the composition hands them over the buttons do nothing.
-    w.ui().Btn_xygn->click();
-    w.ui().Btn_onelog->click();
-
-    QDialog students;
-    QDialog login;
-    w.setStudentDialogs(&students, &login);
+    // The composition hands the window the automation's own dialogs.
+    QDialog &students = m_f->automation->studentDialog();
+    QDialog &login = m_f->automation->loginDialog();
     w.move(286, 143);
     struct Seen {
         bool modal = false;
