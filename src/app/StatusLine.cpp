@@ -32,6 +32,7 @@ StatusLine::StatusLine(QWidget *parent)
 void StatusLine::setText(const QString &text)
 {
     m_line->setText(text);
+    Q_EMIT textWritten(text);
 }
 
 QString StatusLine::text() const

@@ -19,6 +19,10 @@ public:
     void setNormal();
     bool isFailed() const { return m_failed; }
 
+Q_SIGNALS:
+    // Every text written to the status line, in the order written, also when it repeats.
+    void textWritten(const QString &text);
+
 private:
     QLabel *m_caption;
     QLabel *m_line;

@@ -1,0 +1,160 @@
+// One-click login end to end: a student added through the student dialog is logged in to the
+// simulated platform with the login dialog, as a person does it with two dialogs and three
+// clicks; the window shows who is logged in, and the database keeps the password only protected.
+
+#include "StudyRunFixture.h"
+#include "WindowTestMain.h"
+#include "accounts/StudentDialog.h"
+#include "app/AnchoredPanel.h"
+#include "app/MainWindow.h"
+#include "app/StatusLine.h"
+#include "app/TrayIcon.h"
+#include "browser/MessageBoxes.h"
+#include "login/LoginDialog.h"
+#include "store/PasswordVault.h"
+#include "store/StudyState.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTimer>
+
+class TestOneKeyLoginE2e : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { MessageBoxes::clearTestState(); }
+    void addedStudentLogsInWithOneClick();
+};
+
+namespace {
+
+// Runs action inside the modal loop that the click opens, once the dialog is up.
+template<typename Action>
+void whileShown(QDialog &dialog, Action action)
+{
+    QTimer::singleShot(0, &dialog, [&dialog, action] {
+        QVERIFY(dialog.isVisible());
+        action();
+    });
+}
+
+// The stored value of a student's password column, read past the program's store.
+QString storedPassword(const QString &databasePath, const QString &name)
+{
+    QString value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+        db.setDatabaseName(databasePath);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.prepare(QStringLiteral("SELECT 学员密码 FROM xy WHERE 学员姓名 = ?"));
+            query.addBindValue(name);
+            if (query.exec() && query.next())
+                value = query.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+    return value;
+}
+
+} // namespace
+
+void TestOneKeyLoginE2e::addedStudentLogsInWithOneClick()
+{
+    SimOptions options;
+    StudyRunFixture run(options);
+    QVERIFY(run.started);
+    QVERIFY(run.showOnHomePage());
+    Tfrm_main &window = run.window();
+    const SimStudentAccount student = SimOptions::demoStudent();
+    constexpr int kMinutes = 600;
+
+    // The student, added in "学员管理".
+    Tfrm_xygl &students = run.fixture->automation->studentDialog();
+    whileShown(students, [&] {
+        students.PageControl1->setCurrentIndex(0);
+        students.xz_name->setText(QStringLiteral("  ") + student.name + QStringLiteral(" "));
+        students.xz_url->setText(run.platform.loginUrl().toString());
+        students.xz_user->setText(student.id);
+        students.xz_pass->setText(student.password);
+        MessageBoxes::setNextAnswer(QMessageBox::Ok);
+        students.xz->click();
+        students.Button2->click();
+    });
+    window.ui().Btn_xygn->click();
+    QCOMPARE(MessageBoxes::shown().size(), 1);
+    QCOMPARE(MessageBoxes::shown().at(0).text, QStringLiteral("添加学员成功!"));
+    QVERIFY(!students.isVisible());
+
+    // One click on "登陆" in "一键登陆".
+    QStringList written;
+    connect(window.statusLine(), &StatusLine::textWritten, this, [&written](const QString &text) { written << text; });
+    run.fixture->pubdata.studyState().minutesPerCourse = 1;
+    Tfrm_onelog &login = run.fixture->automation->loginDialog();
+    QString chosen;
+    QPoint placed;
+    whileShown(login, [&] {
+        chosen = login.ComboBox1->currentText();
+        placed = login.pos();
+        login.Btn_log->click();
+    });
+    window.ui().Btn_onelog->click();
+    QCOMPARE(chosen, student.name);
+    QCOMPARE(placed, window.pos() + QPoint(100, 60));
+    QVERIFY(!login.isVisible());
+
+    // The platform took the student in, and the window says so in its three places.
+    QVERIFY(waitUntil([&] { return run.student()[QStringLiteral("loggedIn")].toBool(); }, 10000));
+    const QString shownName = QStringLiteral("当前登陆学员：") + student.name;
+    QCOMPARE(window.statusLine()->text(), QStringLiteral("自动登陆成功！请选择学习课程。"));
+    QVERIFY(!window.statusLine()->isFailed());
+    QCOMPARE(window.ui().lbl_username->text(), student.name);
+    QCOMPARE(window.tray().hint(), shownName);
+    QVERIFY2(written.contains(shownName), qPrintable(written.join(QLatin1Char('|'))));
+    // The login's own texts came in their order, the name before the success.
+    const QStringList order = {QStringLiteral("正在自动登陆，请稍候！"),
+                               QStringLiteral("自动登陆中，请耐心等候！正在打开您的学习登陆网页，有点慢。"),
+                               QStringLiteral("自动登陆中，请耐心等候！正在自动填写您的帐号、密码。"), shownName,
+                               QStringLiteral("自动登陆成功！请选择学习课程。")};
+    qsizetype at = -1;
+    for (const QString &text : order) {
+        const qsizetype next = written.indexOf(text, at + 1);
+        QVERIFY2(next > at, qPrintable(text + QStringLiteral(" in ") + written.join(QLatin1Char('|'))));
+        at = next;
+    }
+    QCOMPARE(run.fixture->pubdata.studyState().minutesPerCourse, kMinutes);
+    QVERIFY(window.ui().pnl4->isEnabled() && window.ui().Pnl5->isEnabled());
+    QVERIFY(MessageBoxes::shown().size() == 1);
+
+    // The password is on disk only in its protected form: neither the database file nor its log
+    // holds it in the clear, in the encodings text is stored in.
+    const QString databasePath = run.fixture->folder.databasePath();
+    const QString stored = storedPassword(databasePath, student.name);
+    QVERIFY2(PasswordVault::isProtected(stored), "the stored password is not protected");
+    QVERIFY(!stored.contains(student.password));
+    const QDir sysfiles = QFileInfo(databasePath).dir();
+    const QStringList files = sysfiles.entryList({QStringLiteral("dbase.kvq*")}, QDir::Files);
+    QVERIFY(files.size() >= 1);
+    for (const QString &name : files) {
+        QFile file(sysfiles.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const QByteArray utf16(reinterpret_cast<const char *>(student.password.utf16()),
+                               student.password.size() * 2);
+        QVERIFY2(!bytes.contains(student.password.toUtf8()), qPrintable(name));
+        QVERIFY2(!bytes.contains(utf16), qPrintable(name));
+    }
+}
+
+VARNELLE_WINDOW_TEST_MAIN(TestOneKeyLoginE2e)
+#include "tst_onekeylogin_e2e.moc"
