@@ -262,25 +262,34 @@ void Tfrm_xygl::emptyChangePage()
     xg_pass->clear();
 }
 
+bool Tfrm_xygl::requiredFieldsGiven(const StudentRecord &student, QLineEdit *name, QLineEdit *url, QLineEdit *account)
+{
+    // The first empty field is named and gets the focus; an empty password is allowed.
+    const struct {
+        bool empty;
+        QLineEdit *field;
+        QString message;
+    } required[] = {
+        {student.name.isEmpty(), name, QStringLiteral("请先输入学员姓名！")},
+        {student.loginUrl.isEmpty(), url, QStringLiteral("请先输入学习网址！")},
+        {student.account.isEmpty(), account, QStringLiteral("请先输入学员帐号！")},
+    };
+    for (const auto &check : required) {
+        if (check.empty) {
+            MessageBoxes::plain(this, check.message);
+            check.field->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
 void Tfrm_xygl::xzClick()
 {
     const StudentRecord student {trimControl(xz_name->text()), trimControl(xz_url->text()),
         trimControl(xz_user->text()), trimControl(xz_pass->text()), xz_time->minutes()};
-    if (student.name.isEmpty()) {
-        MessageBoxes::plain(this, QStringLiteral("请先输入学员姓名！"));
-        xz_name->setFocus();
+    if (!requiredFieldsGiven(student, xz_name, xz_url, xz_user))
         return;
-    }
-    if (student.loginUrl.isEmpty()) {
-        MessageBoxes::plain(this, QStringLiteral("请先输入学习网址！"));
-        xz_url->setFocus();
-        return;
-    }
-    if (student.account.isEmpty()) {
-        MessageBoxes::plain(this, QStringLiteral("请先输入学员帐号！"));
-        xz_user->setFocus();
-        return;
-    }
     bool exists = false;
     if (!m_database.nameExists(student.name, exists)) {
         MessageBoxes::error(this, kStoreFailed);
@@ -313,21 +322,8 @@ void Tfrm_xygl::xgClick()
     }
     const StudentRecord student {trimControl(xg_name->text()), trimControl(xg_url->text()),
         trimControl(xg_user->text()), trimControl(xg_pass->text()), xg_time->minutes()};
-    if (student.name.isEmpty()) {
-        MessageBoxes::plain(this, QStringLiteral("请先输入学员姓名！"));
-        xg_name->setFocus();
+    if (!requiredFieldsGiven(student, xg_name, xg_url, xg_user))
         return;
-    }
-    if (student.loginUrl.isEmpty()) {
-        MessageBoxes::plain(this, QStringLiteral("请先输入学习网址！"));
-        xg_url->setFocus();
-        return;
-    }
-    if (student.account.isEmpty()) {
-        MessageBoxes::plain(this, QStringLiteral("请先输入学员帐号！"));
-        xg_user->setFocus();
-        return;
-    }
     // The key on the name refuses a name another row has; any failure of the update reads the same.
     if (!m_database.updateStudent(oldName, student)) {
         MessageBoxes::error(this,

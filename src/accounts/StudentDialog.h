@@ -93,6 +93,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // False, after telling the user, when the name, address or account is empty.
+    bool requiredFieldsGiven(const StudentRecord &student, QLineEdit *name, QLineEdit *url, QLineEdit *account);
     void buildAddPage();
     void buildChangePage();
     void buildDeletePage();
