@@ -496,7 +496,8 @@ void TestCourseRun::startPressedDuringATick()
         QCOMPARE(f.state.courseRow, 2);
         QVERIFY(f.state.autoSwitchMode);
         QCOMPARE(statusesSince(f.window, statuses), (QStringList{kStartPause, kRunning, kTickFailed}));
-        QCOMPARE(f.site.lectureRequests(3, 1), 1);
+        // The lecture opens in a new window; its request may reach the site after the tick.
+        QTRY_COMPARE_WITH_TIMEOUT(f.site.lectureRequests(3, 1), 1, 5000);
     } else {
         // The run was called off: the tick takes neither a course nor the finishing action.
         QVERIFY(!f.state.autoSwitchMode);
