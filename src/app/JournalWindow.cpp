@@ -38,8 +38,8 @@ QTableWidgetItem *cell(const QString &text)
 
 Tfrm_yxjl::Tfrm_yxjl(RunJournal &journal, QWidget *parent)
     : QWidget(parent, Qt::Window)
-    , grd_jl(makeTable(QStringLiteral("grd_jl"),
-          {QStringLiteral("时间"), QStringLiteral("类别"), QStringLiteral("内容")}, this))
+    , grd_jl(makeTable(
+          QStringLiteral("grd_jl"), {QStringLiteral("时间"), QStringLiteral("类别"), QStringLiteral("内容")}, this))
     , grd_kc(makeTable(QStringLiteral("grd_kc"),
           {QStringLiteral("课程"), QStringLiteral("打开时间"), QStringLiteral("完成时间")}, this))
     , Btn_copy(new QPushButton(QStringLiteral("复制"), this))

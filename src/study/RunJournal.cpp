@@ -110,7 +110,8 @@ QString RunJournal::entryText(const Entry &entry)
 {
     if (entry.count <= 1)
         return oneLine(entry.text);
-    return oneLine(entry.text) + QStringLiteral("（共 %1 次，最后一次 %2）").arg(entry.count).arg(timeText(entry.lastTime));
+    return oneLine(entry.text)
+        + QStringLiteral("（共 %1 次，最后一次 %2）").arg(entry.count).arg(timeText(entry.lastTime));
 }
 
 QString RunJournal::text() const
@@ -120,10 +121,11 @@ QString RunJournal::text() const
         lines << timeText(entry.time) + kSeparator + kindText(entry.kind) + kSeparator + entryText(entry);
     if (!m_courses.isEmpty()) {
         lines << QString();
-        lines << QStringList{QStringLiteral("课程"), QStringLiteral("打开时间"), QStringLiteral("完成时间")}.join(
+        lines << QStringList {QStringLiteral("课程"), QStringLiteral("打开时间"), QStringLiteral("完成时间")}.join(
             kSeparator);
         for (const CourseRecord &course : m_courses)
-            lines << oneLine(course.name) + kSeparator + timeText(course.openedAt) + kSeparator + timeText(course.finishedAt);
+            lines << oneLine(course.name) + kSeparator + timeText(course.openedAt) + kSeparator
+                    + timeText(course.finishedAt);
     }
     QString all = lines.join(QLatin1Char('\n'));
     if (!all.isEmpty())
