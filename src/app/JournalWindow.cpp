@@ -51,7 +51,7 @@ Tfrm_yxjl::Tfrm_yxjl(RunJournal &journal, QWidget *parent)
     setWindowIcon(ProgramIcon::icon());
     // Left open, it must not keep the program running once the main window has closed.
     setAttribute(Qt::WA_QuitOnClose, false);
-    resize(760, 520);
+    resize(960, 520);
 
     grd_jl->setColumnWidth(0, 150);
     grd_jl->setColumnWidth(1, 70);

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void tablesFollowTheJournal();
     void copyPutsTheTextOnTheClipboard();
     void dismissalPassesItBy();
+    void screenshot();
 
 private:
     std::unique_ptr<WindowFixture> m_f;
@@ -258,6 +260,43 @@ void TestJournalWindow::dismissalPassesItBy()
     // Nothing of the journal's was pressed: still open, the clipboard as it was.
     QVERIFY(journalWindow->isVisible());
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("之前的内容"));
+}
+
+// A picture of the window during a run for a person to look at; taken only when a folder is named.
+void TestJournalWindow::screenshot()
+{
+    const QString folder = qEnvironmentVariable("VARNELLE_SHOTS_DIR");
+    if (folder.isEmpty())
+        QSKIP("VARNELLE_SHOTS_DIR names no folder for the pictures");
+    QVERIFY(QDir().mkpath(folder));
+    RunJournal journal;
+    QDateTime now(QDate(2024, 3, 1), QTime(8, 0, 0));
+    journal.setClock([&now] { return now; });
+    const auto at = [&](int minutes) { now = QDateTime(QDate(2024, 3, 1), QTime(8, 0, 0)).addSecs(minutes * 60); };
+    journal.recordStatus(QStringLiteral("当前登陆学员：张三"));
+    at(2);
+    journal.courseOpened(QStringLiteral("安全生产法律法规"));
+    journal.recordStatus(QStringLiteral("软件暂停5秒，请稍候。"));
+    journal.recordStatus(QStringLiteral("系统已进入自动换课学习所有课程的模式。"));
+    at(41);
+    journal.record(RunJournal::Kind::Recovery, QStringLiteral("学习时间停止，已保存并重新载入播放页面"));
+    for (int minute = 70; minute <= 74; ++minute) {
+        at(minute);
+        journal.recordStatus(QStringLiteral("定时检查自动换课时读取课程进度失败。请检查第一页面是否在课程选择页面。"));
+    }
+    at(75);
+    journal.record(RunJournal::Kind::Relogin, QStringLiteral("登陆已失效，学员张三已重新登陆"));
+    at(124);
+    journal.courseFinished(QStringLiteral("安全生产法律法规"));
+    journal.recordStatus(QStringLiteral("开始自动换课。"));
+    journal.courseOpened(QStringLiteral("职业健康与劳动保护"));
+    journal.recordStatus(QStringLiteral("软件暂停10秒，请稍候。"));
+    journal.recordStatus(QStringLiteral("自动换课成功。"));
+    Tfrm_yxjl window(journal);
+    window.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(200);
+    QVERIFY(window.grab().save(folder + QStringLiteral("/journal.png")));
 }
 
 VARNELLE_WINDOW_TEST_MAIN(TestJournalWindow)
