@@ -18,6 +18,7 @@ class RunJournal : public QObject
     Q_OBJECT
 public:
     enum class Kind { Status, Recovery, Relogin, HandOff };
+    Q_ENUM(Kind)
 
     struct Entry {
         QDateTime time;

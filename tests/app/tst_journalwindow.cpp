@@ -52,6 +52,7 @@ private Q_SLOTS:
     void tablesFollowTheJournal();
     void copyPutsTheTextOnTheClipboard();
     void dismissalPassesItBy();
+    void goesWithTheMainWindow();
     void screenshot();
 
 private:
@@ -260,6 +261,19 @@ void TestJournalWindow::dismissalPassesItBy()
     // Nothing of the journal's was pressed: still open, the clipboard as it was.
     QVERIFY(journalWindow->isVisible());
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("之前的内容"));
+}
+
+// Left open, it does not stay behind once the main window has closed and the program ends.
+void TestJournalWindow::goesWithTheMainWindow()
+{
+    Tfrm_main &w = *m_f->window;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.tray().journalEntry()->trigger();
+    QVERIFY(w.journalWindow()->isVisible());
+    w.tray().N5()->trigger();
+    QVERIFY(!w.isVisible());
+    QVERIFY(!w.journalWindow()->isVisible());
 }
 
 // A picture of the window during a run for a person to look at; taken only when a folder is named.
