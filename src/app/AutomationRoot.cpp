@@ -10,6 +10,7 @@
 #include "login/OneKeyLogin.h"
 #include "study/FinishingActions.h"
 #include "study/KeepAlive.h"
+#include "study/RunJournal.h"
 #include "study/StudyPanelWatch.h"
 
 #include <QTimer>
@@ -19,6 +20,7 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     , m_timings(timings)
     , m_pageAccess(services.tabs, m_timings)
     , m_context{m_timings, services.window, m_pageAccess, services.wait, services.state}
+    , m_journal(new RunJournal(RunJournal::kDefaultCapacity, this))
     , m_dismissal(new DialogDismissal(m_timings, services.windows, services.mainWindow, this))
     , m_panelWatch(new StudyPanelWatch(m_context, this))
     , m_keepAlive(new KeepAlive(m_context, this))
@@ -32,6 +34,8 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     , m_studentDialog(std::make_unique<Tfrm_xygl>(services.dbase, Settings::instance()))
 {
     Q_ASSERT(m_timings.isConsistent());
+    connect(m_courseRun, &CourseRun::courseOpened, m_journal, &RunJournal::courseOpened);
+    connect(m_courseRun, &CourseRun::courseFoundFinished, m_journal, &RunJournal::courseFinished);
 }
 
 // The course run goes first: it works with the dialog and the reader, which go with the members.

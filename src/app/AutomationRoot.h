@@ -18,6 +18,7 @@ class KeepAlive;
 class LoginWindow;
 class OneKeyLogin;
 class QTimer;
+class RunJournal;
 class StudyPanelWatch;
 class StudyWindow;
 class TabHost;
@@ -66,6 +67,8 @@ public:
     OneKeyLogin &oneKeyLogin() const { return *m_login; }
     Tfrm_onelog &loginDialog() const { return *m_loginDialog; }
     Tfrm_xygl &studentDialog() const { return *m_studentDialog; }
+    // What the automation did, for the window "运行记录"; every part records through its record slot.
+    RunJournal &journal() const { return *m_journal; }
 
     // A timer of the automation by its name (QDTimer, TSTimer, GXTimer, fzjTimer, fkTimer).
     QTimer *timer(const QString &name) const;
@@ -74,6 +77,7 @@ private:
     const Timings m_timings;
     PageAccess m_pageAccess;
     StudyContext m_context;
+    RunJournal *m_journal;
     DialogDismissal *m_dismissal;
     StudyPanelWatch *m_panelWatch;
     KeepAlive *m_keepAlive;

@@ -5,6 +5,7 @@
 #include "app/AutomationRoot.h"
 #include "app/ClickWatch.h"
 #include "app/HelpDocument.h"
+#include "app/JournalWindow.h"
 #include "app/ProgramIcon.h"
 #include "app/StatusLine.h"
 #include "app/TrayIcon.h"
@@ -111,6 +112,12 @@ void Tfrm_main::connectAutomation(AutomationRoot &automation)
 {
     connect(m_ui.Btn_cdfk, &QPushButton::clicked, &automation.courseRun(), &CourseRun::Btn_cdfkClick);
     setStudentDialogs(&automation.studentDialog(), &automation.loginDialog());
+
+    RunJournal &journal = automation.journal();
+    connect(statusLine(), &StatusLine::textWritten, &journal, &RunJournal::recordStatus);
+    m_journalWindow = std::make_unique<Tfrm_yxjl>(journal);
+    connect(m_tray, &TrayIcon::journalRequested, m_journalWindow.get(), &Tfrm_yxjl::open);
+    connect(statusLine(), &StatusLine::lineDoubleClicked, m_journalWindow.get(), &Tfrm_yxjl::open);
 }
 
 void Tfrm_main::setStudentDialogs(QDialog *students, QDialog *login)
@@ -520,5 +527,7 @@ void Tfrm_main::closeEvent(QCloseEvent *event)
     if (!event->isAccepted() || m_closing)
         return;
     m_closing = true;
+    if (m_journalWindow)
+        m_journalWindow->close();
     Q_EMIT m_loginEvents.closing();
 }

@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class AutomationRoot;
 class QDialog;
 class QWebEngineProfile;
@@ -20,6 +22,7 @@ class StatusLine;
 class Tdm_Dbase;
 class Tdm_Pubdata;
 class TrayIcon;
+class Tfrm_yxjl;
 class WebPage;
 class WebView;
 
@@ -51,6 +54,8 @@ public:
     const PageAccess &pageAccess() const { return m_pageAccess; }
     StatusLine *statusLine() const { return m_ui.StatusBar1; }
     TrayIcon &tray() const { return *m_tray; }
+    // "运行记录", once the automation is connected.
+    Tfrm_yxjl *journalWindow() const { return m_journalWindow.get(); }
 
     // Tabs.
     int pageCount() const override;
@@ -135,6 +140,8 @@ private:
     PageAccess m_pageAccess;
     CurrentStudentReader m_studentReader;
     TrayIcon *m_tray;
+    // Owned here but not a child: see Tfrm_yxjl.
+    std::unique_ptr<Tfrm_yxjl> m_journalWindow;
     QPointer<QDialog> m_studentsDialog;
     QPointer<QDialog> m_loginDialog;
     QString m_appFolder;

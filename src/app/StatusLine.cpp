@@ -1,7 +1,9 @@
 #include "app/StatusLine.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 
 StatusLine::StatusLine(QWidget *parent)
     : QFrame(parent)
@@ -27,6 +29,16 @@ StatusLine::StatusLine(QWidget *parent)
     layout->addWidget(m_line);
     layout->addStretch(1);
     setNormal();
+    // Watched rather than overridden: the line's own text selection keeps its double-click.
+    m_line->installEventFilter(this);
+}
+
+bool StatusLine::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_line && event->type() == QEvent::MouseButtonDblClick
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+        Q_EMIT lineDoubleClicked();
+    return QFrame::eventFilter(watched, event);
 }
 
 void StatusLine::setText(const QString &text)

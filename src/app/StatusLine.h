@@ -22,6 +22,11 @@ public:
 Q_SIGNALS:
     // Every text written to the status line, in the order written, also when it repeats.
     void textWritten(const QString &text);
+    // A left double-click on the status line (panel 1).
+    void lineDoubleClicked();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QLabel *m_caption;

@@ -17,6 +17,8 @@ TrayIcon::TrayIcon(QWidget *window)
     m_menu->setObjectName(QStringLiteral("PopupMenu1"));
     m_open = m_menu->addAction(QStringLiteral("打开主窗口"));
     m_open->setObjectName(QStringLiteral("N1"));
+    m_journal = m_menu->addAction(QStringLiteral("运行记录"));
+    m_journal->setObjectName(QStringLiteral("N_yxjl"));
     m_separator = m_menu->addSeparator();
     m_separator->setObjectName(QStringLiteral("N6"));
     m_exit = m_menu->addAction(QStringLiteral("退出"));
@@ -25,6 +27,7 @@ TrayIcon::TrayIcon(QWidget *window)
     m_icon->setToolTip(QStringLiteral("当前登陆学员"));
 
     connect(m_open, &QAction::triggered, this, &TrayIcon::RestoreApp);
+    connect(m_journal, &QAction::triggered, this, &TrayIcon::journalRequested);
     connect(m_exit, &QAction::triggered, this, &TrayIcon::exitRequested);
     connect(m_icon, &QSystemTrayIcon::activated, this, &TrayIcon::iconActivated);
     // The desktop opens the menu itself on a right click (some trays draw it in their own

@@ -30,6 +30,8 @@ public:
     QSystemTrayIcon *RzTrayIcon1() const { return m_icon; }
     QMenu *PopupMenu1() const { return m_menu.get(); }
     QAction *N1() const { return m_open; }
+    // "运行记录": opens the run journal.
+    QAction *journalEntry() const { return m_journal; }
     QAction *N6() const { return m_separator; }
     QAction *N5() const { return m_exit; }
 
@@ -40,6 +42,8 @@ public:
 Q_SIGNALS:
     // "退出": the main window is to close, which ends the program.
     void exitRequested();
+    // "运行记录".
+    void journalRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -53,6 +57,7 @@ private:
     QSystemTrayIcon *m_icon;
     std::unique_ptr<QMenu> m_menu;
     QAction *m_open;
+    QAction *m_journal;
     QAction *m_separator;
     QAction *m_exit;
     bool m_available = false;

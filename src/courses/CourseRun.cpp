@@ -107,8 +107,11 @@ bool CourseRun::openFirstCourse(int row)
     const std::optional<int> position = m_dialog.courses().linkPosition(row);
     if (!position)
         return false;
+    // Taken before the click: a start pressed while the click waits refills the list.
+    const QString name = m_dialog.courses().name(row);
     const bool clicked = guardedStep([&] {
         m_context.pages.ClickElement(m_context.pages.LinkAt(m_context.pages.TabDocument(0), *position));
+        Q_EMIT courseOpened(name);
         m_context.window.setStatusText(kStartPause);
         m_context.wait.wait(m_context.timings.courseLinkWait);
     });
@@ -169,6 +172,7 @@ bool CourseRun::checkCourses()
     const CourseList &courses = m_dialog.courses();
     if (!CourseRules::isFinished(courses.progress(state.courseRow)))
         return true;
+    Q_EMIT courseFoundFinished(courses.name(state.courseRow));
 
     const int current = state.courseRow;
     state.courseRow = courses.nextChosenUnfinished(current);
@@ -186,8 +190,10 @@ bool CourseRun::checkCourses()
     if (!position)
         return false;
     const PageElementRef link = pages.LinkAt(pages.TabDocument(0), *position);
+    const QString name = courses.name(state.courseRow);
     window.setStatusText(kSwitching);
     pages.ClickElement(link);
+    Q_EMIT courseOpened(name);
     window.setStatusText(kSwitchPause);
     m_context.wait.wait(m_context.timings.courseOpenWait);
     if (!state.autoSwitchMode)

@@ -31,6 +31,10 @@ public:
 
 Q_SIGNALS:
     void tickDone();
+    // The course's own link has just been clicked, at the start or on a switch.
+    void courseOpened(const QString &name);
+    // A tick has found the current course finished.
+    void courseFoundFinished(const QString &name);
 
 private:
     // The tick's work; false when the course table could not be read or the next course has no

@@ -212,12 +212,15 @@ void TestToolButtons::trayHintAndMenu()
     QVERIFY(!tray.RzTrayIcon1()->icon().isNull());
     QCOMPARE(tray.RzTrayIcon1()->contextMenu(), tray.PopupMenu1());
     const QList<QAction *> entries = tray.PopupMenu1()->actions();
-    QCOMPARE(entries.size(), 3);
+    QCOMPARE(entries.size(), 4);
     QCOMPARE(entries.at(0), tray.N1());
     QCOMPARE(entries.at(0)->text(), QStringLiteral("打开主窗口"));
-    QVERIFY(entries.at(1)->isSeparator());
-    QCOMPARE(entries.at(2), tray.N5());
-    QCOMPARE(entries.at(2)->text(), QStringLiteral("退出"));
+    // "运行记录" (its own test) sits above the separator.
+    QCOMPARE(entries.at(1), tray.journalEntry());
+    QVERIFY(entries.at(2)->isSeparator());
+    QCOMPARE(entries.at(2), tray.N6());
+    QCOMPARE(entries.at(3), tray.N5());
+    QCOMPARE(entries.at(3)->text(), QStringLiteral("退出"));
     QVERIFY(!m_f->window->windowIcon().isNull());
 }
 

@@ -5,6 +5,7 @@
 
 #include "CourseFixture.h"
 #include "WindowTestMain.h"
+#include "study/RunJournal.h"
 
 #include <QSignalSpy>
 
@@ -36,6 +37,7 @@ private Q_SLOTS:
     void idleTickDoesNothing();
     void startPressedDuringATick_data();
     void startPressedDuringATick();
+    void journalKeepsTheCourses();
 };
 
 namespace {
@@ -270,7 +272,9 @@ void TestCourseRun::openingFails()
         d.Button1->click();
     });
     MessageBoxes::setNextAnswer(QMessageBox::Ok);
+    QSignalSpy opened(&f.run, &CourseRun::courseOpened);
     f.run.Btn_cdfkClick();
+    QCOMPARE(opened.count(), 0);
     QCOMPARE(f.window.statusHistory(), QStringList{kStartFailed});
     QVERIFY(f.window.statusFailed());
     QVERIFY(f.wait.waits().isEmpty());
@@ -504,6 +508,56 @@ void TestCourseRun::startPressedDuringATick()
         QVERIFY(f.window.statusHistory().size() == statuses);
         QCOMPARE(f.state.courseRow, 0);
     }
+}
+
+// The journal sees each course when its own link is clicked and when a tick finds it finished,
+// at the times these happen; a tick that finds the course going on adds nothing.
+void TestCourseRun::journalKeepsTheCourses()
+{
+    CourseFixture f(courses({QStringLiteral("0%"), QStringLiteral("0%"), QStringLiteral("0%")}));
+    QVERIFY(f.ok);
+    RunJournal journal;
+    QDateTime now(QDate(2024, 3, 1), QTime(8, 0, 0));
+    const QDateTime start = now;
+    journal.setClock([&now] { return now; });
+    QObject::connect(&f.run, &CourseRun::courseOpened, &journal, &RunJournal::courseOpened);
+    QObject::connect(&f.run, &CourseRun::courseFoundFinished, &journal, &RunJournal::courseFinished);
+
+    f.startWith({0, 1, 2}, 1);
+    QCOMPARE(journal.courses().size(), 1);
+    QCOMPARE(journal.courses().at(0).name, QStringLiteral("课程1"));
+    QCOMPARE(journal.courses().at(0).openedAt, start);
+    QVERIFY(!journal.courses().at(0).finishedAt.isValid());
+
+    now = now.addSecs(60);
+    f.site.setProgress(1, QStringLiteral("50%"));
+    f.arriveDuring(0, QStringLiteral("/list.html"));
+    f.run.fkTimerTimer();
+    QCOMPARE(journal.courses().size(), 1);
+    QVERIFY(!journal.courses().at(0).finishedAt.isValid());
+
+    // The first course is done; the second chosen one already was, so the third is opened.
+    now = now.addSecs(60);
+    f.site.rows[0].progress = kDone;
+    f.site.rows[1].progress = kDone;
+    f.site.publish();
+    f.arriveDuring(0, QStringLiteral("/list.html"), [&] { now = now.addSecs(10); });
+    f.arriveDuring(1, CourseSite::coursePath(3));
+    f.run.fkTimerTimer();
+    QCOMPARE(f.state.courseRow, 2);
+    QCOMPARE(journal.courses().size(), 2);
+    QCOMPARE(journal.courses().at(0).finishedAt, start.addSecs(130));
+    QCOMPARE(journal.courses().at(1).name, QStringLiteral("课程3"));
+    QCOMPARE(journal.courses().at(1).openedAt, start.addSecs(130));
+
+    // The last one is done: found finished, and the finishing action follows.
+    now = now.addSecs(60);
+    f.site.setProgress(3, QStringLiteral("100%"));
+    f.arriveDuring(0, QStringLiteral("/list.html"));
+    f.run.fkTimerTimer();
+    QVERIFY(!f.state.autoSwitchMode);
+    QCOMPARE(journal.courses().size(), 2);
+    QCOMPARE(journal.courses().at(1).finishedAt, start.addSecs(190));
 }
 
 VARNELLE_WINDOW_TEST_MAIN(TestCourseRun)

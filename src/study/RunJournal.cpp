@@ -1,0 +1,134 @@
+#include "study/RunJournal.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+const QString kSeparator = QStringLiteral("\t");
+
+// A record is one line wherever it is shown, whatever its text holds.
+QString oneLine(QString text)
+{
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return text;
+}
+
+} // namespace
+
+RunJournal::RunJournal(qsizetype capacity, QObject *parent)
+    : QObject(parent)
+    , m_capacity(std::max<qsizetype>(capacity, 1))
+    , m_clock([] { return QDateTime::currentDateTime(); })
+{
+}
+
+void RunJournal::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
+}
+
+QDateTime RunJournal::now() const
+{
+    return m_clock();
+}
+
+void RunJournal::record(RunJournal::Kind kind, const QString &text)
+{
+    const QDateTime time = now();
+    if (kind == Kind::Status && !m_entries.isEmpty()) {
+        Entry &last = m_entries.last();
+        if (last.kind == Kind::Status && last.text == text) {
+            ++last.count;
+            last.lastTime = time;
+            Q_EMIT lastEntryChanged();
+            return;
+        }
+    }
+    if (m_entries.size() >= m_capacity) {
+        m_entries.removeFirst();
+        Q_EMIT oldestDropped();
+    }
+    m_entries.append({time, kind, text, 1, time});
+    Q_EMIT entryAdded();
+}
+
+void RunJournal::recordStatus(const QString &text)
+{
+    record(Kind::Status, text);
+}
+
+void RunJournal::courseOpened(const QString &name)
+{
+    if (m_courses.size() >= kCourseCapacity)
+        m_courses.removeFirst();
+    m_courses.append({name, now(), QDateTime()});
+    Q_EMIT coursesChanged();
+}
+
+void RunJournal::courseFinished(const QString &name)
+{
+    const auto latest = std::find_if(
+        m_courses.rbegin(), m_courses.rend(), [&](const CourseRecord &course) { return course.name == name; });
+    if (latest != m_courses.rend() && latest->finishedAt.isValid())
+        return;
+    if (latest != m_courses.rend()) {
+        latest->finishedAt = now();
+    } else {
+        if (m_courses.size() >= kCourseCapacity)
+            m_courses.removeFirst();
+        m_courses.append({name, QDateTime(), now()});
+    }
+    Q_EMIT coursesChanged();
+}
+
+QString RunJournal::timeText(const QDateTime &time)
+{
+    return time.isValid() ? time.toString(kTimeFormat) : QString();
+}
+
+QString RunJournal::kindText(Kind kind)
+{
+    switch (kind) {
+    case Kind::Status:
+        return QStringLiteral("提示");
+    case Kind::Recovery:
+        return QStringLiteral("恢复");
+    case Kind::Relogin:
+        return QStringLiteral("重新登陆");
+    case Kind::HandOff:
+        return QStringLiteral("移交");
+    }
+    return QString();
+}
+
+QString RunJournal::entryText(const Entry &entry)
+{
+    if (entry.count <= 1)
+        return oneLine(entry.text);
+    return oneLine(entry.text)
+        + QStringLiteral("（共 %1 次，最后一次 %2）").arg(entry.count).arg(timeText(entry.lastTime));
+}
+
+QString RunJournal::text() const
+{
+    QStringList lines;
+    for (const Entry &entry : m_entries)
+        lines << timeText(entry.time) + kSeparator + kindText(entry.kind) + kSeparator + entryText(entry);
+    if (!m_courses.isEmpty()) {
+        lines << QString();
+        lines << QStringList {QStringLiteral("课程"), QStringLiteral("打开时间"), QStringLiteral("完成时间")}.join(
+            kSeparator);
+        for (const CourseRecord &course : m_courses)
+            lines << oneLine(course.name) + kSeparator + timeText(course.openedAt) + kSeparator
+                    + timeText(course.finishedAt);
+    }
+    QString all = lines.join(QLatin1Char('\n'));
+    if (!all.isEmpty())
+        all += QLatin1Char('\n');
+    return all;
+}
