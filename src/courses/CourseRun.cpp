@@ -104,11 +104,11 @@ void CourseRun::Btn_cdfkClick()
 
 bool CourseRun::openFirstCourse(int row)
 {
-    const std::optional<int> position = m_dialog.courses().linkPosition(row);
-    if (!position)
-        return false;
-    const bool clicked = guardedStep([&] {
-        m_context.pages.ClickElement(m_context.pages.LinkAt(m_context.pages.TabDocument(0), *position));
+    bool clicked = false;
+    guardedStep([&] {
+        if (!clickCourseLink(row))
+            return;
+        clicked = true;
         m_context.window.setStatusText(kStartPause);
         m_context.wait.wait(m_context.timings.courseLinkWait);
     });
@@ -116,6 +116,34 @@ bool CourseRun::openFirstCourse(int row)
         return false;
     // The course is open; whether a lecture starts is the platform's business from here on.
     guardedStep([&] { clickLectureLink(); });
+    Q_EMIT courseOpened(row);
+    return true;
+}
+
+bool CourseRun::reopenCourse(const QString &reason)
+{
+    const int row = m_context.state.courseRow;
+    bool clicked = false;
+    guardedStep([&] {
+        m_context.window.setStatusText(reason);
+        clicked = clickCourseLink(row);
+    });
+    if (!clicked)
+        return false;
+    m_context.wait.wait(m_context.timings.courseLinkWait);
+    // A start pressed during the wait has chosen anew; it opens its own course.
+    if (m_context.state.autoSwitchMode && m_context.state.courseRow == row)
+        guardedStep([&] { clickLectureLink(); });
+    Q_EMIT courseOpened(row);
+    return true;
+}
+
+bool CourseRun::clickCourseLink(int row) const
+{
+    const std::optional<int> position = m_dialog.courses().linkPosition(row);
+    if (!position)
+        return false;
+    m_context.pages.ClickElement(m_context.pages.LinkAt(m_context.pages.TabDocument(0), *position));
     return true;
 }
 
@@ -167,8 +195,10 @@ bool CourseRun::checkCourses()
     if (!m_reader.getall2KC())
         return false;
     const CourseList &courses = m_dialog.courses();
-    if (!CourseRules::isFinished(courses.progress(state.courseRow)))
+    if (!CourseRules::isFinished(courses.progress(state.courseRow))) {
+        Q_EMIT currentCourseUnfinished(state.courseRow, courses.progress(state.courseRow));
         return true;
+    }
 
     const int current = state.courseRow;
     state.courseRow = courses.nextChosenUnfinished(current);
@@ -196,5 +226,6 @@ bool CourseRun::checkCourses()
         clickLectureLink();
         window.setStatusText(kSwitched);
     });
+    Q_EMIT courseOpened(state.courseRow);
     return true;
 }
