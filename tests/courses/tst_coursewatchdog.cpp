@@ -70,7 +70,8 @@ void TestCourseWatchdog::reopensTheCurrentCourse()
     QVERIFY(f.state.autoSwitchMode);
 
     for (qsizetype t = 0; t < expected.size(); ++t) {
-        const QByteArray at = "tick " + QByteArray::number(t + 1);
+        const QByteArray tickName = "tick " + QByteArray::number(t + 1);
+        const char *at = tickName.constData();
         if (player.at(t) == QLatin1Char('p'))
             f.window.showPanel();
         else
