@@ -6,10 +6,12 @@
 #include "courses/CourseDialog.h"
 #include "courses/CourseReader.h"
 #include "courses/CourseRun.h"
+#include "courses/CourseWatchdog.h"
 #include "login/LoginDialog.h"
 #include "login/OneKeyLogin.h"
 #include "study/FinishingActions.h"
 #include "study/KeepAlive.h"
+#include "study/PageWatchdog.h"
 #include "study/RunJournal.h"
 #include "study/StudyPanelWatch.h"
 
@@ -29,6 +31,8 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     , m_courseReader(std::make_unique<CourseReader>(m_context, m_courseDialog->courses()))
     , m_courseRun(new CourseRun(m_context, *m_courseReader, *m_courseDialog, *m_finishing, *m_keepAlive->saveTimer(),
                                 this))
+    , m_pageWatchdog(new PageWatchdog(m_context, services.tabs, this))
+    , m_courseWatchdog(new CourseWatchdog(m_context, *m_courseRun, this))
     , m_login(std::make_unique<OneKeyLogin>(m_context, services.loginWindow, services.dbase))
     , m_loginDialog(std::make_unique<Tfrm_onelog>(services.dbase, services.window, *m_login))
     , m_studentDialog(std::make_unique<Tfrm_xygl>(services.dbase, Settings::instance()))
@@ -36,11 +40,18 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     Q_ASSERT(m_timings.isConsistent());
     connect(m_courseRun, &CourseRun::courseOpened, m_journal, &RunJournal::courseOpened);
     connect(m_courseRun, &CourseRun::courseFoundFinished, m_journal, &RunJournal::courseFinished);
+    // The watchdogs learn from the panel whether tab page 1 holds a course player.
+    connect(m_panelWatch, &StudyPanelWatch::tickDone, m_pageWatchdog, &PageWatchdog::panelTicked);
+    connect(m_panelWatch, &StudyPanelWatch::tickDone, m_courseWatchdog, &CourseWatchdog::panelTicked);
+    auto recovery = [this](const QString &text) { m_journal->record(RunJournal::Kind::Recovery, text); };
+    connect(m_pageWatchdog, &PageWatchdog::recovered, m_journal, recovery);
+    connect(m_courseWatchdog, &CourseWatchdog::recovered, m_journal, recovery);
 }
 
 // The course run goes first: it works with the dialog and the reader, which go with the members.
 AutomationRoot::~AutomationRoot()
 {
+    delete m_courseWatchdog;
     delete m_courseRun;
 }
 

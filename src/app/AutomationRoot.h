@@ -11,12 +11,14 @@
 
 class CourseReader;
 class CourseRun;
+class CourseWatchdog;
 class DialogDismissal;
 class FinishingActions;
 class SystemShutdown;
 class KeepAlive;
 class LoginWindow;
 class OneKeyLogin;
+class PageWatchdog;
 class QTimer;
 class RunJournal;
 class StudyPanelWatch;
@@ -64,6 +66,8 @@ public:
     Tfrm_cdfk &courseDialog() const { return *m_courseDialog; }
     CourseReader &courseReader() const { return *m_courseReader; }
     CourseRun &courseRun() const { return *m_courseRun; }
+    PageWatchdog &pageWatchdog() const { return *m_pageWatchdog; }
+    CourseWatchdog &courseWatchdog() const { return *m_courseWatchdog; }
     OneKeyLogin &oneKeyLogin() const { return *m_login; }
     Tfrm_onelog &loginDialog() const { return *m_loginDialog; }
     Tfrm_xygl &studentDialog() const { return *m_studentDialog; }
@@ -86,6 +90,8 @@ private:
     std::unique_ptr<Tfrm_cdfk> m_courseDialog;
     std::unique_ptr<CourseReader> m_courseReader;
     CourseRun *m_courseRun;
+    PageWatchdog *m_pageWatchdog;
+    CourseWatchdog *m_courseWatchdog;
     std::unique_ptr<OneKeyLogin> m_login;
     // Made once and kept, like the course choice.
     std::unique_ptr<Tfrm_onelog> m_loginDialog;

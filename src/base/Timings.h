@@ -36,11 +36,26 @@ struct Timings {
     // not answer within it (hung renderer, endless script) turns into an error of that operation.
     ms pageScriptLimit{5000};
 
+    // The watchdogs. A page is reloaded by them at most once in this span, however often it
+    // fails, so a player that breaks at once after each reload is not reloaded in a tight loop.
+    ms recoverySpacing{60000};
+    // Run ticks (counts, not times) after which the run opens its current course again: when tab
+    // page 1 has shown no course player on this many ticks in a row...
+    int missingPlayerTicks = 2;
+    // ...or when the course's progress in the course table has not grown on this many. A tick
+    // comes at least a minute and ten seconds after the previous one, so 30 ticks span over 35
+    // minutes: more than a whole chapter (30 minutes on the platform) plus one period of the
+    // periodic save. A course that studies normally is credited by the periodic save every five
+    // minutes and at the latest by the player's own save at its chapter's end, and with over 30
+    // minutes credited its whole percentage moves for any course shorter than 50 hours. Only a
+    // player that earns nothing trips it.
+    int stalledProgressTicks = 30;
+
     static Timings defaults() { return {}; }
 
-    // Every entry but pageScriptLimit multiplied by factor, none below 1 ms: factor 0.01 turns a
+    // Every time but pageScriptLimit multiplied by factor, none below 1 ms: factor 0.01 turns a
     // minute into 600 ms. The engine's answer time is not shortened: a scaled run must not turn a
-    // slow but healthy page into an error.
+    // slow but healthy page into an error. The tick counts stay as they are.
     Timings scaled(double factor) const;
 
     // A box that a page raises holds up the page-access call that caused it until the dismissal

@@ -1,5 +1,6 @@
 #include "browser/PageRoundTrip.h"
 
+#include "browser/PageHealthReports.h"
 #include "browser/PageLeftError.h"
 #include "browser/WebPage.h"
 
@@ -77,7 +78,10 @@ QVariant PageRoundTrip::run(WebPage *page, quint64 generation, const QString &sc
             throw PageLeftError(QStringLiteral("the page started a new load during the wait"));
         throw PageError(QStringLiteral("the page started a new load or lost its render process during the wait"));
     }
-    if (!answer->arrived)
+    if (!answer->arrived) {
+        Q_EMIT PageHealthReports::instance().timedOut(guard);
         throw PageError(QStringLiteral("the page did not answer in time"));
+    }
+    Q_EMIT PageHealthReports::instance().answered(guard);
     return answer->value;
 }

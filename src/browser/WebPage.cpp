@@ -1,5 +1,6 @@
 #include "browser/WebPage.h"
 
+#include "browser/PageHealthReports.h"
 #include "browser/ProcessEndWatch.h"
 
 #include <QCoreApplication>
@@ -13,10 +14,12 @@ WebPage::WebPage(QWebEngineProfile *profile, QObject *parent)
         ++m_generation;
         m_renderProcessGone = false;
     });
-    connect(this, &QWebEnginePage::renderProcessTerminated, this, [this] {
-        ++m_generation;
-        m_renderProcessGone = true;
-    });
+    connect(this, &QWebEnginePage::renderProcessTerminated, this,
+            [this](RenderProcessTerminationStatus status, int) {
+                ++m_generation;
+                m_renderProcessGone = true;
+                Q_EMIT PageHealthReports::instance().renderProcessEnded(this, status);
+            });
 }
 
 int WebPage::s_openBoxes = 0;

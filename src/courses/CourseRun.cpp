@@ -104,13 +104,13 @@ void CourseRun::Btn_cdfkClick()
 
 bool CourseRun::openFirstCourse(int row)
 {
-    const std::optional<int> position = m_dialog.courses().linkPosition(row);
-    if (!position)
-        return false;
     // Taken before the click: a start pressed while the click waits refills the list.
     const QString name = m_dialog.courses().name(row);
-    const bool clicked = guardedStep([&] {
-        m_context.pages.ClickElement(m_context.pages.LinkAt(m_context.pages.TabDocument(0), *position));
+    bool clicked = false;
+    guardedStep([&] {
+        if (!clickCourseLink(row))
+            return;
+        clicked = true;
         Q_EMIT courseOpened(name);
         m_context.window.setStatusText(kStartPause);
         m_context.wait.wait(m_context.timings.courseLinkWait);
@@ -119,6 +119,36 @@ bool CourseRun::openFirstCourse(int row)
         return false;
     // The course is open; whether a lecture starts is the platform's business from here on.
     guardedStep([&] { clickLectureLink(); });
+    Q_EMIT openingDone(row);
+    return true;
+}
+
+bool CourseRun::reopenCourse(const QString &reason)
+{
+    const int row = m_context.state.courseRow;
+    bool clicked = false;
+    const QString name = m_dialog.courses().name(row);
+    guardedStep([&] {
+        m_context.window.setStatusText(reason);
+        clicked = clickCourseLink(row);
+    });
+    if (!clicked)
+        return false;
+    Q_EMIT courseOpened(name);
+    m_context.wait.wait(m_context.timings.courseLinkWait);
+    // A start pressed during the wait has chosen anew; it opens its own course.
+    if (m_context.state.autoSwitchMode && m_context.state.courseRow == row)
+        guardedStep([&] { clickLectureLink(); });
+    Q_EMIT openingDone(row);
+    return true;
+}
+
+bool CourseRun::clickCourseLink(int row) const
+{
+    const std::optional<int> position = m_dialog.courses().linkPosition(row);
+    if (!position)
+        return false;
+    m_context.pages.ClickElement(m_context.pages.LinkAt(m_context.pages.TabDocument(0), *position));
     return true;
 }
 
@@ -170,8 +200,10 @@ bool CourseRun::checkCourses()
     if (!m_reader.getall2KC())
         return false;
     const CourseList &courses = m_dialog.courses();
-    if (!CourseRules::isFinished(courses.progress(state.courseRow)))
+    if (!CourseRules::isFinished(courses.progress(state.courseRow))) {
+        Q_EMIT currentCourseUnfinished(state.courseRow, courses.progress(state.courseRow));
         return true;
+    }
     Q_EMIT courseFoundFinished(courses.name(state.courseRow));
 
     const int current = state.courseRow;
@@ -202,5 +234,6 @@ bool CourseRun::checkCourses()
         clickLectureLink();
         window.setStatusText(kSwitched);
     });
+    Q_EMIT openingDone(state.courseRow);
     return true;
 }

@@ -29,12 +29,21 @@ public:
     // Does nothing unless a run is active. Stops fkTimer for its whole length.
     void fkTimerTimer();
 
+    // Opens the current course again the way the run opens courses, after writing why into the
+    // status line; for a run whose course has lost its player or stopped earning. False when the
+    // course's link could not be clicked.
+    bool reopenCourse(const QString &reason);
+
 Q_SIGNALS:
     void tickDone();
-    // The course's own link has just been clicked, at the start or on a switch.
+    // The course's own link has just been clicked, at the start, on a switch or to open it again.
     void courseOpened(const QString &name);
     // A tick has found the current course finished.
     void courseFoundFinished(const QString &name);
+    // The run has done opening the course in this row (at the start, on a switch, or again).
+    void openingDone(int row);
+    // A tick has read the course table and found the current course not finished yet.
+    void currentCourseUnfinished(int row, const QString &progress);
 
 private:
     // The tick's work; false when the course table could not be read or the next course has no
@@ -44,6 +53,9 @@ private:
     // be opened; a failing lecture search does not count.
     bool openFirstCourse(int row);
     void clickLectureLink() const;
+    // Clicks the "学习课程" link of the course in this row on tab page 0; false when the row has
+    // no link position.
+    bool clickCourseLink(int row) const;
 
     const StudyContext &m_context;
     CourseReader &m_reader;

@@ -40,6 +40,16 @@ QDateTime RunJournal::now() const
 void RunJournal::record(RunJournal::Kind kind, const QString &text)
 {
     const QDateTime time = now();
+    // A recovery, re-login or hand-off tells the status line first: the text just written there
+    // is the same event, which keeps its time and takes the event's kind.
+    if (kind != Kind::Status && !m_entries.isEmpty()) {
+        Entry &last = m_entries.last();
+        if (last.kind == Kind::Status && last.text == text && last.count == 1) {
+            last.kind = kind;
+            Q_EMIT lastEntryChanged();
+            return;
+        }
+    }
     if (kind == Kind::Status && !m_entries.isEmpty()) {
         Entry &last = m_entries.last();
         if (last.kind == Kind::Status && last.text == text) {

@@ -109,14 +109,24 @@ void TestRunJournal::repeatedStatusTexts_data()
     const QString b = QStringLiteral("自动换课成功。");
     const int status = int(Kind::Status);
     const int recovery = int(Kind::Recovery);
+    QTest::addColumn<QList<int>>("keptKinds");
     QTest::newRow("same text in a row") << QList<int> {status, status, status} << QStringList {a, a, a}
-                                        << QStringList {a} << QList<int> {3};
+                                        << QStringList {a} << QList<int> {3} << QList<int> {status};
     QTest::newRow("another text between") << QList<int> {status, status, status} << QStringList {a, b, a}
-                                          << QStringList {a, b, a} << QList<int> {1, 1, 1};
-    QTest::newRow("a record between") << QList<int> {status, recovery, status} << QStringList {a, a, a}
-                                      << QStringList {a, a, a} << QList<int> {1, 1, 1};
-    QTest::newRow("records are never folded")
-        << QList<int> {recovery, recovery} << QStringList {a, a} << QStringList {a, a} << QList<int> {1, 1};
+                                          << QStringList {a, b, a} << QList<int> {1, 1, 1}
+                                          << QList<int> {status, status, status};
+    QTest::newRow("a record between") << QList<int> {status, recovery, status} << QStringList {a, b, a}
+                                      << QStringList {a, b, a} << QList<int> {1, 1, 1}
+                                      << QList<int> {status, recovery, status};
+    QTest::newRow("records are never folded") << QList<int> {recovery, recovery} << QStringList {a, a}
+                                              << QStringList {a, a} << QList<int> {1, 1}
+                                              << QList<int> {recovery, recovery};
+    // A recovery writes its text to the status line first: one event, of the recovery's kind.
+    QTest::newRow("recovery told on the status line") << QList<int> {status, recovery} << QStringList {a, a}
+                                                      << QStringList {a} << QList<int> {1} << QList<int> {recovery};
+    QTest::newRow("a repeated text is not taken for the event")
+        << QList<int> {status, status, recovery} << QStringList {a, a, a} << QStringList {a, a}
+        << QList<int> {2, 1} << QList<int> {status, recovery};
 }
 
 void TestRunJournal::repeatedStatusTexts()
@@ -125,6 +135,7 @@ void TestRunJournal::repeatedStatusTexts()
     QFETCH(QStringList, written);
     QFETCH(QStringList, kept);
     QFETCH(QList<int>, counts);
+    QFETCH(QList<int>, keptKinds);
     TestClock clock;
     RunJournal journal;
     journal.setClock(clock.clock());
@@ -138,6 +149,10 @@ void TestRunJournal::repeatedStatusTexts()
     for (const RunJournal::Entry &entry : journal.entries())
         seen << entry.count;
     QCOMPARE(seen, counts);
+    QList<int> seenKinds;
+    for (const RunJournal::Entry &entry : journal.entries())
+        seenKinds << int(entry.kind);
+    QCOMPARE(seenKinds, keptKinds);
     QCOMPARE(changed.count(), int(written.size() - kept.size()));
     // A folded entry keeps its first time and knows its last.
     const RunJournal::Entry &first = journal.entries().constFirst();

@@ -1,0 +1,7 @@
+#include "browser/PageHealthReports.h"
+
+PageHealthReports &PageHealthReports::instance()
+{
+    static PageHealthReports reports;
+    return reports;
+}

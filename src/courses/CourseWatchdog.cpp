@@ -1,0 +1,88 @@
+#include "courses/CourseWatchdog.h"
+
+#include "courses/CourseRun.h"
+#include "study/StudyContext.h"
+#include "study/StudyWindow.h"
+
+#include <optional>
+
+namespace {
+
+const QString kPlayerGone = QStringLiteral("第二页面已没有课程播放页面，软件重新打开当前课程。");
+const QString kNoGrowth = QStringLiteral("当前课程的学习进度长时间没有增长，软件重新打开当前课程。");
+
+// The whole percentage a progress text such as "35%" shows; none for any other text.
+std::optional<int> percentOf(const QString &progress)
+{
+    if (!progress.endsWith(QLatin1Char('%')))
+        return std::nullopt;
+    bool ok = false;
+    const int value = progress.chopped(1).toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+// A percentage has grown when it is higher; any other text when it is different.
+bool hasGrown(const QString &progress, const QString &before)
+{
+    const std::optional<int> now = percentOf(progress);
+    const std::optional<int> then = percentOf(before);
+    if (now && then)
+        return *now > *then;
+    return progress != before;
+}
+
+} // namespace
+
+CourseWatchdog::CourseWatchdog(const StudyContext &context, CourseRun &run, QObject *parent)
+    : QObject(parent)
+    , m_context(context)
+    , m_run(run)
+{
+    connect(&m_run, &CourseRun::openingDone, this, &CourseWatchdog::courseOpened);
+    connect(&m_run, &CourseRun::currentCourseUnfinished, this, &CourseWatchdog::courseUnfinished);
+}
+
+void CourseWatchdog::panelTicked()
+{
+    if (m_context.window.panelVisible())
+        m_playerSeen = true;
+}
+
+void CourseWatchdog::courseOpened()
+{
+    // The progress is taken afresh at the next tick: a course opened again earns from there.
+    m_row = -1;
+    m_ticksWithoutPlayer = 0;
+    m_ticksWithoutGrowth = 0;
+    m_playerSeen = false;
+}
+
+void CourseWatchdog::courseUnfinished(int row, const QString &progress)
+{
+    // Whether a player was seen at any panel tick since the previous run tick.
+    m_ticksWithoutPlayer = m_playerSeen ? 0 : m_ticksWithoutPlayer + 1;
+    m_playerSeen = false;
+    if (row != m_row) {
+        m_row = row;
+        m_bestProgress = progress;
+        m_ticksWithoutGrowth = 0;
+    } else if (hasGrown(progress, m_bestProgress)) {
+        m_bestProgress = progress;
+        m_ticksWithoutGrowth = 0;
+    } else {
+        ++m_ticksWithoutGrowth;
+    }
+
+    QString reason;
+    if (m_ticksWithoutPlayer >= m_context.timings.missingPlayerTicks)
+        reason = kPlayerGone;
+    else if (m_ticksWithoutGrowth >= m_context.timings.stalledProgressTicks)
+        reason = kNoGrowth;
+    else
+        return;
+    // A reopening that could not click the course's link starts the count afresh too, so the run
+    // does not try again on every tick.
+    courseOpened();
+    if (m_run.reopenCourse(reason))
+        Q_EMIT recovered(reason);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QWebEnginePage>
+
+#include <array>
+
+class QTimer;
+class TabHost;
+class WebPage;
+struct StudyContext;
+
+// Keeps the pages of both tabs alive while the automatic run is active or a course player is open
+// in tab page 1. A render process that dies is noticed at once and its page reloaded; one that
+// stops answering (every page operation timed out for a whole keep-alive interval, and a last
+// look got no answer either) is ended and its page reloaded. A tab is reloaded at most once per
+// recovery spacing: a page that fails again sooner waits out the rest of it dead.
+class PageWatchdog : public QObject
+{
+    Q_OBJECT
+public:
+    PageWatchdog(const StudyContext &context, TabHost &tabs, QObject *parent = nullptr);
+
+    // After each panel tick: a page that tab page 1 shows while the panel is up is a player.
+    void panelTicked();
+
+Q_SIGNALS:
+    void recovered(const QString &text);
+
+private:
+    struct TabWatch {
+        QTimer *hangTimer = nullptr;
+        QPointer<WebPage> silentPage; // timed out, and no answer since
+        QPointer<WebPage> endedByUs; // its render process was ended here for not answering
+        QTimer *reloadTimer = nullptr; // a reload held back by the spacing
+        QPointer<WebPage> deadPage; // waiting for that reload
+        QString deadText;
+        qint64 lastReload = -1;
+    };
+
+    bool watching() const;
+    int tabOf(const WebPage *page) const;
+    void noteTimeout(WebPage *page);
+    void noteAnswer(WebPage *page);
+    void hangIntervalOver(int tab);
+    void endRenderProcess(int tab, WebPage *page);
+    void noteProcessEnd(WebPage *page, QWebEnginePage::RenderProcessTerminationStatus status);
+    void reloadWhenAllowed(int tab);
+    void reloadNow(int tab);
+
+    const StudyContext &m_context;
+    TabHost &m_tabs;
+    std::array<TabWatch, 2> m_watch;
+    QPointer<WebPage> m_playerPage;
+    QElapsedTimer m_clock;
+};
