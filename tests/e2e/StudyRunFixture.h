@@ -6,6 +6,7 @@
 #include "browser/GuardedStep.h"
 #include "browser/PageAccess.h"
 #include "browser/WebView.h"
+#include "study/RunJournal.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -115,6 +116,17 @@ struct StudyRunFixture {
             }
         }
         return false;
+    }
+
+    // The texts of the recoveries the watchdogs made; a run with nothing gone wrong has none.
+    QStringList recoveries() const
+    {
+        QStringList texts;
+        for (const RunJournal::Entry &entry : fixture->automation->journal().entries()) {
+            if (entry.kind == RunJournal::Kind::Recovery)
+                texts << entry.text;
+        }
+        return texts;
     }
 
     QJsonObject student() const { return platform.state()[QStringLiteral("students")].toArray()[0].toObject(); }

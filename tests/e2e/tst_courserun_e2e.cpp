@@ -163,6 +163,8 @@ Plan planFor(const QList<QJsonObject> &courses, int unfinishedToStudy)
 
 void TestCourseRunE2e::checkStudied(StudyRunFixture &run, const Plan &plan, const QList<QJsonObject> &before)
 {
+    // Nothing went wrong that the watchdogs had to mend.
+    QVERIFY2(run.recoveries().isEmpty(), qPrintable(run.recoveries().join(QLatin1Char('|'))));
     const QList<QJsonObject> after = coursesOf(run);
     for (int row : plan.toStudy) {
         const QJsonObject &course = after[row];

@@ -90,6 +90,8 @@ void TestUnattendedStudy::studiesACourseToTheEnd()
     m_chapterEndConfirms += counters[QStringLiteral("chapterEndConfirms")].toInt();
     ++m_rows;
     QVERIFY(stalled > 0);
+    // The stalls are the keep-alive's to mend; no watchdog stepped in.
+    QVERIFY2(run.recoveries().isEmpty(), qPrintable(run.recoveries().join(QLatin1Char('|'))));
     // The other course was never touched.
     QCOMPARE(run.course(2)[QStringLiteral("credited")].toDouble(), 0.0);
 }
