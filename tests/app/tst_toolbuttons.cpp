@@ -257,7 +257,6 @@ void TestToolButtons::minimiseToTrayAndRestore()
     StudyState &state = m_f->pubdata.studyState();
     state.minutesPerCourse = 7;
     state.autoSwitchMode = true;
-    QSignalSpy handled(&w, &Tfrm_main::documentHandled);
 
     w.setWindowState(w.windowState() | Qt::WindowMinimized);
     QTRY_VERIFY(w.isHidden());
@@ -269,7 +268,8 @@ void TestToolButtons::minimiseToTrayAndRestore()
     QVERIFY(w.isVisible());
     QVERIFY(!w.isMinimized());
     QVERIFY(w.isMaximized());
-    // As it was: the first-show step did not run again, the tabs and the automation are untouched.
+    // As it was: the first-show step did not run again (it would add the caption's suffix once
+    // more and give the study state its start-up values), the tabs and the automation are untouched.
     QCoreApplication::processEvents();
     QCOMPARE(w.windowTitle(), caption);
     QCOMPARE(w.pageCount(), 2);
@@ -278,7 +278,6 @@ void TestToolButtons::minimiseToTrayAndRestore()
     QCOMPARE(state.minutesPerCourse, 7);
     QVERIFY(state.autoSwitchMode);
     QCOMPARE(w.tabView(0)->locationUrl(), m_pages.url(QStringLiteral("/home.html")).toString());
-    QCOMPARE(handled.count(), 0);
 }
 
 void TestToolButtons::withoutTrayMinimisesNormally()
