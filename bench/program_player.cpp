@@ -8,22 +8,16 @@
 
 #include "PlayerDriver.h"
 #include "app/Application.h"
-#include "app/AutomationRoot.h"
 #include "app/MainWindow.h"
-#include "app/TerminationSignals.h"
+#include "app/ProgramAssembly.h"
 #include "base/Timings.h"
 #include "browser/BrowserProfile.h"
 #include "browser/EngineSetup.h"
-#include "browser/QtWindowSystem.h"
-#include "browser/WaitSeam.h"
 #include "browser/WebPage.h"
 #include "browser/WebView.h"
 #include "store/Dbase.h"
-#include "store/PasswordVault.h"
-#include "store/Pubdata.h"
 #include "study/SystemShutdown.h"
 
-#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -72,38 +66,21 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    const Timings timings = Timings::defaults();
     BrowserProfile profile;
+    // A measurement never turns the machine off.
+    struct NoShutdown : SystemShutdown {
+        bool powerOff() override { return false; }
+    } shutdown;
     int status = 0;
     {
-        Tfrm_main window(timings, profile.profile());
-        PasswordVault vault(PasswordVault::defaultKeyFolder());
-        Tdm_Dbase dbase(arguments.folder, vault);
-        if (!dbase.saveMainURL(arguments.login.toString())) {
-            PlayerDriver::fail(QStringLiteral("program_player: cannot set the home page in ") + dbase.databasePath());
+        ProgramAssembly program(Timings::defaults(), profile.profile(), shutdown, arguments.folder);
+        Tfrm_main &window = program.window();
+        if (!program.dbase().saveMainURL(arguments.login.toString())) {
+            PlayerDriver::fail(
+                QStringLiteral("program_player: cannot set the home page in ") + program.dbase().databasePath());
             return 1;
         }
-        Tdm_Pubdata pubdata;
-        window.setModules(&dbase, &pubdata);
-        EventLoopWait wait;
-        QtWindowSystem windows;
-        // A measurement never turns the machine off.
-        struct NoShutdown : SystemShutdown {
-            bool powerOff() override { return false; }
-        } shutdown;
-        AutomationRoot automation(timings, {window, window, wait, windows, QtWindowSystem::handleOf(&window),
-                                            pubdata.studyState(), shutdown, dbase, window});
-        window.connectAutomation(automation);
-        automation.start();
-        TerminationSignals termination;
-        QObject::connect(&termination, &TerminationSignals::terminationRequested, &window, &QWidget::close);
-        QObject::connect(&window, &Tfrm_main::startupFailed, &app, [&window] {
-            window.close();
-            QCoreApplication::exit(1);
-        });
-        if (QScreen *screen = QGuiApplication::primaryScreen())
-            window.setGeometry(screen->availableGeometry());
-        window.showMaximized();
+        program.start();
         QTimer::singleShot(0, &window, [&] {
             if (openPlayer(window, arguments))
                 PlayerDriver::announceReady(arguments);

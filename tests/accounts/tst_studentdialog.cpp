@@ -699,7 +699,6 @@ void TestStudentDialog::screenshots()
     const char *names[] = {"add", "change", "delete"};
     for (int page = 0; page < 3; ++page) {
         d.PageControl1->setCurrentIndex(page);
-        QTest::qWait(200);
         const QString file = folder + QStringLiteral("/xygl-%1.png").arg(QLatin1String(names[page]));
         QVERIFY(d.grab().save(file));
     }

@@ -309,7 +309,6 @@ void TestJournalWindow::screenshot()
     Tfrm_yxjl window(journal);
     window.open();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(200);
     QVERIFY(window.grab().save(folder + QStringLiteral("/journal.png")));
 }
 

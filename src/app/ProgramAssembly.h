@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/AutomationRoot.h"
+#include "app/MainWindow.h"
+#include "app/TerminationSignals.h"
+#include "base/Timings.h"
+#include "browser/QtWindowSystem.h"
+#include "browser/WaitSeam.h"
+#include "store/Dbase.h"
+#include "store/PasswordVault.h"
+#include "store/Pubdata.h"
+
+#include <QString>
+
+#include <memory>
+
+class QWebEngineProfile;
+class SystemShutdown;
+
+// The program as its entry point puts it together: the main window, its modules, the automation
+// wired to the window, and the session's end closing the window. Whatever runs the program (the
+// program itself, a benchmark) builds it here, so start-up is written once.
+class ProgramAssembly
+{
+public:
+    // databaseFolder: the folder whose sysfiles hold the database; the window's own folder when
+    // empty. shutdown: how the automation powers the computer off; it outlives the assembly.
+    ProgramAssembly(const Timings &timings, QWebEngineProfile *profile, SystemShutdown &shutdown,
+        const QString &databaseFolder = QString());
+    ProgramAssembly(const ProgramAssembly &) = delete;
+    ProgramAssembly &operator=(const ProgramAssembly &) = delete;
+
+    Tfrm_main &window() { return m_window; }
+    Tdm_Dbase &dbase() { return m_dbase; }
+    AutomationRoot &automation() { return *m_automation; }
+
+    // Starts the automation's timers and shows the window maximised; a start-up that cannot read
+    // the database closes it and ends the application's loop with 1.
+    void start();
+
+private:
+    Tfrm_main m_window;
+    PasswordVault m_vault;
+    Tdm_Dbase m_dbase;
+    Tdm_Pubdata m_pubdata;
+    EventLoopWait m_wait;
+    QtWindowSystem m_windows;
+    std::unique_ptr<AutomationRoot> m_automation;
+    TerminationSignals m_termination;
+};
