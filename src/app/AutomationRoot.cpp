@@ -10,6 +10,7 @@
 #include "login/LoginDialog.h"
 #include "login/OneKeyLogin.h"
 #include "study/FinishingActions.h"
+#include "study/HandOff.h"
 #include "study/KeepAlive.h"
 #include "study/PageWatchdog.h"
 #include "study/RunJournal.h"
@@ -23,6 +24,7 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     , m_pageAccess(services.tabs, m_timings)
     , m_context{m_timings, services.window, m_pageAccess, services.wait, services.state}
     , m_journal(new RunJournal(RunJournal::kDefaultCapacity, this))
+    , m_handOff(new HandOff(this))
     , m_dismissal(new DialogDismissal(m_timings, services.windows, services.mainWindow, this))
     , m_panelWatch(new StudyPanelWatch(m_context, this))
     , m_keepAlive(new KeepAlive(m_context, this))
@@ -46,6 +48,8 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     auto recovery = [this](const QString &text) { m_journal->record(RunJournal::Kind::Recovery, text); };
     connect(m_pageWatchdog, &PageWatchdog::recovered, m_journal, recovery);
     connect(m_courseWatchdog, &CourseWatchdog::recovered, m_journal, recovery);
+    connect(m_handOff, &HandOff::handedOff, m_journal,
+        [this](HandOff::Cause, const QString &text) { m_journal->record(RunJournal::Kind::HandOff, text); });
 }
 
 // The course run goes first: it works with the dialog and the reader, which go with the members.

@@ -14,6 +14,7 @@ class CourseRun;
 class CourseWatchdog;
 class DialogDismissal;
 class FinishingActions;
+class HandOff;
 class SystemShutdown;
 class KeepAlive;
 class LoginWindow;
@@ -73,6 +74,8 @@ public:
     Tfrm_xygl &studentDialog() const { return *m_studentDialog; }
     // What the automation did, for the window "运行记录"; every part records through its record slot.
     RunJournal &journal() const { return *m_journal; }
+    // Where the program cannot go on by itself; every hand-off is also in the journal.
+    HandOff &handOff() const { return *m_handOff; }
 
     // A timer of the automation by its name (QDTimer, TSTimer, GXTimer, fzjTimer, fkTimer).
     QTimer *timer(const QString &name) const;
@@ -82,6 +85,7 @@ private:
     PageAccess m_pageAccess;
     StudyContext m_context;
     RunJournal *m_journal;
+    HandOff *m_handOff;
     DialogDismissal *m_dismissal;
     StudyPanelWatch *m_panelWatch;
     KeepAlive *m_keepAlive;

@@ -173,6 +173,7 @@ void CourseRun::fkTimerTimer()
     guardedStep([&] { checked = checkCourses(); });
     if (!checked)
         m_context.window.setStatusText(kTickFailed);
+    Q_EMIT tickChecked(checked);
     Q_EMIT tickDone();
 }
 

@@ -36,6 +36,9 @@ public:
 
 Q_SIGNALS:
     void tickDone();
+    // A tick of an active run has read the course table (ok) or could not (its failure text is in
+    // the status line).
+    void tickChecked(bool ok);
     // The course's own link has just been clicked, at the start, on a switch or to open it again.
     void courseOpened(const QString &name);
     // A tick has found the current course finished.
