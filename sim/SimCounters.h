@@ -22,6 +22,10 @@ struct SimCounters {
     int progressLost = 0;   // players that closed with study time not saved
     qint64 lostMs = 0;      // the study time lost that way
     int playersDropped = 0; // players taken for gone because they stopped reporting
+    int playerHangs = 0;     // players served with an endless loop to come
+    int courseListHangs = 0; // course-selection pages served so
+    int playersClosed = 0;   // players the platform ended on its side (--player-close)
+    int uncreditedSaves = 0; // saves that credited nothing (--uncredited-*)
 
     QJsonObject toJson() const
     {
@@ -41,6 +45,10 @@ struct SimCounters {
                 {QStringLiteral("chaptersCompleted"), chaptersCompleted},
                 {QStringLiteral("progressLost"), progressLost},
                 {QStringLiteral("lostSeconds"), double(lostMs) / 1000.0},
-                {QStringLiteral("playersDropped"), playersDropped}};
+                {QStringLiteral("playersDropped"), playersDropped},
+                {QStringLiteral("playerHangs"), playerHangs},
+                {QStringLiteral("courseListHangs"), courseListHangs},
+                {QStringLiteral("playersClosed"), playersClosed},
+                {QStringLiteral("uncreditedSaves"), uncreditedSaves}};
     }
 };

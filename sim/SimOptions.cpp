@@ -46,6 +46,14 @@ constexpr OptionInfo kOptions[] = {
     {"len-info-hold", "SECONDS", "Fault: LenInfoDiv keeps its not-ready text for this many simulated seconds after the player opened; no study time counts meanwhile. 0 = off (default)."},
     {"len-info-hold-text", "wait|empty", "The not-ready text of --len-info-hold: wait = 请稍候..., empty = nothing. Default wait."},
     {"next-box-unstyled", nullptr, "Fault: when the next chapter is offered, divNextWareLink is shown by clearing its inline display (empty) instead of setting it to block."},
+    {"player-hang", "SECONDS", "Fault: this many simulated seconds after a course player opened, its page runs an endless script loop and answers nothing more (it stops reporting in, so its unsaved time is lost). Strikes the players of --player-hang-times. 0 = off (default)."},
+    {"player-hang-times", "N", "How many player openings --player-hang strikes, counted from when it was switched on: a player loaded again after that works. 0 = every opening. Default 1."},
+    {"course-list-hang", "SECONDS", "Fault: this many simulated seconds after the course-selection page (/Study/CourseList.aspx) was served, its page runs an endless script loop. Strikes the pages of --course-list-hang-times. 0 = off (default)."},
+    {"course-list-hang-times", "N", "How many course-selection pages --course-list-hang strikes, counted from when it was switched on. 0 = every one. Default 1."},
+    {"player-close", "SECONDS", "Fault: this many simulated seconds after a course player opened, the platform closes it: it ends that player on its side (unsaved time is lost; later reports and saves of that page are refused and credit nothing) and the page calls window.close(). Only a player opened anew studies again. Strikes the players of --player-close-times. 0 = off (default)."},
+    {"player-close-times", "N", "How many player openings --player-close strikes, counted from when it was switched on. 0 = every opening. Default 1."},
+    {"uncredited-after", "SECONDS", "Fault: saves made from this many simulated seconds of the platform's time on credit nothing (the time counted is lost), while the player's clock text keeps moving up to the chapter's length. With --uncredited-course, for that course only. 0 = off (default)."},
+    {"uncredited-course", "ROW", "Fault: saves of the course in this row (from 1) credit nothing, as --uncredited-after (from the start when that is 0). 0 = every course (default)."},
 };
 
 // Options that describe the platform's make-up and cannot change once it runs.
@@ -216,10 +224,35 @@ bool SimOptions::set(const QString &name, const QString &value, QString *error)
             lenInfoHoldEmpty = value == "empty"_L1;
     } else if (name == "next-box-unstyled"_L1) {
         ok = readFlag(value, &nextBoxUnstyled);
+    } else if (name == "player-hang"_L1) {
+        ok = readDouble(value, 0, 1e7, &playerHangSeconds);
+    } else if (name == "player-hang-times"_L1) {
+        ok = readInt(value, 0, 1000000, &playerHangTimes);
+    } else if (name == "course-list-hang"_L1) {
+        ok = readDouble(value, 0, 1e7, &courseListHangSeconds);
+    } else if (name == "course-list-hang-times"_L1) {
+        ok = readInt(value, 0, 1000000, &courseListHangTimes);
+    } else if (name == "player-close"_L1) {
+        ok = readDouble(value, 0, 1e7, &playerCloseSeconds);
+    } else if (name == "player-close-times"_L1) {
+        ok = readInt(value, 0, 1000000, &playerCloseTimes);
+    } else if (name == "uncredited-after"_L1) {
+        ok = readDouble(value, 0, 1e7, &uncreditedAfterSeconds);
+    } else if (name == "uncredited-course"_L1) {
+        ok = readInt(value, 0, 20, &uncreditedCourse);
     } else {
         return fail(u"unknown option"_s);
     }
     return ok ? true : fail(u"invalid value '"_s + value + u"'"_s);
+}
+
+bool SimOptions::credits(int course, qint64 simMs) const
+{
+    if (uncreditedAfterSeconds <= 0 && uncreditedCourse <= 0)
+        return true;
+    if (uncreditedCourse > 0 && course + 1 != uncreditedCourse)
+        return true;
+    return simMs < qint64(uncreditedAfterSeconds * 1000.0);
 }
 
 SimOptions SimOptions::fromArguments(const QStringList &arguments, QString *error)
@@ -260,6 +293,9 @@ SimOptions SimOptions::fromArguments(const QStringList &arguments, QString *erro
     } else if (options.missingStudyLinkRow > options.courses) {
         if (error)
             *error = u"--missing-study-link: no such course row"_s;
+    } else if (options.uncreditedCourse > options.courses) {
+        if (error)
+            *error = u"--uncredited-course: no such course row"_s;
     } else if (error) {
         error->clear();
     }
@@ -296,5 +332,13 @@ QString SimOptions::helpText()
         + runtimeNames().join(u", "_s)
         + u"\nand /__sim/control?action=stall (stop every open player's clock) or "
           "?action=expire (end every session now).\nSwitches that shape the player page take effect "
-          "on players opened after them.\n"_s;
+          "on players opened after them.\n"
+          "\nPages that fail. A hang (--player-hang, --course-list-hang) is an endless loop in the\n"
+          "page's own script: its renderer answers nothing until it is ended. A closed player\n"
+          "(--player-close) is ended by the platform whether or not the browser closes its window;\n"
+          "a page left standing shows its last clock text for good. Both strike only the first\n"
+          "openings after they were switched on (the -times options), so a page opened again works.\n"
+          "Uncredited saves (--uncredited-after, --uncredited-course) leave the course table as it\n"
+          "was; the counters uncreditedSaves, playerHangs, courseListHangs and playersClosed tell\n"
+          "how often each struck.\n"_s;
 }

@@ -43,6 +43,23 @@ struct SimOptions {
     double lenInfoHoldSeconds = 0;   // LenInfoDiv shows its not-ready text this long after opening
     bool lenInfoHoldEmpty = false;   // that text is empty instead of "请稍候..."
     bool nextBoxUnstyled = false;    // divNextWareLink is shown by clearing its inline display
+    // A page that stops answering: this long after it opened, its script runs an endless loop. Each
+    // strikes the first so many openings after it was switched on (0: every one), so that a page
+    // loaded again after the first hang works as before.
+    double playerHangSeconds = 0;
+    int playerHangTimes = 1;
+    double courseListHangSeconds = 0;
+    int courseListHangTimes = 1;
+    // A player window the platform closes: this long after it opened, the platform ends the
+    // player on its side (its unsaved time is lost, its beats and saves are refused) and the page
+    // asks the browser to close its window. The same counting of openings as the hangs.
+    double playerCloseSeconds = 0;
+    int playerCloseTimes = 1;
+    // Saves that credit nothing although the player's clock goes on: from this many seconds of
+    // the platform's time on, for the course of this row (from 1; 0: every course). The fault is
+    // on when either is set.
+    double uncreditedAfterSeconds = 0;
+    int uncreditedCourse = 0;
 
     bool showHelp = false;
 
@@ -54,4 +71,7 @@ struct SimOptions {
     // name is unknown or the value does not fit.
     bool set(const QString &name, const QString &value, QString *error);
     static QStringList runtimeNames();
+
+    // Whether a save made at this moment of the platform's time credits the course (from 0).
+    bool credits(int course, qint64 simMs) const;
 };

@@ -136,7 +136,10 @@ bool SimPlatform::setOption(const QString &name, const QString &value, QString *
             *error = u"--"_s + name + u": cannot be changed while the platform runs"_s;
         return false;
     }
-    return m_options.set(name, value, error);
+    if (!m_options.set(name, value, error))
+        return false;
+    m_site->faultSwitched(name);
+    return true;
 }
 
 void SimPlatform::setStallAfter(double simSeconds) { m_options.stallAfterSeconds = qMax(0.0, simSeconds); }
@@ -158,6 +161,29 @@ void SimPlatform::setLenInfoHold(double simSeconds, bool empty)
     m_options.lenInfoHoldEmpty = empty;
 }
 void SimPlatform::setNextBoxUnstyled(bool on) { m_options.nextBoxUnstyled = on; }
+void SimPlatform::setPlayerHang(double simSeconds, int times)
+{
+    m_options.playerHangSeconds = qMax(0.0, simSeconds);
+    m_options.playerHangTimes = qMax(0, times);
+    m_site->faultSwitched(u"player-hang"_s);
+}
+void SimPlatform::setCourseListHang(double simSeconds, int times)
+{
+    m_options.courseListHangSeconds = qMax(0.0, simSeconds);
+    m_options.courseListHangTimes = qMax(0, times);
+    m_site->faultSwitched(u"course-list-hang"_s);
+}
+void SimPlatform::setPlayerClose(double simSeconds, int times)
+{
+    m_options.playerCloseSeconds = qMax(0.0, simSeconds);
+    m_options.playerCloseTimes = qMax(0, times);
+    m_site->faultSwitched(u"player-close"_s);
+}
+void SimPlatform::setUncredited(double afterSimSeconds, int courseRow)
+{
+    m_options.uncreditedAfterSeconds = qMax(0.0, afterSimSeconds);
+    m_options.uncreditedCourse = qMax(0, courseRow);
+}
 void SimPlatform::stallOpenPlayers() { m_tracker->stallAll(); }
 void SimPlatform::expireSessions() { m_sessions->expireAll(); }
 
@@ -203,6 +229,14 @@ QJsonObject SimPlatform::state() const
                      {u"lenInfoHold"_s, m_options.lenInfoHoldSeconds},
                      {u"lenInfoHoldText"_s, m_options.lenInfoHoldEmpty ? u"empty"_s : u"wait"_s},
                      {u"nextBoxUnstyled"_s, m_options.nextBoxUnstyled},
+                     {u"playerHang"_s, m_options.playerHangSeconds},
+                     {u"playerHangTimes"_s, m_options.playerHangTimes},
+                     {u"courseListHang"_s, m_options.courseListHangSeconds},
+                     {u"courseListHangTimes"_s, m_options.courseListHangTimes},
+                     {u"playerClose"_s, m_options.playerCloseSeconds},
+                     {u"playerCloseTimes"_s, m_options.playerCloseTimes},
+                     {u"uncreditedAfter"_s, m_options.uncreditedAfterSeconds},
+                     {u"uncreditedCourse"_s, m_options.uncreditedCourse},
                      {u"finishedLabel"_s, m_options.finishedAsPercent ? u"percent"_s : u"done"_s}}},
         {u"counters"_s, m_counters.toJson()},
         {u"students"_s, students},

@@ -58,6 +58,12 @@ public:
     void setPlayerWithoutFrame(bool on);
     void setLenInfoHold(double simSeconds, bool empty = false);
     void setNextBoxUnstyled(bool on);
+    // Pages that stop answering or close, for the next `times` openings (0: every one), and
+    // saves that credit nothing: see the options of the same names.
+    void setPlayerHang(double simSeconds, int times = 1);
+    void setCourseListHang(double simSeconds, int times = 1);
+    void setPlayerClose(double simSeconds, int times = 1);
+    void setUncredited(double afterSimSeconds, int courseRow = 0);
     void stallOpenPlayers(); // every open player's clock stops until that player is reloaded
     void expireSessions();   // every session ends now
     // Any run-time option by its command-line name; false with a reason for the others.

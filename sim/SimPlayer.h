@@ -14,9 +14,11 @@ struct SimPlayer {
     qint64 lastSeenRealMs = 0;
     qint64 forcedStallSimMs = -1; // when the clock was stopped on demand, or -1
     qint64 readySimMs = 0;        // LenInfoDiv shows the clock from here on
+    qint64 closeAtSimMs = -1;     // the platform ends this player then, or -1
     qint64 openMs = 0;            // as in SimStudyLedger, for this player alone
     qint64 countedMs = 0;
     qint64 unsavedMs = 0;
+    qint64 refusedMs = 0; // counted, saved without credit, still on the player's clock
     bool started = false; // the page has reported in at least once
     bool visible = false; // as the page last reported it
     bool stalled = false;

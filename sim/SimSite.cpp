@@ -46,6 +46,24 @@ SimSite::SimSite(const SimOptions &options, const SimClock &clock, SimCounters &
 {
 }
 
+void SimSite::faultSwitched(const QString &optionName)
+{
+    if (optionName.startsWith("player-hang"_L1))
+        m_playerHangsStruck = 0;
+    else if (optionName.startsWith("course-list-hang"_L1))
+        m_courseListHangsStruck = 0;
+    else if (optionName.startsWith("player-close"_L1))
+        m_playerClosesStruck = 0;
+}
+
+bool SimSite::strikes(double seconds, int times, int *struck)
+{
+    if (seconds <= 0 || (times > 0 && *struck >= times))
+        return false;
+    ++*struck;
+    return true;
+}
+
 bool SimSite::isPagePath(const QString &lowerPath)
 {
     static const QStringList calls = {u"/study/heartbeat.aspx"_s, u"/study/savepos.aspx"_s,
@@ -165,10 +183,16 @@ SimResponse SimSite::studyPage(const SimRequest &request, const QString &path)
         return SimResponse::html(SimPortalPages::studentSpace(me, asPercent));
     if (path == "/study/space.aspx"_L1)
         return SimResponse::html(SimPortalPages::learningSpace(me));
-    if (path == "/study/courselist.aspx"_L1)
-        return SimResponse::html(SimStudyPages::courseList(
-            me, {asPercent, m_options.missingStudyLinkRow, m_options.studyLinkBeforeTable,
-                 m_options.courseTableEmpty, m_options.withoutSurvey}));
+    if (path == "/study/courselist.aspx"_L1) {
+        SimStudyPages::CourseListSetup setup{asPercent, m_options.missingStudyLinkRow,
+                                             m_options.studyLinkBeforeTable, m_options.courseTableEmpty,
+                                             m_options.withoutSurvey};
+        if (strikes(m_options.courseListHangSeconds, m_options.courseListHangTimes, &m_courseListHangsStruck)) {
+            ++m_counters.courseListHangs;
+            setup.hangAfterMs = m_clock.toRealMs(qint64(m_options.courseListHangSeconds * 1000.0));
+        }
+        return SimResponse::html(SimStudyPages::courseList(me, setup));
+    }
     if (path == "/study/wareinfo.aspx"_L1)
         return SimResponse::html(SimStudyPages::wareInfo());
 
@@ -189,7 +213,16 @@ SimResponse SimSite::studyPage(const SimRequest &request, const QString &path)
         return SimResponse::html(SimStudyPages::wareContent(me, course, chapter));
     if (path == "/study/player.aspx"_L1) {
         SimStudyPages::PlayerSetup setup;
-        setup.playerId = m_tracker.open(s, course, chapter);
+        qint64 closeAfterMs = -1;
+        if (strikes(m_options.playerCloseSeconds, m_options.playerCloseTimes, &m_playerClosesStruck)) {
+            closeAfterMs = qint64(m_options.playerCloseSeconds * 1000.0);
+            setup.closeAfterMs = m_clock.toRealMs(closeAfterMs);
+        }
+        if (strikes(m_options.playerHangSeconds, m_options.playerHangTimes, &m_playerHangsStruck)) {
+            ++m_counters.playerHangs;
+            setup.hangAfterMs = m_clock.toRealMs(qint64(m_options.playerHangSeconds * 1000.0));
+        }
+        setup.playerId = m_tracker.open(s, course, chapter, closeAfterMs);
         setup.beatMs = m_tracker.beatIntervalRealMs();
         setup.confirmOnClose = m_options.confirmOnClose;
         setup.confirmAtChapterEnd = m_options.confirmAtChapterEnd;

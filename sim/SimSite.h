@@ -22,6 +22,9 @@ public:
 
     static QString loginPath() { return QStringLiteral("/Space/Login.aspx"); }
 
+    // A fault that strikes a number of openings counts them from the moment it was switched.
+    void faultSwitched(const QString &optionName);
+
 private:
     enum class Refusal { Page, Json };
     // The logged-in student, or -1 with the answer that turns the request away.
@@ -34,9 +37,15 @@ private:
     SimResponse studyPage(const SimRequest &request, const QString &lowerPath);
     SimResponse playerCall(const SimRequest &request, const QString &lowerPath);
 
+    // Whether a fault of this many seconds strikes the page being served now; counts it.
+    bool strikes(double seconds, int times, int *struck);
+
     const SimOptions &m_options;
     const SimClock &m_clock;
     SimCounters &m_counters;
     SimSessionStore &m_sessions;
     SimStudyTracker &m_tracker;
+    int m_playerHangsStruck = 0;
+    int m_courseListHangsStruck = 0;
+    int m_playerClosesStruck = 0;
 };

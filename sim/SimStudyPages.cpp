@@ -70,8 +70,14 @@ QString SimStudyPages::courseList(const SimStudent &student, const CourseListSet
         + u"</table><p class=\"muted\">说明：课程学习时间达到要求学习时间后，学习进度显示为“"_s
         + finishedText
         + (setup.withoutSurvey ? u"”。</p></div></div></div>"_s
-                               : u"”。学完课程后请填写调查问卷。</p></div></div></div>"_s);
+                               : u"”。学完课程后请填写调查问卷。</p></div></div></div>"_s)
+        + (setup.hangAfterMs >= 0 ? hangScript(setup.hangAfterMs) : QString());
     return SimLayout::render(page);
+}
+
+QString SimStudyPages::hangScript(int afterMs)
+{
+    return u"<script>window.setTimeout(function () { for (;;) {} }, %1);</script>"_s.arg(afterMs);
 }
 
 QString SimStudyPages::course(const SimStudent &student, int courseIndex, const CourseSetup &setup)
@@ -157,12 +163,15 @@ QString SimStudyPages::player(const SimStudent &student, int courseIndex, int ch
         + u" class=\"btn\" href=\""_s + nextUrl + u"\" data-role=\"next\">"_s
         + (last ? u"返回课程"_s : u"进入下一讲"_s)
         + u"</a></div></div>\n<script>window.SIM_PLAYER = {pid: \"%1\", beatMs: %2, confirmOnClose: %3, "
-          "confirmAtChapterEnd: %4, leaveQuestion: %5, saveInClick: %6, nextBoxUnstyled: %7};</script>\n"
+          "confirmAtChapterEnd: %4, leaveQuestion: %5, saveInClick: %6, nextBoxUnstyled: %7, "
+          "hangAfterMs: %8, closeAfterMs: %9};</script>\n"
           "<script src=\"/js/player.js\"></script>"_s
               .arg(setup.playerId)
               .arg(setup.beatMs)
               .arg(js(setup.confirmOnClose), js(setup.confirmAtChapterEnd), js(setup.leaveQuestion),
-                   js(setup.saveInClick), js(setup.nextBoxUnstyled));
+                   js(setup.saveInClick), js(setup.nextBoxUnstyled))
+              .arg(setup.hangAfterMs)
+              .arg(setup.closeAfterMs);
     return SimLayout::render(page);
 }
 

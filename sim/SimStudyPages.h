@@ -21,6 +21,8 @@ public:
         bool withoutFrame = false;    // study time and courseware inline, no frames
         bool nextBoxUnstyled = false; // divNextWareLink shown with an empty inline display
         QString missingElement;       // btnSavePos, btnClose or hyNextWareLink rendered without its id
+        int hangAfterMs = -1;  // real milliseconds after the script starts, an endless loop; -1: none
+        int closeAfterMs = -1; // real milliseconds after the script starts, window.close(); -1: none
     };
 
     struct CourseListSetup {
@@ -29,6 +31,7 @@ public:
         bool linkBeforeTable = false;  // one more "学习课程" link above the table
         bool headerOnly = false;       // the table without course rows
         bool withoutSurvey = false;    // no questionnaire column, and no "调查问卷" anywhere
+        int hangAfterMs = -1;          // real milliseconds after the page is read, an endless loop
     };
     struct CourseSetup {
         bool finishedAsPercent = false;
@@ -42,6 +45,9 @@ public:
     static QString wareInfo();
     static QString wareContent(const SimStudent &student, int course, int chapter);
     static QString survey(const SimStudent &student, int course);
+
+    // A script that runs an endless loop this many real milliseconds after the page has it.
+    static QString hangScript(int afterMs);
 
 private:
     // Shared by the frames and by a player that has none.

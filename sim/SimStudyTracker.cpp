@@ -79,7 +79,7 @@ const SimChapter &SimStudyTracker::chapterOf(const SimPlayer &player) const
     return m_students[player.student].courses[player.course].chapters[player.chapter];
 }
 
-QString SimStudyTracker::open(int student, int course, int chapter)
+QString SimStudyTracker::open(int student, int course, int chapter, qint64 closeAfterMs)
 {
     prune();
     SimPlayer player;
@@ -90,6 +90,8 @@ QString SimStudyTracker::open(int student, int course, int chapter)
     player.openedSimMs = player.lastBeatSimMs = m_clock.simMs();
     player.readySimMs = player.openedSimMs + qint64(m_options.lenInfoHoldSeconds * 1000.0);
     player.lastSeenRealMs = m_clock.realMs();
+    if (closeAfterMs >= 0)
+        player.closeAtSimMs = player.openedSimMs + closeAfterMs;
     m_players.append(player);
     ++m_counters.playersOpened;
     return player.id;
@@ -159,7 +161,9 @@ void SimStudyTracker::accrue(SimPlayer &player)
     qint64 &countedUntil = m_countedUntil[player.student];
     take(ledger.overlapMs, qMin(until, countedUntil));
     const SimChapter &chapter = chapterOf(player);
-    const qint64 room = qMax<qint64>(0, chapter.requiredMs - chapter.creditedMs - unsavedOnChapter(player));
+    // A clock that went on past saves which credited nothing stops at the chapter's length too.
+    const qint64 room = qMax<qint64>(
+        0, chapter.requiredMs - chapter.creditedMs - unsavedOnChapter(player) - player.refusedMs);
     const qint64 before = ledger.countedMs;
     take(ledger.countedMs, qMin(until, from + room));
     const qint64 counted = ledger.countedMs - before;
@@ -179,9 +183,10 @@ SimStudyTracker::Reading SimStudyTracker::readingOf(const SimPlayer &player) con
     reading.ready = m_clock.simMs() >= player.readySimMs;
     reading.holdText = m_options.lenInfoHoldEmpty ? QString() : u"请稍候..."_s;
     reading.requiredMs = chapter.requiredMs;
-    reading.studiedMs = qMin(chapter.requiredMs, chapter.creditedMs + player.unsavedMs);
+    reading.studiedMs = qMin(chapter.requiredMs, chapter.creditedMs + player.unsavedMs + player.refusedMs);
     reading.chapterDone = chapter.done();
-    reading.full = reading.chapterDone || chapter.creditedMs + unsavedOnChapter(player) >= chapter.requiredMs;
+    reading.full = reading.chapterDone
+        || chapter.creditedMs + unsavedOnChapter(player) + player.refusedMs >= chapter.requiredMs;
     return reading;
 }
 
@@ -207,8 +212,15 @@ SimStudyTracker::Reading SimStudyTracker::save(const QString &id, int student, S
     accrue(*player);
     SimChapter &chapter = chapterOf(*player);
     SimStudyLedger &ledger = ledgerOf(*player);
-    // Counting leaves room for every player's unsaved time, so all of it fits.
-    const qint64 credit = qMin(player->unsavedMs, chapter.requiredMs - chapter.creditedMs);
+    // Counting leaves room for every player's unsaved time, so all of it fits, unless the
+    // platform refuses to credit this course now: then the time is gone, though the player's
+    // clock keeps showing it.
+    const bool credits = m_options.credits(player->course, m_clock.simMs());
+    const qint64 credit = credits ? qMin(player->unsavedMs, chapter.requiredMs - chapter.creditedMs) : 0;
+    if (!credits) {
+        player->refusedMs += player->unsavedMs;
+        ++m_counters.uncreditedSaves;
+    }
     const bool wasDone = chapter.done();
     chapter.creditedMs += credit;
     ledger.savedMs += credit;
@@ -241,6 +253,7 @@ void SimStudyTracker::lose(const SimPlayer &player)
 
 void SimStudyTracker::close(const QString &id)
 {
+    prune(); // a player the platform closed already is not counted up to its leaving
     for (int i = 0; i < m_players.size(); ++i) {
         if (m_players[i].id == id) {
             // The time up to the leaving counts, and is lost with the rest.
@@ -268,11 +281,17 @@ void SimStudyTracker::stallAll()
     }
 }
 
+bool SimStudyTracker::closedByPlatform(const SimPlayer &player) const
+{
+    return player.closeAtSimMs >= 0 && m_clock.simMs() >= player.closeAtSimMs;
+}
+
 void SimStudyTracker::prune()
 {
     for (qsizetype i = m_players.size() - 1; i >= 0; --i) {
-        if (!alive(m_players[i])) {
-            ++m_counters.playersDropped;
+        const bool closed = closedByPlatform(m_players[i]);
+        if (closed || !alive(m_players[i])) {
+            ++(closed ? m_counters.playersClosed : m_counters.playersDropped);
             lose(m_players[i]);
             m_players.removeAt(i);
         }

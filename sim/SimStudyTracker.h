@@ -40,12 +40,16 @@ public:
     const QList<SimStudent> &students() const { return m_students; }
     int findStudent(const QString &id, const QString &name, const QString &password) const;
 
-    QString open(int student, int course, int chapter);
+    // closeAfterMs: the platform ends the player this many simulated milliseconds after it
+    // opened; negative: never.
+    QString open(int student, int course, int chapter, qint64 closeAfterMs = -1);
     Reading beat(const QString &id, int student, bool visible);
     Reading save(const QString &id, int student, SaveKind kind);
     void close(const QString &id); // the page went away: unsaved time is lost
     void stallAll();
-    void prune(); // forgets players that stopped reporting; their unsaved time is lost
+    // Forgets players that stopped reporting or that the platform has closed; their unsaved time
+    // is lost.
+    void prune();
 
     int beatIntervalRealMs() const;
     int dropAfterRealMs() const; // a player silent this long has gone
@@ -59,6 +63,7 @@ private:
     bool alive(const SimPlayer &player) const;
     qint64 stallPoint(const SimPlayer &player) const;
     qint64 unsavedOnChapter(const SimPlayer &player) const;
+    bool closedByPlatform(const SimPlayer &player) const;
     void accrue(SimPlayer &player);
     Reading readingOf(const SimPlayer &player) const;
     void lose(const SimPlayer &player);

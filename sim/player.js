@@ -196,6 +196,14 @@
 
     document.addEventListener('visibilitychange', beat);
 
+    // Faults. The page stops answering for good: nothing of it runs any more.
+    if (cfg.hangAfterMs >= 0)
+        window.setTimeout(function () { for (;;) {} }, cfg.hangAfterMs);
+    // The platform has closed this player on its side and asks for its window to go; a browser
+    // that keeps the page shows the last clock text, and the platform refuses its reports.
+    if (cfg.closeAfterMs >= 0)
+        window.setTimeout(function () { window.close(); }, cfg.closeAfterMs);
+
     if (document.readyState === 'complete')
         beat();
     else

@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <csignal>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -121,6 +123,9 @@ private Q_SLOTS:
     void saveAlerts();
     void pageShapes_data();
     void pageShapes();
+    void pageHangs_data();
+    void pageHangs();
+    void platformClosesThePlayerWindow();
 };
 
 void TestSimBrowser::fromLoginToTheNextChapter()
@@ -573,6 +578,103 @@ void TestSimBrowser::pageShapes()
     QCOMPARE(lectures[u"first"_s].toString(), firstLecture);
     QCOMPARE(lectures[u"players"_s].toInt(), players);
     QVERIFY2(page.scriptErrors.isEmpty(), qPrintable(page.scriptErrors.join(u'\n')));
+}
+
+void TestSimBrowser::pageHangs_data()
+{
+    QTest::addColumn<bool>("player");
+    QTest::newRow("course player") << true;
+    QTest::newRow("course-selection page") << false;
+}
+
+void TestSimBrowser::pageHangs()
+{
+    QFETCH(bool, player);
+    SimOptions options = shortCourse();
+    options.chapterMinutes = 10;
+    (player ? options.playerHangSeconds : options.courseListHangSeconds) = 45; // 1.5 real seconds
+    PlayerFixture f(options);
+    QVERIFY(f.platform.start());
+    QVERIFY(logIn(f.page, f.platform));
+    f.page.setVisible(true);
+    const QUrl address = f.platform.url(player ? u"/Study/Player.aspx?course=1&ware=1"_s : u"/Study/CourseList.aspx"_s);
+    QVERIFY(f.page.loadAndWait(address));
+    QCOMPARE(f.page.js(u"1 + 1"_s).toInt(), 2);
+    if (player)
+        QTRY_VERIFY_WITH_TIMEOUT(f.studied() > 0, 10000);
+
+    // Then the page answers nothing, for good.
+    QTRY_VERIFY_WITH_TIMEOUT(!f.page.js(u"1"_s, 500).isValid(), 10000);
+    QTest::qWait(1000);
+    QVERIFY(!f.page.js(u"1"_s, 1000).isValid());
+    if (player) {
+        // The platform takes the silent player for gone, with what it had not saved.
+        const int dropAfter = f.platform.state()[u"dropAfterMs"_s].toInt();
+        QTRY_COMPARE_WITH_TIMEOUT(counter(f.platform, u"playersDropped"_s), 1, dropAfter + 5000);
+        QCOMPARE(courseState(f.platform, 1)[u"credited"_s].toDouble(), 0.0);
+        QVERIFY(study(f.platform, 1)[u"lostMs"_s].toDouble() > 0);
+    }
+
+    // Only ending its renderer frees it; opened again, the page works past the moment it hung.
+    QSignalSpy ended(&f.page, &QWebEnginePage::renderProcessTerminated);
+    QVERIFY(f.page.renderProcessPid() > 0);
+    ::kill(pid_t(f.page.renderProcessPid()), SIGKILL);
+    QVERIFY(ended.wait(10000));
+    QVERIFY(f.page.loadAndWait(address));
+    QTest::qWait(2500);
+    QCOMPARE(f.page.js(u"1 + 1"_s).toInt(), 2);
+    if (player) {
+        const int studied = f.studied();
+        QVERIFY(studied > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(f.studied() > studied, 5000);
+    }
+    QCOMPARE(counter(f.platform, player ? u"playerHangs"_s : u"courseListHangs"_s), 1);
+}
+
+void TestSimBrowser::platformClosesThePlayerWindow()
+{
+    SimOptions options = shortCourse();
+    options.chapterMinutes = 10;
+    options.playerCloseSeconds = 60; // two real seconds
+    SimPlatform platform(options);
+    QVERIFY(platform.start());
+    QWebEngineProfile profile;
+    SimTestPage home(&profile);
+    QVERIFY(logIn(home, platform));
+    QVERIFY(home.loadAndWait(platform.url(u"/Study/Course.aspx?id=1"_s)));
+    // The lecture link opens the player as a new window, as it does for the program.
+    home.js(u"Array.prototype.find.call(document.links, function (a) {"
+            " return a.innerText.indexOf('第') >= 0 && a.innerText.indexOf('讲') >= 0; }).click()"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(home.windows.size(), 1, 10000);
+    SimTestPage *player = home.windows[0];
+    QSignalSpy closing(player, &QWebEnginePage::windowCloseRequested);
+    player->setVisible(true);
+    QTRY_VERIFY_WITH_TIMEOUT(studiedSeconds(player->js(kLenInfo).toString()) > 0, 15000);
+
+    // The platform ends the player and asks the browser to close its window.
+    QVERIFY(closing.wait(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(counter(platform, u"playersClosed"_s), 1, 5000);
+    QVERIFY(platform.state()[u"students"_s].toArray()[0].toObject()[u"players"_s].toArray().isEmpty());
+
+    // A browser that keeps the page: its clock stands, and its save credits nothing.
+    const QString standing = player->js(kLenInfo).toString();
+    QVERIFY(studiedSeconds(standing) > 0);
+    QTest::qWait(700); // twenty simulated seconds
+    QCOMPARE(player->js(kLenInfo).toString(), standing);
+    player->js(u"document.getElementById('btnSavePos').click()"_s);
+    QTest::qWait(500);
+    QCOMPARE(courseState(platform, 1)[u"credited"_s].toDouble(), 0.0);
+    QCOMPARE(counter(platform, u"saves"_s), 0);
+
+    // Loaded again, it is a new player of the platform's and studies.
+    QSignalSpy reloaded(player, &QWebEnginePage::loadFinished);
+    player->triggerAction(QWebEnginePage::Reload);
+    QVERIFY(reloaded.wait(15000));
+    QTRY_VERIFY_WITH_TIMEOUT(studiedSeconds(player->js(kLenInfo).toString()) >= 3, 10000);
+    player->js(u"document.getElementById('btnSavePos').click()"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(courseState(platform, 1)[u"credited"_s].toDouble() >= 3, 5000);
+    QCOMPARE(closing.size(), 1);
+    QVERIFY2(player->scriptErrors.isEmpty(), qPrintable(player->scriptErrors.join(u'\n')));
 }
 
 VARNELLE_TEST_MAIN(TestSimBrowser)

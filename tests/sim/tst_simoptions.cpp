@@ -19,6 +19,8 @@ private Q_SLOTS:
     void refused();
     void runtimeSwitches_data();
     void runtimeSwitches();
+    void uncreditedSaves_data();
+    void uncreditedSaves();
     void catalogueFollowsTheSeed();
     void chaptersStayUnderADay();
     void spreadAndFinishedCourses();
@@ -58,6 +60,14 @@ void TestSimOptions::defaults()
     QCOMPARE(o.slowPageMs, 0);
     QCOMPARE(o.missingStudyLinkRow, 0);
     QVERIFY(o.missingLoginInput.isEmpty());
+    QCOMPARE(o.playerHangSeconds, 0.0);
+    QCOMPARE(o.courseListHangSeconds, 0.0);
+    QCOMPARE(o.playerCloseSeconds, 0.0);
+    // A hang or a closed window strikes one opening unless told otherwise.
+    QCOMPARE(o.playerHangTimes, 1);
+    QCOMPARE(o.courseListHangTimes, 1);
+    QCOMPARE(o.playerCloseTimes, 1);
+    QVERIFY(o.credits(0, 0) && o.credits(4, 100000000));
     QVERIFY(!o.showHelp);
 }
 
@@ -74,6 +84,9 @@ void TestSimOptions::everyOption()
         u"--alert-in-save-click"_s, u"--confirm-at-chapter-end"_s, u"--missing-player-element"_s,
         u"hyNextWareLink"_s, u"--player-without-frame"_s, u"--len-info-hold"_s, u"12.5"_s,
         u"--len-info-hold-text"_s, u"empty"_s, u"--next-box-unstyled"_s,
+        u"--player-hang"_s, u"90"_s, u"--player-hang-times"_s, u"0"_s, u"--course-list-hang"_s, u"2.5"_s,
+        u"--course-list-hang-times"_s, u"3"_s, u"--player-close"_s, u"120"_s, u"--player-close-times"_s, u"2"_s,
+        u"--uncredited-after"_s, u"600"_s, u"--uncredited-course"_s, u"3"_s,
     };
     QString error;
     const SimOptions o = parse(arguments, &error);
@@ -98,6 +111,14 @@ void TestSimOptions::everyOption()
     QCOMPARE(o.missingPlayerElement, u"hyNextWareLink"_s);
     QCOMPARE(o.lenInfoHoldSeconds, 12.5);
     QVERIFY(o.lenInfoHoldEmpty);
+    QCOMPARE(o.playerHangSeconds, 90.0);
+    QCOMPARE(o.playerHangTimes, 0);
+    QCOMPARE(o.courseListHangSeconds, 2.5);
+    QCOMPARE(o.courseListHangTimes, 3);
+    QCOMPARE(o.playerCloseSeconds, 120.0);
+    QCOMPARE(o.playerCloseTimes, 2);
+    QCOMPARE(o.uncreditedAfterSeconds, 600.0);
+    QCOMPARE(o.uncreditedCourse, 3);
 
     // Every option is documented in --help.
     const QString help = SimOptions::helpText();
@@ -143,6 +164,10 @@ void TestSimOptions::refused_data()
     QTest::newRow("negative hold") << QStringList{u"--len-info-hold"_s, u"-1"_s} << u"--len-info-hold"_s;
     QTest::newRow("hold text") << QStringList{u"--len-info-hold-text"_s, u"blank"_s} << u"--len-info-hold-text"_s;
     QTest::newRow("link row past the table") << QStringList{u"--missing-study-link"_s, u"6"_s} << u"--missing-study-link"_s;
+    QTest::newRow("negative hang") << QStringList{u"--player-hang"_s, u"-5"_s} << u"--player-hang"_s;
+    QTest::newRow("negative hang count") << QStringList{u"--course-list-hang-times"_s, u"-1"_s} << u"--course-list-hang-times"_s;
+    QTest::newRow("close, not a number") << QStringList{u"--player-close"_s, u"soon"_s} << u"--player-close"_s;
+    QTest::newRow("uncredited course past the table") << QStringList{u"--uncredited-course"_s, u"6"_s} << u"--uncredited-course"_s;
 }
 
 void TestSimOptions::refused()
@@ -171,6 +196,14 @@ void TestSimOptions::runtimeSwitches_data()
     QTest::newRow("hold") << u"len-info-hold"_s << u"30"_s << true << u"hold=30"_s;
     QTest::newRow("hold, not a number") << u"len-info-hold"_s << u"soon"_s << false << QString();
     QTest::newRow("hold text") << u"len-info-hold-text"_s << u"empty"_s << true << u"empty"_s;
+    QTest::newRow("player hang") << u"player-hang"_s << u"20"_s << true << u"hang=20x1"_s;
+    QTest::newRow("player hang, every opening") << u"player-hang-times"_s << u"0"_s << true << u"hang=0x0"_s;
+    QTest::newRow("course list hang") << u"course-list-hang"_s << u"1.5"_s << true << u"listhang=1.5x1"_s;
+    QTest::newRow("player close") << u"player-close"_s << u"45"_s << true << u"close=45x1"_s;
+    QTest::newRow("player close, twice") << u"player-close-times"_s << u"2"_s << true << u"close=0x2"_s;
+    QTest::newRow("player close, negative") << u"player-close"_s << u"-1"_s << false << QString();
+    QTest::newRow("uncredited course") << u"uncredited-course"_s << u"2"_s << true << u"uncredited=0/2"_s;
+    QTest::newRow("uncredited from") << u"uncredited-after"_s << u"300"_s << true << u"uncredited=300/0"_s;
 }
 
 void TestSimOptions::runtimeSwitches()
@@ -200,7 +233,43 @@ void TestSimOptions::runtimeSwitches()
         on << u"hold="_s + QString::number(o.lenInfoHoldSeconds);
     if (o.lenInfoHoldEmpty)
         on << u"empty"_s;
+    if (o.playerHangSeconds > 0 || o.playerHangTimes != 1)
+        on << u"hang=%1x%2"_s.arg(o.playerHangSeconds).arg(o.playerHangTimes);
+    if (o.courseListHangSeconds > 0 || o.courseListHangTimes != 1)
+        on << u"listhang=%1x%2"_s.arg(o.courseListHangSeconds).arg(o.courseListHangTimes);
+    if (o.playerCloseSeconds > 0 || o.playerCloseTimes != 1)
+        on << u"close=%1x%2"_s.arg(o.playerCloseSeconds).arg(o.playerCloseTimes);
+    if (o.uncreditedAfterSeconds > 0 || o.uncreditedCourse > 0)
+        on << u"uncredited=%1/%2"_s.arg(o.uncreditedAfterSeconds).arg(o.uncreditedCourse);
     QCOMPARE(on.join(u' '), faults);
+}
+
+void TestSimOptions::uncreditedSaves_data()
+{
+    QTest::addColumn<double>("after");
+    QTest::addColumn<int>("course"); // row from 1, 0: every course
+    QTest::addColumn<QString>("credited"); // rows 1 and 2, each at 299.999 s and at 300 s
+
+    QTest::newRow("off") << 0.0 << 0 << u"1111"_s;
+    QTest::newRow("every course from 300 s") << 300.0 << 0 << u"1010"_s;
+    QTest::newRow("course 2 from the start") << 0.0 << 2 << u"1100"_s;
+    QTest::newRow("course 2 from 300 s") << 300.0 << 2 << u"1110"_s;
+}
+
+void TestSimOptions::uncreditedSaves()
+{
+    QFETCH(double, after);
+    QFETCH(int, course);
+    QFETCH(QString, credited);
+    SimOptions o;
+    o.uncreditedAfterSeconds = after;
+    o.uncreditedCourse = course;
+    QString seen;
+    for (int c = 0; c < 2; ++c) {
+        for (qint64 at : {qint64(299999), qint64(300000)})
+            seen += o.credits(c, at) ? u'1' : u'0';
+    }
+    QCOMPARE(seen, credited);
 }
 
 void TestSimOptions::catalogueFollowsTheSeed()

@@ -47,6 +47,10 @@ private Q_SLOTS:
     void alertOnSave_data();
     void alertOnSave();
     void slowPagesDoNotHoldUpTheServer();
+    void failingPagesStrikeTheFirstOpenings_data();
+    void failingPagesStrikeTheFirstOpenings();
+    void platformClosesAPlayer();
+    void uncreditedSaves();
     void stateViewAndControl();
 };
 
@@ -830,6 +834,153 @@ void TestSimPlatform::slowPagesDoNotHoldUpTheServer()
     QVERIFY(timer.elapsed() < 990);
 }
 
+void TestSimPlatform::failingPagesStrikeTheFirstOpenings_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<int>("times");
+    QTest::addColumn<QString>("struck"); // of five openings, then of one after switching again
+
+    QTest::newRow("player hang, once") << u"player-hang"_s << 1 << u"10000 1"_s;
+    QTest::newRow("player hang, twice") << u"player-hang"_s << 2 << u"11000 1"_s;
+    QTest::newRow("player hang, every time") << u"player-hang"_s << 0 << u"11111 1"_s;
+    QTest::newRow("player close, once") << u"player-close"_s << 1 << u"10000 1"_s;
+    QTest::newRow("player close, every time") << u"player-close"_s << 0 << u"11111 1"_s;
+    QTest::newRow("course list hang, twice") << u"course-list-hang"_s << 2 << u"11000 1"_s;
+}
+
+void TestSimPlatform::failingPagesStrikeTheFirstOpenings()
+{
+    QFETCH(QString, option);
+    QFETCH(int, times);
+    QFETCH(QString, struck);
+    auto platform = startPlatform();
+    QVERIFY(platform);
+    SimHttpClient client(*platform);
+    QCOMPARE(client.loginDemo().status, 302);
+    const bool courseList = option == "course-list-hang"_L1;
+    auto openOnce = [&]() -> QChar {
+        const QString page = client.get(courseList ? u"/Study/CourseList.aspx"_s
+                                                   : u"/Study/Player.aspx?course=1&ware=1"_s).text;
+        if (courseList)
+            return page.contains(u"for (;;)"_s) ? u'1' : u'0';
+        const QString key = option == "player-hang"_L1 ? u"hangAfterMs: "_s : u"closeAfterMs: "_s;
+        const qsizetype at = page.indexOf(key);
+        if (at < 0)
+            return u'?';
+        // Twelve simulated seconds at a hundred times the speed: 120 real milliseconds.
+        const QString value = page.mid(at + key.size(), 3);
+        return value == "120"_L1 ? u'1' : value.startsWith("-1"_L1) ? u'0' : u'?';
+    };
+
+    QString seen;
+    QVERIFY(platform->setOption(option, u"12"_s));
+    QVERIFY(platform->setOption(option + u"-times"_s, QString::number(times)));
+    for (int i = 0; i < 5; ++i)
+        seen += openOnce();
+    // Switched on again, it counts its openings afresh.
+    QVERIFY(platform->setOption(option, u"12"_s));
+    seen += u' ';
+    seen += openOnce();
+    QCOMPARE(seen, struck);
+    const QString counter = option == "player-hang"_L1 ? u"playerHangs"_s
+        : option == "player-close"_L1                  ? u"playersClosed"_s
+                                                       : u"courseListHangs"_s;
+    if (option != "player-close"_L1) // a player is counted as closed when the platform has ended it
+        QCOMPARE(counters(client.state())[counter].toInt(), int(seen.count(u'1')));
+}
+
+void TestSimPlatform::platformClosesAPlayer()
+{
+    SimOptions options;
+    options.chapterMinutes = 10;
+    options.playerCloseSeconds = 60; // 0.6 real seconds
+    auto platform = startPlatform(options);
+    QVERIFY(platform);
+    SimHttpClient client(*platform);
+    QCOMPARE(client.loginDemo().status, 302);
+    const QString pid = client.openPlayer(1, 1);
+    QVERIFY(!pid.isEmpty());
+
+    QElapsedTimer opened;
+    opened.start();
+    const int studied = studiedSeconds(studyFor(client, pid, 300)[u"text"_s].toString());
+    QVERIFY(studied > 0);
+    QVERIFY(courseState(client.state(), 1)[u"unsaved"_s].toDouble() > 0);
+    // Past the closing the page is refused whatever it does, and what it had not saved is gone.
+    QTest::qWait(int(qMax<qint64>(0, 700 - opened.elapsed())));
+    QVERIFY(client.beat(pid)[u"closed"_s].toBool());
+    QVERIFY(client.save(pid)[u"closed"_s].toBool());
+    QJsonObject state = client.state();
+    QCOMPARE(courseState(state, 1)[u"credited"_s].toDouble(), 0.0);
+    QCOMPARE(courseState(state, 1)[u"unsaved"_s].toDouble(), 0.0);
+    QVERIFY(players(state).isEmpty());
+    QCOMPARE(counters(state)[u"playersClosed"_s].toInt(), 1);
+    QCOMPARE(counters(state)[u"playersDropped"_s].toInt(), 0);
+    QCOMPARE(counters(state)[u"progressLost"_s].toInt(), 1);
+    QVERIFY(ms(study(state, 1), u"lostMs"_s) >= studied * 1000);
+    QVERIFY2(ledgerProblem(study(state, 1)).isEmpty(), qPrintable(ledgerProblem(study(state, 1))));
+    // Its leaving afterwards changes nothing.
+    QCOMPARE(client.leave(pid), 204);
+    QCOMPARE(counters(client.state())[u"progressLost"_s].toInt(), 1);
+
+    // The same player opened again is a new one and earns as usual.
+    const QString again = client.openPlayer(1, 1);
+    QVERIFY(!again.isEmpty() && again != pid);
+    studyFor(client, again, 200);
+    QVERIFY(client.save(again)[u"done"_s].isBool());
+    QVERIFY(courseState(client.state(), 1)[u"credited"_s].toDouble() > 0);
+    QCOMPARE(counters(client.state())[u"playersClosed"_s].toInt(), 1);
+}
+
+void TestSimPlatform::uncreditedSaves()
+{
+    SimOptions options;
+    options.courses = 2;
+    options.chapters = 2;
+    options.chapterMinutes = 1; // 0.6 real seconds
+    options.uncreditedCourse = 2;
+    auto platform = startPlatform(options);
+    QVERIFY(platform);
+    SimHttpClient client(*platform);
+    QCOMPARE(client.loginDemo().status, 302);
+
+    // The course that is not credited: the clock goes on past its saves, up to the chapter's end.
+    const QString pid = client.openPlayer(2, 1);
+    const int before = studiedSeconds(studyFor(client, pid, 250)[u"text"_s].toString());
+    QVERIFY(before > 0);
+    const QJsonObject saved = client.save(pid);
+    QVERIFY(studiedSeconds(saved[u"text"_s].toString()) >= before);
+    QCOMPARE(courseState(client.state(), 2)[u"credited"_s].toDouble(), 0.0);
+    const QJsonObject end = studyFor(client, pid, 700);
+    QCOMPARE(end[u"text"_s].toString(), u"0:01:00/0:01:00"_s);
+    QVERIFY(end[u"full"_s].toBool());
+    // The player's own save at the chapter's end is refused as well: the chapter does not end.
+    QVERIFY(!client.save(pid, u"&by=chapter-end"_s)[u"done"_s].toBool());
+    QVERIFY(!studyFor(client, pid, 200)[u"done"_s].toBool());
+    QJsonObject state = client.state();
+    QCOMPARE(courseState(state, 2)[u"credited"_s].toDouble(), 0.0);
+    QCOMPARE(courseState(state, 2)[u"progress"_s].toString(), u"0%"_s);
+    QCOMPARE(counters(state)[u"uncreditedSaves"_s].toInt(), 2);
+    QCOMPARE(counters(state)[u"chaptersCompleted"_s].toInt(), 0);
+    QCOMPARE(ms(study(state, 2), u"countedMs"_s), 60000);
+    QCOMPARE(ms(study(state, 2), u"lostMs"_s), 60000);
+    QVERIFY2(ledgerProblem(study(state, 2)).isEmpty(), qPrintable(ledgerProblem(study(state, 2))));
+    QCOMPARE(client.leave(pid), 204);
+
+    // The other course is credited as usual...
+    const QString first = client.openPlayer(1, 1);
+    studyFor(client, first, 200);
+    client.save(first);
+    const double credited = courseState(client.state(), 1)[u"credited"_s].toDouble();
+    QVERIFY(credited > 0);
+    // ...until every course is refused from now on.
+    platform->setUncredited(double(platform->clock().simMs()) / 1000.0, 0);
+    studyFor(client, first, 200);
+    client.save(first);
+    QCOMPARE(courseState(client.state(), 1)[u"credited"_s].toDouble(), credited);
+    QCOMPARE(counters(client.state())[u"uncreditedSaves"_s].toInt(), 3);
+}
+
 void TestSimPlatform::stateViewAndControl()
 {
     SimOptions options;
@@ -848,7 +999,8 @@ void TestSimPlatform::stateViewAndControl()
                               u"confirmsRaised"_s, u"leaveQuestions"_s, u"stalls"_s, u"expiries"_s,
                               u"slowResponses"_s, u"progressLost"_s, u"chaptersCompleted"_s,
                               u"chapterEndSaves"_s, u"clickAlertsRaised"_s, u"chapterEndConfirms"_s,
-                              u"playersDropped"_s, u"lostSeconds"_s})
+                              u"playersDropped"_s, u"lostSeconds"_s, u"playerHangs"_s, u"courseListHangs"_s,
+                              u"playersClosed"_s, u"uncreditedSaves"_s})
         QVERIFY2(counters(state)[key].isDouble(), qPrintable(key));
     QVERIFY(state[u"beatMs"_s].toInt() > 0);
     QVERIFY(state[u"dropAfterMs"_s].toInt() > state[u"beatMs"_s].toInt());
@@ -874,9 +1026,19 @@ void TestSimPlatform::stateViewAndControl()
 
     const QJsonObject player = client.get(u"/__sim/control?missing-player-element=btnClose&len-info-hold=5"
                                           "&len-info-hold-text=empty&player-without-frame&next-box-unstyled=1"
-                                          "&alert-in-save-click=on&confirm-at-chapter-end=yes"_s)
+                                          "&alert-in-save-click=on&confirm-at-chapter-end=yes&player-hang=30"
+                                          "&player-hang-times=2&course-list-hang=4&player-close=50&player-close-times=0"
+                                          "&uncredited-after=100&uncredited-course=2"_s)
                                    .json()[u"faults"_s]
                                    .toObject();
+    QCOMPARE(player[u"playerHang"_s].toDouble(), 30.0);
+    QCOMPARE(player[u"playerHangTimes"_s].toInt(), 2);
+    QCOMPARE(player[u"courseListHang"_s].toDouble(), 4.0);
+    QCOMPARE(player[u"courseListHangTimes"_s].toInt(), 1);
+    QCOMPARE(player[u"playerClose"_s].toDouble(), 50.0);
+    QCOMPARE(player[u"playerCloseTimes"_s].toInt(), 0);
+    QCOMPARE(player[u"uncreditedAfter"_s].toDouble(), 100.0);
+    QCOMPARE(player[u"uncreditedCourse"_s].toInt(), 2);
     QCOMPARE(player[u"missingPlayerElement"_s].toString(), u"btnClose"_s);
     QCOMPARE(player[u"lenInfoHold"_s].toDouble(), 5.0);
     QCOMPARE(player[u"lenInfoHoldText"_s].toString(), u"empty"_s);
