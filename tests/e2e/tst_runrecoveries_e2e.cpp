@@ -1,0 +1,223 @@
+// The automatic course run against a platform whose pages fail the way they do when nobody is at
+// the computer: a player that stops answering, a player window the platform closes, a course whose
+// progress the platform no longer credits, and a course-selection page that stops answering. Each
+// time some part of the program must notice and bring the course back to being credited.
+
+#include "StudyRunFixture.h"
+#include "WindowTestMain.h"
+#include "app/MainWindow.h"
+#include "browser/MessageBoxes.h"
+#include "courses/CourseDialog.h"
+#include "courses/CourseRun.h"
+#include "courses/CourseWatchdog.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <algorithm>
+
+using std::chrono::milliseconds;
+
+namespace {
+
+const QString kPlayerHung = QStringLiteral("播放页面长时间没有响应，已结束其进程并重新打开页面。");
+const QString kSelectionHung = QStringLiteral("第一页面长时间没有响应，已结束其进程并重新打开页面。");
+const QString kPlayerGone = QStringLiteral("第二页面已没有课程播放页面，软件重新打开当前课程。");
+const QString kNoGrowth = QStringLiteral("当前课程的学习进度长时间没有增长，软件重新打开当前课程。");
+
+// A minute of the platform is a second here.
+constexpr double kSpeed = 60;
+
+SimOptions platformOptions(int chapters, double chapterMinutes)
+{
+    SimOptions options;
+    options.speed = kSpeed;
+    options.courses = 2;
+    options.chapters = chapters;
+    options.chapterMinutes = chapterMinutes;
+    return options;
+}
+
+// The program's table at the platform's scale; the run's waits after a navigation or a click must
+// still outlast a page load on a busy machine.
+Timings runTimings(const SimOptions &options)
+{
+    Timings t = StudyRunFixture::scaledTimings(options);
+    t.courseReadWait = std::max(t.courseReadWait, milliseconds(1500));
+    t.courseLinkWait = std::max(t.courseLinkWait, milliseconds(1500));
+    t.courseOpenWait = std::max(t.courseOpenWait, milliseconds(1500));
+    return t;
+}
+
+double credited(const StudyRunFixture &run, int course)
+{
+    return run.course(course)[QStringLiteral("credited")].toDouble();
+}
+
+int counter(const StudyRunFixture &run, const char *name)
+{
+    return run.platform.state()[QStringLiteral("counters")].toObject()[QLatin1String(name)].toInt();
+}
+
+// Logs in through the platform's form, enters the learning space and starts the run on the first
+// course, finishing with "停止挂机"; true once the run is under way.
+bool startRunOnFirstCourse(StudyRunFixture &run)
+{
+    if (!run.started || !run.showOnHomePage() || !run.logIn() || !run.enterLearningSpace())
+        return false;
+    Tfrm_cdfk &dialog = run.fixture->automation->courseDialog();
+    bool chosen = false;
+    QObject::connect(
+        &dialog, &Tfrm_cdfk::formShown, &dialog,
+        [&dialog, &chosen] {
+            dialog.CheckListBox1->item(0)->setCheckState(Qt::Checked);
+            dialog.ComboBox1->setCurrentIndex(0);
+            chosen = true;
+            dialog.Button1->click();
+        },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    MessageBoxes::setNextAnswer(QMessageBox::Ok);
+    run.window().ui().Btn_cdfk->click();
+    return chosen && run.fixture->pubdata.studyState().autoSwitchMode
+        && waitUntil([&] { return run.window().pageCount() == 2 && run.window().tabView(1)->isComplete(); }, 20000);
+}
+
+} // namespace
+
+class TestRunRecoveriesE2e : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { MessageBoxes::clearTestState(); }
+    void cleanup() { MessageBoxes::clearTestState(); }
+    void hungPlayerIsEndedAndStudyGoesOn();
+    void closedPlayerWindowIsCreditedAgain_data();
+    void closedPlayerWindowIsCreditedAgain();
+    void uncreditedCourseIsOpenedAgain();
+    void hungSelectionPageIsEndedDuringTheRun();
+};
+
+void TestRunRecoveriesE2e::hungPlayerIsEndedAndStudyGoesOn()
+{
+    SimOptions options = platformOptions(2, 10);
+    options.playerHangSeconds = 120; // two real seconds after the first player opened
+    StudyRunFixture run(options, runTimings(options));
+    QVERIFY(startRunOnFirstCourse(run));
+
+    QVERIFY2(waitUntil([&] { return run.recoveries().contains(kPlayerHung); }, 60000),
+             qPrintable(run.recoveries().join(QLatin1Char('|'))));
+    QCOMPARE(counter(run, "playerHangs"), 1);
+    // The platform lost the hung player's unsaved time; the reloaded player studies the course to
+    // its end.
+    QVERIFY2(waitUntil([&] { return run.course(1)[QStringLiteral("finished")].toBool(); }, 150000),
+             qPrintable(run.course(1)[QStringLiteral("progress")].toString()));
+    QCOMPARE(run.recoveries().count(kPlayerHung), 1);
+    qInfo("recoveries: %s", qPrintable(run.recoveries().join(QLatin1Char('|'))));
+}
+
+void TestRunRecoveriesE2e::closedPlayerWindowIsCreditedAgain_data()
+{
+    QTest::addColumn<bool>("playerInFront");
+    // The program keeps the page of the tab in front: the player's clock stands, and the
+    // keep-alive's stall recovery reloads it into a new player of the platform's.
+    QTest::newRow("player in front") << true;
+    // Tab page 1 behind tab page 0 is closed: the course watchdog opens the course again.
+    QTest::newRow("selection page in front") << false;
+}
+
+void TestRunRecoveriesE2e::closedPlayerWindowIsCreditedAgain()
+{
+    QFETCH(bool, playerInFront);
+    SimOptions options = platformOptions(1, 10);
+    options.playerCloseSeconds = 120; // two real seconds after the first player opened
+    const Timings timings = runTimings(options);
+    StudyRunFixture run(options, timings);
+    QVERIFY(startRunOnFirstCourse(run));
+    if (!playerInFront)
+        run.window().setActivePage(0);
+
+    QVERIFY(waitUntil([&] { return counter(run, "playersClosed") == 1; }, 30000));
+    const double before = credited(run, 1);
+    QElapsedTimer since;
+    since.start();
+    // Within: the recovery that applies, then the next periodic save, with room for page loads.
+    const auto tick = timings.courseRunTimer + timings.courseReadWait + timings.courseOpenWait;
+    const auto recovery = playerInFront
+        ? 3 * timings.keepAliveTimer + timings.stallSaveWait + timings.stallReloadWait
+        : (timings.missingPlayerTicks + 1) * tick + timings.courseLinkWait + timings.courseOpenWait;
+    const int bound = int((recovery + timings.saveTimer).count()) + 10000;
+    QVERIFY2(waitUntil([&] { return credited(run, 1) > before; }, bound),
+             qPrintable(QStringLiteral("nothing credited %1 ms after the platform closed the player; recoveries: %2")
+                            .arg(since.elapsed())
+                            .arg(run.recoveries().join(QLatin1Char('|')))));
+    qInfo("credited again %lld ms after the platform closed the player (bound %d ms)", since.elapsed(), bound);
+    QCOMPARE(run.recoveries().contains(kPlayerGone), !playerInFront);
+    QVERIFY2(waitUntil([&] { return run.course(1)[QStringLiteral("finished")].toBool(); }, 150000),
+             qPrintable(run.course(1)[QStringLiteral("progress")].toString()));
+    QCOMPARE(counter(run, "playersClosed"), 1);
+    qInfo("recoveries: %s", qPrintable(run.recoveries().join(QLatin1Char('|'))));
+}
+
+void TestRunRecoveriesE2e::uncreditedCourseIsOpenedAgain()
+{
+    SimOptions options = platformOptions(1, 10);
+    Timings timings = runTimings(options);
+    timings.stalledProgressTicks = 3;
+    StudyRunFixture run(options, timings);
+    QVERIFY(startRunOnFirstCourse(run));
+    CourseRun &courseRun = run.fixture->automation->courseRun();
+    QSignalSpy ticks(&courseRun, &CourseRun::tickChecked);
+    QSignalSpy reopened(&run.fixture->automation->courseWatchdog(), &CourseWatchdog::recovered);
+    QSignalSpy opened(&courseRun, &CourseRun::openingDone);
+
+    // From now on the platform credits nothing for the course, though its player's clock moves.
+    run.platform.setUncredited(0, 1);
+    const double before = credited(run, 1);
+    QVERIFY2(waitUntil([&] { return !reopened.isEmpty(); }, 90000), qPrintable(QString::number(ticks.size())));
+    QCOMPARE(reopened.constFirst().constFirst().toString(), kNoGrowth);
+    // The first tick takes the course's progress afresh; the count runs from there.
+    const auto ticksBefore = ticks.size();
+    QVERIFY2(ticksBefore >= timings.stalledProgressTicks && ticksBefore <= timings.stalledProgressTicks + 2,
+             qPrintable(QString::number(ticksBefore)));
+    QVERIFY(waitUntil([&] { return !opened.isEmpty(); }, 20000));
+    QCOMPARE(credited(run, 1), before);
+    QVERIFY(counter(run, "uncreditedSaves") > 0);
+
+    // Credited again, the course reopened studies to its end.
+    run.platform.setUncredited(0, 0);
+    QVERIFY2(waitUntil([&] { return run.course(1)[QStringLiteral("finished")].toBool(); }, 150000),
+             qPrintable(run.course(1)[QStringLiteral("progress")].toString()));
+}
+
+void TestRunRecoveriesE2e::hungSelectionPageIsEndedDuringTheRun()
+{
+    SimOptions options = platformOptions(2, 20);
+    StudyRunFixture run(options, runTimings(options));
+    QVERIFY(startRunOnFirstCourse(run));
+    CourseRun &courseRun = run.fixture->automation->courseRun();
+    QSignalSpy ticks(&courseRun, &CourseRun::tickChecked);
+
+    // The next course-selection page that the run's tick loads stops answering half a second later.
+    run.platform.setCourseListHang(30);
+    QVERIFY2(waitUntil([&] { return run.recoveries().contains(kSelectionHung); }, 90000),
+             qPrintable(run.recoveries().join(QLatin1Char('|'))));
+    QCOMPARE(counter(run, "courseListHangs"), 1);
+    // The run reads the course table again after the reload, and studies the course to its end.
+    const auto ticksBefore = ticks.size();
+    QVERIFY(waitUntil(
+        [&] {
+            return std::any_of(ticks.cbegin() + ticksBefore, ticks.cend(),
+                               [](const QList<QVariant> &t) { return t.value(0).toBool(); });
+        },
+        60000));
+    QVERIFY2(waitUntil([&] { return run.course(1)[QStringLiteral("finished")].toBool(); }, 150000),
+             qPrintable(run.course(1)[QStringLiteral("progress")].toString()));
+    qInfo("recoveries: %s", qPrintable(run.recoveries().join(QLatin1Char('|'))));
+}
+
+VARNELLE_WINDOW_TEST_MAIN(TestRunRecoveriesE2e)
+#include "tst_runrecoveries_e2e.moc"
