@@ -22,6 +22,7 @@
 
 #include "BenchWait.h"
 #include "ProcessTree.h"
+#include "ProgramUnderTest.h"
 #include "SideBySide.h"
 #include "SimPlatform.h"
 
@@ -30,26 +31,19 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <map>
-#include <optional>
-#include <signal.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 using BenchWait::pump;
-using BenchWait::pumpUntil;
 using ProcessTree::GroupClock;
 using ProcessTree::xServer;
 
@@ -89,31 +83,6 @@ double studiedSeconds(const SimPlatform &platform)
     return total;
 }
 
-// Ends the program and whatever of its session is still there; only processes this run started.
-void stop(QProcess &process, pid_t session)
-{
-    auto ended = [&] { return process.state() == QProcess::NotRunning; };
-    if (!ended()) {
-        process.terminate();
-        if (!pumpUntil(ended, 30000)) {
-            process.kill();
-            pumpUntil(ended, 5000);
-        }
-    }
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        bool left = false;
-        for (const ProcessTree::ProcStat &s : ProcessTree::allProcesses()) {
-            if (s.session == session) {
-                ::kill(s.pid, SIGKILL);
-                left = true;
-            }
-        }
-        if (!left)
-            return;
-        pump(100);
-    }
-}
-
 Run runOnce(const Config &config, bool program, int round)
 {
     Run run;
@@ -129,64 +98,34 @@ Run runOnce(const Config &config, bool program, int round)
         return run;
     }
 
-    QTemporaryDir home;
-    for (const char *sub : {"config", "data", "cache", "app/sysfiles"})
-        QDir(home.path()).mkpath(QString::fromLatin1(sub));
-    const QString folder = home.path() + QStringLiteral("/app/");
-    if (program && !QFile::copy(config.database, folder + QStringLiteral("sysfiles/dbase.kvq"))) {
-        std::printf("  program: cannot copy %s\n", qPrintable(config.database));
-        return run;
-    }
-
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("varnelle.rendering.info=true"));
-    process.setProcessEnvironment(env);
+    ProgramUnderTest process(program ? config.program : config.bare,
+        QStringLiteral("%1/round%2-%3.log").arg(config.logFolder).arg(round).arg(QLatin1String(kind)));
+    process.setEnvironment(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("varnelle.rendering.info=true"));
     const SimStudentAccount student = SimOptions::demoStudent();
     QStringList arguments {QStringLiteral("--login"), platform.loginUrl().toString(), QStringLiteral("--student"),
         QStringList {student.id, student.name, student.password}.join(QLatin1Char(','))};
-    if (program)
+    if (program) {
+        const QString folder = process.prepareFolder(config.database);
+        if (folder.isEmpty()) {
+            std::printf("  program: cannot copy %s\n", qPrintable(config.database));
+            return run;
+        }
         arguments << QStringLiteral("--folder") << folder << QStringLiteral("--speed") << QString::number(config.speed);
-    else
+    } else {
         arguments << QStringLiteral("--scene-graph") << config.bareSceneGraph;
-    process.setProgram(program ? config.program : config.bare);
-    process.setArguments(arguments);
-    process.setStandardErrorFile(
-        QStringLiteral("%1/round%2-%3.log").arg(config.logFolder).arg(round).arg(QLatin1String(kind)));
-    // A session of its own: every process the program starts can be found by it, even one that
-    // has been handed to init.
-    process.setChildProcessModifier([] { ::setsid(); });
-    process.start();
-    if (!pumpUntil([&] { return process.state() != QProcess::Starting; }, 30000)
-        || process.state() != QProcess::Running) {
-        std::printf("  %s: did not start: %s\n", kind, qPrintable(process.errorString()));
+    }
+    if (!process.start(arguments)) {
+        std::printf("  %s: did not start\n", kind);
         return run;
     }
-    const pid_t pid = pid_t(process.processId());
-
-    QElapsedTimer startup;
-    startup.start();
-    QString ready;
-    pumpUntil(
-        [&] {
-            // The engine writes lines of its own to stdout too.
-            while (ready.isEmpty() && process.canReadLine()) {
-                const QString line = QString::fromUtf8(process.readLine()).trimmed();
-                if (line.startsWith(QLatin1String("player open")))
-                    ready = line;
-            }
-            return !ready.isEmpty() || process.state() != QProcess::Running;
-        },
-        180000);
-    if (ready.isEmpty()) {
-        std::printf("  %s: no running player after %.0f s (see the log)\n", kind, double(startup.elapsed()) / 1000.0);
-        stop(process, pid);
+    const pid_t pid = process.pid();
+    // The engine writes lines of its own to stdout too.
+    const auto ready = process.waitForLine(QStringLiteral("player open"), 180000);
+    if (!ready) {
+        std::printf("  %s: no running player after %.0f s (see the log)\n", kind, double(process.elapsedMs()) / 1000.0);
         return run;
     }
-    run.sceneGraph = ready.section(QStringLiteral("scene graph: "), 1);
+    run.sceneGraph = ready->text.section(QStringLiteral("scene graph: "), 1);
     pump(config.settleSeconds * 1000);
 
     GroupClock clock(pid, true);
@@ -199,7 +138,7 @@ Run runOnce(const Config &config, bool program, int round)
     wall.start();
     const double study0 = studiedSeconds(platform);
     const qint64 length = qint64(config.minutes * 60000.0);
-    while (wall.elapsed() < length && process.state() == QProcess::Running) {
+    while (wall.elapsed() < length && process.running()) {
         pump(int(std::min<qint64>(1000, length - wall.elapsed())));
         clock.sample();
         if (x)
@@ -210,10 +149,10 @@ Run runOnce(const Config &config, bool program, int round)
     run.cpu = clock.seconds();
     run.xCpu = x ? xClock.seconds() : -1;
     run.processes = clock.seen();
-    run.ok = process.state() == QProcess::Running;
+    run.ok = process.running();
     if (!run.ok)
         std::printf("  %s: ended during the measurement (see the log)\n", kind);
-    stop(process, pid);
+    process.stop();
     return run;
 }
 
