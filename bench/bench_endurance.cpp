@@ -143,24 +143,6 @@ QString control(QNetworkAccessManager &network, const SimPlatform &platform, con
     return problem;
 }
 
-// The render process the program started last: the player's, which the platform opened last.
-pid_t newestRenderProcess(pid_t session)
-{
-    pid_t found = 0;
-    qint64 newest = -1;
-    for (const pid_t pid : ProcessTree::members(session, true)) {
-        QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (!file.open(QIODevice::ReadOnly) || !file.readAll().contains("--type=renderer"))
-            continue;
-        const auto stat = ProcessTree::readStat(pid);
-        if (stat && stat->startTicks > newest) {
-            newest = stat->startTicks;
-            found = pid;
-        }
-    }
-    return found;
-}
-
 struct CourseWatch {
     QString name;
     double openedAt = -1; // simulated seconds, when the platform first saw a player of it
@@ -297,8 +279,11 @@ int main(int argc, char *argv[])
     qint64 longestGapMs = 0;
     int hangs = 0;
     bool inHang = false;
+    pid_t playerRenderer = 0; // as the program last told it
     QObject::connect(&program, &ProgramUnderTest::lineRead, &program, [&](const ProgramUnderTest::Line &line) {
-        if (line.text == QLatin1String("tick")) {
+        if (line.text.startsWith(QLatin1String("renderer "))) {
+            playerRenderer = pid_t(line.text.mid(9).toInt());
+        } else if (line.text == QLatin1String("tick")) {
             longestGapMs = std::max(longestGapMs, line.atMs - lastTickMs);
             lastTickMs = line.atMs;
             inHang = false;
@@ -346,9 +331,8 @@ int main(int argc, char *argv[])
                 f.on = true;
                 QString problem;
                 if (f.kind == Fault::Kind::RenderProcess) {
-                    const pid_t renderer = newestRenderProcess(program.pid());
-                    if (renderer == 0 || ::kill(renderer, SIGKILL) != 0)
-                        problem = QStringLiteral("no render process found");
+                    if (playerRenderer == 0 || ::kill(playerRenderer, SIGKILL) != 0)
+                        problem = QStringLiteral("no player's render process to end");
                 } else {
                     QUrlQuery query;
                     if (f.kind == Fault::Kind::Action)
@@ -361,7 +345,9 @@ int main(int argc, char *argv[])
                     std::printf("  %6.2f h  fault on: %s%s\n", hour, qPrintable(f.name),
                         f.value.isEmpty() ? "" : qPrintable(QLatin1Char('=') + f.value));
                 } else {
-                    std::printf("  %6.2f h  fault %s skipped: not available (%s)\n", hour, qPrintable(f.name),
+                    // The platform refuses a name it does not know: a fault it does not have yet.
+                    std::printf("  %6.2f h  fault %s %s (%s)\n", hour, qPrintable(f.name),
+                        f.kind == Fault::Kind::RenderProcess ? "not made" : "skipped: not available",
                         qPrintable(problem));
                     f.done = true;
                 }

@@ -7,6 +7,7 @@
 // stdout, for bench_endurance:
 //   run started                  the automatic run has begun
 //   tick                         a keep-alive tick has ended (the harness tells a hang by their gap)
+//   renderer PID                 the player's render process, whenever it is another one
 //   finished NAME                the run found a course finished
 //   journal KIND: TEXT           every record of the run's journal but plain status texts
 //
@@ -109,8 +110,17 @@ int main(int argc, char *argv[])
             return 1;
         }
         AutomationRoot &automation = program.automation();
+        // Each tick also tells the render process of the player when it has changed, so that the
+        // harness can end that one.
         QObject::connect(
-            &automation.keepAlive(), &KeepAlive::keepAliveTickDone, &window, [] { say(QStringLiteral("tick")); });
+            &automation.keepAlive(), &KeepAlive::keepAliveTickDone, &window, [&window, renderer = qint64(0)]() mutable {
+                say(QStringLiteral("tick"));
+                const qint64 pid = window.pageCount() == 2 ? window.tabView(1)->page()->renderProcessPid() : 0;
+                if (pid > 0 && pid != renderer) {
+                    renderer = pid;
+                    say(QStringLiteral("renderer %1").arg(pid));
+                }
+            });
         QObject::connect(&automation.courseRun(), &CourseRun::courseFoundFinished, &window,
             [](const QString &name) { say(QStringLiteral("finished ") + name); });
         RunJournal &journal = automation.journal();
