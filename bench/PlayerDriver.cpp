@@ -22,14 +22,19 @@ Arguments parse(const QCoreApplication &app, bool program)
 {
     QCommandLineParser parser;
     const QCommandLineOption login(QStringLiteral("login"), QStringLiteral("Login page."), QStringLiteral("url"));
-    const QCommandLineOption student(QStringLiteral("student"), QStringLiteral("ID,NAME,PASSWORD."),
-                                     QStringLiteral("account"));
-    const QCommandLineOption folder(QStringLiteral("folder"), QStringLiteral("Program folder."), QStringLiteral("path"));
+    const QCommandLineOption student(
+        QStringLiteral("student"), QStringLiteral("ID,NAME,PASSWORD."), QStringLiteral("account"));
+    const QCommandLineOption folder(
+        QStringLiteral("folder"), QStringLiteral("Program folder."), QStringLiteral("path"));
     const QCommandLineOption sceneGraph(QStringLiteral("scene-graph"), QStringLiteral("software or opengl."),
-                                        QStringLiteral("name"), QStringLiteral("software"));
-    const QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("PNG of the screen."),
-                                        QStringLiteral("path"));
-    parser.addOptions({login, student, folder, sceneGraph, screenshot});
+        QStringLiteral("name"), QStringLiteral("software"));
+    const QCommandLineOption screenshot(
+        QStringLiteral("screenshot"), QStringLiteral("PNG of the screen."), QStringLiteral("path"));
+    const QCommandLineOption stage(QStringLiteral("stage"), QStringLiteral("home, pages or player."),
+        QStringLiteral("name"), QStringLiteral("player"));
+    const QCommandLineOption speed(QStringLiteral("speed"), QStringLiteral("Speed-up of the program's timings."),
+        QStringLiteral("factor"), QStringLiteral("1"));
+    parser.addOptions({login, student, folder, sceneGraph, screenshot, stage, speed});
     parser.process(app);
 
     Arguments a;
@@ -45,12 +50,18 @@ Arguments parse(const QCoreApplication &app, bool program)
         a.folder += QLatin1Char('/');
     a.sceneGraph = parser.value(sceneGraph);
     a.screenshot = parser.value(screenshot);
+    a.stage = parser.value(stage);
+    a.speed = parser.value(speed).toDouble();
     if (!a.login.isValid() || account.size() != 3)
         a.error = QStringLiteral("--login URL and --student ID,NAME,PASSWORD are required");
     else if (program && a.folder.isEmpty())
         a.error = QStringLiteral("--folder is required");
     else if (a.sceneGraph != QLatin1String("software") && a.sceneGraph != QLatin1String("opengl"))
         a.error = QStringLiteral("--scene-graph is software or opengl");
+    else if (!QStringList {QStringLiteral("home"), QStringLiteral("pages"), QStringLiteral("player")}.contains(a.stage))
+        a.error = QStringLiteral("--stage is home, pages or player");
+    else if (!(a.speed >= 1 && a.speed <= 1000))
+        a.error = QStringLiteral("--speed is a factor from 1 to 1000");
     return a;
 }
 
@@ -110,19 +121,21 @@ bool logIn(QWebEnginePage *page, const Arguments &arguments)
         escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
         return QLatin1Char('\'') + escaped + QLatin1Char('\'');
     };
-    evaluate(page, QStringLiteral("document.getElementById('tbx_UserID').value = %1;"
-                                  "document.getElementById('tbx_UserName').value = %2;"
-                                  "document.getElementById('tbx_Password').value = %3;"
-                                  "document.getElementById('btn_Login').click(); true")
-                       .arg(quoted(arguments.studentId), quoted(arguments.studentName), quoted(arguments.password)));
+    evaluate(page,
+        QStringLiteral("document.getElementById('tbx_UserID').value = %1;"
+                       "document.getElementById('tbx_UserName').value = %2;"
+                       "document.getElementById('tbx_Password').value = %3;"
+                       "document.getElementById('btn_Login').click(); true")
+            .arg(quoted(arguments.studentId), quoted(arguments.studentName), quoted(arguments.password)));
     return waitForPath(page, QStringLiteral("/Space/Default.aspx"), 60000);
 }
 
 bool clockRunning(QWebEnginePage *player, int timeoutMs)
 {
     static const QRegularExpression studied(QStringLiteral("^\\d+:\\d\\d:\\d\\d/"));
-    const QString lenInfo = QStringLiteral("(function () { try { var d = frames[0].document.getElementById('LenInfoDiv');"
-                                           " return d ? d.textContent : ''; } catch (e) { return ''; } })()");
+    const QString lenInfo
+        = QStringLiteral("(function () { try { var d = frames[0].document.getElementById('LenInfoDiv');"
+                         " return d ? d.textContent : ''; } catch (e) { return ''; } })()");
     QPointer<QWebEnginePage> guard(player);
     QString first;
     return waitUntil(
@@ -187,6 +200,26 @@ void announceReady(const Arguments &arguments)
     }
     std::printf("player open; scene graph: %s\n", qPrintable(sceneGraphName()));
     std::fflush(stdout);
+}
+
+void announceHomeFinished()
+{
+    std::printf("home page finished\n");
+    std::fflush(stdout);
+}
+
+void announcePagesOpen()
+{
+    std::printf("pages open\n");
+    std::fflush(stdout);
+}
+
+QUrl courseListUrl(const QUrl &login)
+{
+    QUrl url = login;
+    url.setPath(QStringLiteral("/Study/CourseList.aspx"));
+    url.setQuery(QString());
+    return url;
 }
 
 void fail(const QString &why)

@@ -15,15 +15,18 @@ class QWebEnginePage;
 namespace PlayerDriver {
 
 struct Arguments {
-    QUrl login;           // the platform's login page
+    QUrl login; // the platform's login page
     QString studentId;
     QString studentName;
     QString password;
-    QString folder;       // program folder with sysfiles/dbase.kvq (the program only)
-    QString sceneGraph;   // "software" or "opengl" (the bare view only)
-    QString screenshot;   // where to keep what the X server shows once the player runs (and,
-                          // with "-later" before ".png", what it shows two seconds after that)
-    QString error;        // set when the command line does not fit
+    QString folder; // program folder with sysfiles/dbase.kvq (the program only)
+    QString sceneGraph; // "software" or "opengl" (the bare view only)
+    QString screenshot; // where to keep what the X server shows once the player runs (and,
+                        // with "-later" before ".png", what it shows two seconds after that)
+    QString stage; // how far to go: "home" (the home page, finished), "pages" (the
+                   // course-selection page and a player) or "player" (a running player)
+    double speed = 1; // the program's timings run this many times faster (the program only)
+    QString error; // set when the command line does not fit
 };
 Arguments parse(const QCoreApplication &app, bool program);
 
@@ -41,6 +44,13 @@ bool clockRunning(QWebEnginePage *player, int timeoutMs);
 QString openFirstChapterScript();
 // Which Qt Quick backends draw the web views of this process.
 QString sceneGraphName();
+
+// The line a start-up measurement waits for: the home page has finished in the first view.
+void announceHomeFinished();
+// The line a memory measurement waits for: the course-selection page and a running player are open.
+void announcePagesOpen();
+// The course-selection page of the platform whose login page is login.
+QUrl courseListUrl(const QUrl &login);
 
 // The line the measuring program waits for; everything before it is start-up. Before it, the
 // screen as the display server has it is kept when the command line asked for it, so that what

@@ -1,10 +1,14 @@
-// The bare side of the CPU study: one engine view, nothing else, showing the same player as the
-// program. Same engine settings as the program (its switches and its profile); the Qt Quick
-// backend that draws the view is chosen on the command line (--scene-graph software|opengl), so
-// that the floor can be measured either way. Logs in, loads the player, says so on stdout and
-// shows it until it is ended.
+// The bare side of the side-by-side benchmarks: engine views and nothing else. Same engine settings
+// as the program (its switches and its profile); the Qt Quick backend that draws the views is
+// chosen on the command line (--scene-graph software|opengl), so that the floor can be measured
+// either way. By --stage:
+//   home    one view that loads the home page and says "home page finished" once it has;
+//   pages   two views in a tab set, as the program has them: the course-selection page in the first,
+//           the player in the second (shown); says "pages open";
+//   player  one view with the player; says "player open" (the CPU study).
+// Then it shows them until it is ended.
 //
-// Started by bench_cpustudy; see bench/cpu-study.
+// Started by bench_startmem and bench_cpustudy; see bench/run.
 
 #include "PlayerDriver.h"
 #include "browser/BrowserProfile.h"
@@ -13,9 +17,29 @@
 #include <QApplication>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+
+namespace {
+
+QWebEngineView *newView(BrowserProfile &profile, QWidget *parent)
+{
+    auto *view = new QWebEngineView(parent);
+    view->setPage(new QWebEnginePage(profile.profile(), view));
+    return view;
+}
+
+QUrl playerUrl(const QUrl &login)
+{
+    QUrl player = login;
+    player.setPath(QStringLiteral("/Study/Player.aspx"));
+    player.setQuery(QStringLiteral("course=1&ware=1"));
+    return player;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -30,31 +54,53 @@ int main(int argc, char *argv[])
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 
     BrowserProfile profile;
-    QWebEngineView view;
-    view.setPage(new QWebEnginePage(profile.profile(), &view));
+    QTabWidget tabs;
+    QWebEngineView *first = newView(profile, &tabs);
+    tabs.addTab(first, QStringLiteral("0"));
     if (QScreen *screen = QGuiApplication::primaryScreen())
-        view.setGeometry(screen->availableGeometry());
-    view.show();
-    view.load(arguments.login);
+        tabs.setGeometry(screen->availableGeometry());
+    tabs.show();
 
-    QTimer::singleShot(0, &view, [&] {
+    if (arguments.stage == QLatin1String("home")) {
+        QObject::connect(
+            first, &QWebEngineView::loadFinished, first, [] { PlayerDriver::announceHomeFinished(); },
+            Qt::SingleShotConnection);
+        first->load(arguments.login);
+        return app.exec();
+    }
+
+    first->load(arguments.login);
+    QTimer::singleShot(0, first, [&] {
         using namespace PlayerDriver;
-        QWebEnginePage *page = view.page();
-        if (!logIn(page, arguments)) {
+        if (!logIn(first->page(), arguments)) {
             fail(QStringLiteral("bare_player: the login did not lead to the student's space"));
             QCoreApplication::exit(1);
             return;
         }
-        QUrl player = arguments.login;
-        player.setPath(QStringLiteral("/Study/Player.aspx"));
-        player.setQuery(QStringLiteral("course=1&ware=1"));
-        view.load(player);
-        if (!clockRunning(page, 60000)) {
+        QWebEngineView *player = first;
+        if (arguments.stage == QLatin1String("pages")) {
+            player = newView(profile, &tabs);
+            tabs.addTab(player, QStringLiteral("1"));
+            tabs.setCurrentIndex(1);
+        }
+        player->load(playerUrl(arguments.login));
+        if (!clockRunning(player->page(), 60000)) {
             fail(QStringLiteral("bare_player: the player's clock does not run"));
             QCoreApplication::exit(1);
             return;
         }
-        announceReady(arguments);
+        if (arguments.stage == QLatin1String("pages")) {
+            const QUrl list = courseListUrl(arguments.login);
+            first->load(list);
+            if (!waitForPath(first->page(), list.path(), 60000)) {
+                fail(QStringLiteral("bare_player: the course-selection page did not load"));
+                QCoreApplication::exit(1);
+                return;
+            }
+            announcePagesOpen();
+        } else {
+            announceReady(arguments);
+        }
     });
     return app.exec();
 }

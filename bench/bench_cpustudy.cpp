@@ -14,12 +14,16 @@
 // The platform's speed scales the study: at --speed S a wall minute holds S minutes of study and
 // the player's clock ticks S times a second, once per simulated second, as long as S is at most 10
 // (the platform ticks no faster). Up to there CPU time per study hour stands for what a real hour
-// of study costs in page updates; CPU time per wall minute is that of the scaled run. Work that
-// does not follow the clock (the program's own timers) is diluted by the scale: --speed 1 gives
-// the plain per-minute figure.
+// of study costs in page updates; CPU time per wall minute is that of the scaled run. The program's
+// own timings run at the same speed (program_player --speed), so its keep-alive ticks, saves and
+// reloads come as often per study hour as in real use.
 //
 // Run: bench/cpu-study [--rounds N] [--minutes M] [--speed S] [--settle SEC] [--bare-scene-graph software|opengl]
 
+#include "BenchWait.h"
+#include "ProcessTree.h"
+#include "ProgramUnderTest.h"
+#include "SideBySide.h"
 #include "SimPlatform.h"
 
 #include <QCommandLineParser>
@@ -27,169 +31,21 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <map>
-#include <optional>
-#include <signal.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-struct ProcStat {
-    pid_t pid = 0;
-    pid_t parent = 0;
-    pid_t session = 0;
-    qint64 startTicks = 0; // since boot; tells a process from a later one with the same id
-    qint64 cpuTicks = 0;   // user + system
-};
-
-std::optional<ProcStat> readStat(pid_t pid)
-{
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray line = file.readAll();
-    // The command name is in parentheses and may hold spaces; the fields follow the last ')'.
-    const qsizetype close = line.lastIndexOf(')');
-    if (close < 0)
-        return std::nullopt;
-    const QList<QByteArray> f = line.mid(close + 2).split(' ');
-    if (f.size() < 20)
-        return std::nullopt;
-    ProcStat s;
-    s.pid = pid;
-    s.parent = f[1].toInt();
-    s.session = f[3].toInt();
-    s.cpuTicks = f[11].toLongLong() + f[12].toLongLong();
-    s.startTicks = f[19].toLongLong();
-    return s;
-}
-
-std::vector<ProcStat> allProcesses()
-{
-    std::vector<ProcStat> list;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
-        bool number = false;
-        const int pid = entry.toInt(&number);
-        if (number) {
-            if (const std::optional<ProcStat> s = readStat(pid))
-                list.push_back(*s);
-        }
-    }
-    return list;
-}
-
-// CPU time of a group of processes from the first sample on: a root process and its descendants,
-// and (withSession) every process of the session the root leads, which keeps helpers that were
-// handed to init. A process seen first after the first sample counts from zero; one that ends
-// between two samples keeps what the last sample saw.
-class GroupClock
-{
-public:
-    GroupClock(pid_t root, bool withSession)
-        : m_root(root)
-        , m_withSession(withSession)
-    {
-    }
-
-    void sample()
-    {
-        const std::vector<ProcStat> list = allProcesses();
-        std::map<pid_t, pid_t> parents;
-        for (const ProcStat &s : list)
-            parents[s.pid] = s.parent;
-        auto inTree = [&](pid_t pid) {
-            for (int depth = 0; pid > 1 && depth < 64; ++depth) {
-                if (pid == m_root)
-                    return true;
-                const auto it = parents.find(pid);
-                if (it == parents.end())
-                    return false;
-                pid = it->second;
-            }
-            return false;
-        };
-        m_alive = 0;
-        for (const ProcStat &s : list) {
-            if (!(inTree(s.pid) || (m_withSession && s.session == m_root)))
-                continue;
-            ++m_alive;
-            const auto key = std::make_pair(s.pid, s.startTicks);
-            auto it = m_seen.find(key);
-            if (it == m_seen.end())
-                it = m_seen.emplace(key, Span{m_sampled ? 0 : s.cpuTicks, s.cpuTicks}).first;
-            it->second.last = s.cpuTicks;
-        }
-        m_sampled = true;
-    }
-
-    double seconds() const
-    {
-        qint64 ticks = 0;
-        for (const auto &entry : m_seen)
-            ticks += entry.second.last - entry.second.first;
-        return double(ticks) / double(sysconf(_SC_CLK_TCK));
-    }
-    int alive() const { return m_alive; }
-    int seen() const { return int(m_seen.size()); }
-
-private:
-    struct Span {
-        qint64 first;
-        qint64 last;
-    };
-    pid_t m_root;
-    bool m_withSession;
-    bool m_sampled = false;
-    int m_alive = 0;
-    std::map<std::pair<pid_t, qint64>, Span> m_seen;
-};
-
-// The X server the display variable names, if it runs on this machine.
-pid_t xServer()
-{
-    const QByteArray display = qgetenv("DISPLAY");
-    if (display.isEmpty())
-        return 0;
-    for (const ProcStat &s : allProcesses()) {
-        QFile file(QStringLiteral("/proc/%1/cmdline").arg(s.pid));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QList<QByteArray> args = file.readAll().split('\0');
-        const QByteArray name = args.value(0).mid(args.value(0).lastIndexOf('/') + 1);
-        if ((name == "Xvfb" || name == "Xorg" || name == "X") && args.contains(display))
-            return s.pid;
-    }
-    return 0;
-}
-
-// The simulated platform answers from this thread's event loop: every wait here runs it.
-void pump(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool pumpUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < timeoutMs)
-        pump(100);
-    return done();
-}
+using BenchWait::pump;
+using ProcessTree::GroupClock;
+using ProcessTree::xServer;
 
 struct Config {
     QString program;
@@ -205,9 +61,9 @@ struct Config {
 
 struct Run {
     bool ok = false;
-    double cpu = 0;   // seconds, the program's processes
+    double cpu = 0; // seconds, the program's processes
     double xCpu = -1; // seconds, the X server; negative when it could not be read
-    double wall = 0;  // seconds
+    double wall = 0; // seconds
     double study = 0; // simulated seconds of study the platform counted
     int processes = 0;
     QString sceneGraph;
@@ -227,31 +83,6 @@ double studiedSeconds(const SimPlatform &platform)
     return total;
 }
 
-// Ends the program and whatever of its session is still there; only processes this run started.
-void stop(QProcess &process, pid_t session)
-{
-    auto ended = [&] { return process.state() == QProcess::NotRunning; };
-    if (!ended()) {
-        process.terminate();
-        if (!pumpUntil(ended, 30000)) {
-            process.kill();
-            pumpUntil(ended, 5000);
-        }
-    }
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        bool left = false;
-        for (const ProcStat &s : allProcesses()) {
-            if (s.session == session) {
-                ::kill(s.pid, SIGKILL);
-                left = true;
-            }
-        }
-        if (!left)
-            return;
-        pump(100);
-    }
-}
-
 Run runOnce(const Config &config, bool program, int round)
 {
     Run run;
@@ -267,64 +98,34 @@ Run runOnce(const Config &config, bool program, int round)
         return run;
     }
 
-    QTemporaryDir home;
-    for (const char *sub : {"config", "data", "cache", "app/sysfiles"})
-        QDir(home.path()).mkpath(QString::fromLatin1(sub));
-    const QString folder = home.path() + QStringLiteral("/app/");
-    if (program && !QFile::copy(config.database, folder + QStringLiteral("sysfiles/dbase.kvq"))) {
-        std::printf("  program: cannot copy %s\n", qPrintable(config.database));
-        return run;
-    }
-
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("varnelle.rendering.info=true"));
-    process.setProcessEnvironment(env);
-    const SimStudentAccount student = SimOptions::demoStudent();
-    QStringList arguments{QStringLiteral("--login"), platform.loginUrl().toString(), QStringLiteral("--student"),
-                          QStringList{student.id, student.name, student.password}.join(QLatin1Char(','))};
-    if (program)
-        arguments << QStringLiteral("--folder") << folder;
-    else
-        arguments << QStringLiteral("--scene-graph") << config.bareSceneGraph;
-    process.setProgram(program ? config.program : config.bare);
-    process.setArguments(arguments);
-    process.setStandardErrorFile(
+    ProgramUnderTest process(program ? config.program : config.bare,
         QStringLiteral("%1/round%2-%3.log").arg(config.logFolder).arg(round).arg(QLatin1String(kind)));
-    // A session of its own: every process the program starts can be found by it, even one that
-    // has been handed to init.
-    process.setChildProcessModifier([] { ::setsid(); });
-    process.start();
-    if (!pumpUntil([&] { return process.state() != QProcess::Starting; }, 30000)
-        || process.state() != QProcess::Running) {
-        std::printf("  %s: did not start: %s\n", kind, qPrintable(process.errorString()));
+    process.setEnvironment(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("varnelle.rendering.info=true"));
+    const SimStudentAccount student = SimOptions::demoStudent();
+    QStringList arguments {QStringLiteral("--login"), platform.loginUrl().toString(), QStringLiteral("--student"),
+        QStringList {student.id, student.name, student.password}.join(QLatin1Char(','))};
+    if (program) {
+        const QString folder = process.prepareFolder(config.database);
+        if (folder.isEmpty()) {
+            std::printf("  program: cannot copy %s\n", qPrintable(config.database));
+            return run;
+        }
+        arguments << QStringLiteral("--folder") << folder << QStringLiteral("--speed") << QString::number(config.speed);
+    } else {
+        arguments << QStringLiteral("--scene-graph") << config.bareSceneGraph;
+    }
+    if (!process.start(arguments)) {
+        std::printf("  %s: did not start\n", kind);
         return run;
     }
-    const pid_t pid = pid_t(process.processId());
-
-    QElapsedTimer startup;
-    startup.start();
-    QString ready;
-    pumpUntil(
-        [&] {
-            // The engine writes lines of its own to stdout too.
-            while (ready.isEmpty() && process.canReadLine()) {
-                const QString line = QString::fromUtf8(process.readLine()).trimmed();
-                if (line.startsWith(QLatin1String("player open")))
-                    ready = line;
-            }
-            return !ready.isEmpty() || process.state() != QProcess::Running;
-        },
-        180000);
-    if (ready.isEmpty()) {
-        std::printf("  %s: no running player after %.0f s (see the log)\n", kind, double(startup.elapsed()) / 1000.0);
-        stop(process, pid);
+    const pid_t pid = process.pid();
+    // The engine writes lines of its own to stdout too.
+    const auto ready = process.waitForLine(QStringLiteral("player open"), 180000);
+    if (!ready) {
+        std::printf("  %s: no running player after %.0f s (see the log)\n", kind, double(process.elapsedMs()) / 1000.0);
         return run;
     }
-    run.sceneGraph = ready.section(QStringLiteral("scene graph: "), 1);
+    run.sceneGraph = ready->text.section(QStringLiteral("scene graph: "), 1);
     pump(config.settleSeconds * 1000);
 
     GroupClock clock(pid, true);
@@ -337,7 +138,7 @@ Run runOnce(const Config &config, bool program, int round)
     wall.start();
     const double study0 = studiedSeconds(platform);
     const qint64 length = qint64(config.minutes * 60000.0);
-    while (wall.elapsed() < length && process.state() == QProcess::Running) {
+    while (wall.elapsed() < length && process.running()) {
         pump(int(std::min<qint64>(1000, length - wall.elapsed())));
         clock.sample();
         if (x)
@@ -348,25 +149,11 @@ Run runOnce(const Config &config, bool program, int round)
     run.cpu = clock.seconds();
     run.xCpu = x ? xClock.seconds() : -1;
     run.processes = clock.seen();
-    run.ok = process.state() == QProcess::Running;
+    run.ok = process.running();
     if (!run.ok)
         std::printf("  %s: ended during the measurement (see the log)\n", kind);
-    stop(process, pid);
+    process.stop();
     return run;
-}
-
-struct Spread {
-    double min;
-    double median;
-    double max;
-};
-
-Spread spread(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-    return {values.front(), median, values.back()};
 }
 
 void printSpread(const char *what, const std::vector<double> &values, const char *unit)
@@ -375,7 +162,7 @@ void printSpread(const char *what, const std::vector<double> &values, const char
         std::printf("  %-34s n/a\n", what);
         return;
     }
-    const Spread s = spread(values);
+    const Spread s = Spread::of(values);
     std::printf("  %-34s min %7.2f  median %7.2f  max %7.2f  %s\n", what, s.min, s.median, s.max, unit);
 }
 
@@ -385,30 +172,30 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("CPU time of the program with a player open, against a bare view."));
+    parser.setApplicationDescription(
+        QStringLiteral("CPU time of the program with a player open, against a bare view."));
     parser.addHelpOption();
-    const QCommandLineOption programOption(QStringLiteral("program"), QStringLiteral("program_player executable."),
-                                           QStringLiteral("path"));
-    const QCommandLineOption bareOption(QStringLiteral("bare"), QStringLiteral("bare_player executable."),
-                                        QStringLiteral("path"));
-    const QCommandLineOption databaseOption(QStringLiteral("database"), QStringLiteral("A fresh dbase.kvq to copy."),
-                                            QStringLiteral("path"));
+    const QCommandLineOption programOption(
+        QStringLiteral("program"), QStringLiteral("program_player executable."), QStringLiteral("path"));
+    const QCommandLineOption bareOption(
+        QStringLiteral("bare"), QStringLiteral("bare_player executable."), QStringLiteral("path"));
+    const QCommandLineOption databaseOption(
+        QStringLiteral("database"), QStringLiteral("A fresh dbase.kvq to copy."), QStringLiteral("path"));
     const QCommandLineOption logOption(QStringLiteral("logs"), QStringLiteral("Folder for the programs' logs."),
-                                       QStringLiteral("path"), QDir::tempPath());
-    const QCommandLineOption roundsOption(QStringLiteral("rounds"), QStringLiteral("Program/bare pairs."),
-                                          QStringLiteral("n"), QStringLiteral("3"));
+        QStringLiteral("path"), QDir::tempPath());
+    const QCommandLineOption roundsOption(
+        QStringLiteral("rounds"), QStringLiteral("Program/bare pairs."), QStringLiteral("n"), QStringLiteral("3"));
     const QCommandLineOption minutesOption(QStringLiteral("minutes"), QStringLiteral("Measured wall minutes per run."),
-                                           QStringLiteral("m"), QStringLiteral("3"));
+        QStringLiteral("m"), QStringLiteral("3"));
     const QCommandLineOption speedOption(QStringLiteral("speed"), QStringLiteral("Speed of the platform's clocks."),
-                                         QStringLiteral("s"), QStringLiteral("10"));
+        QStringLiteral("s"), QStringLiteral("10"));
     const QCommandLineOption settleOption(QStringLiteral("settle"),
-                                          QStringLiteral("Seconds between the running player and the measurement."),
-                                          QStringLiteral("sec"), QStringLiteral("15"));
+        QStringLiteral("Seconds between the running player and the measurement."), QStringLiteral("sec"),
+        QStringLiteral("15"));
     const QCommandLineOption bareSceneGraphOption(QStringLiteral("bare-scene-graph"),
-                                                  QStringLiteral("software or opengl."), QStringLiteral("name"),
-                                                  QStringLiteral("software"));
+        QStringLiteral("software or opengl."), QStringLiteral("name"), QStringLiteral("software"));
     parser.addOptions({programOption, bareOption, databaseOption, logOption, roundsOption, minutesOption, speedOption,
-                       settleOption, bareSceneGraphOption});
+        settleOption, bareSceneGraphOption});
     parser.process(app);
 
     Config config;
@@ -430,9 +217,9 @@ int main(int argc, char *argv[])
     std::printf("CPU study: %d rounds of program and bare, %.1f measured wall minutes each after %d s of settling;\n"
                 "platform speed %g (%.1f study minutes a run); display %s; X server pid %d; "
                 "QTWEBENGINE_CHROMIUM_FLAGS=\"%s\"; bare view drawn by %s\n",
-                config.rounds, config.minutes, config.settleSeconds, config.speed, config.minutes * config.speed,
-                qgetenv("DISPLAY").constData(), int(xServer()), qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").constData(),
-                qPrintable(config.bareSceneGraph));
+        config.rounds, config.minutes, config.settleSeconds, config.speed, config.minutes * config.speed,
+        qgetenv("DISPLAY").constData(), int(xServer()), qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").constData(),
+        qPrintable(config.bareSceneGraph));
     std::fflush(stdout);
 
     std::vector<Run> programRuns;
@@ -441,10 +228,10 @@ int main(int argc, char *argv[])
         for (const bool program : {true, false}) {
             const Run run = runOnce(config, program, round);
             std::printf("round %d %-7s %s  cpu %7.2f s in %5.1f s = %5.2f s/min  %7.2f s/study h  "
-                        "study %5.1f min  X %5.2f s/min  processes %d  scene graph %s\n",
-                        round, program ? "program" : "bare", run.ok ? "ok    " : "FAILED", run.cpu, run.wall,
-                        run.ok ? run.perMinute() : 0.0, run.perStudyHour(), run.study / 60.0, run.xPerMinute(),
-                        run.processes, qPrintable(run.sceneGraph.isEmpty() ? QStringLiteral("?") : run.sceneGraph));
+                        "study %5.1f min  X %5.2f s/min  processes %d  scene graph %s  load %s\n",
+                round, program ? "program" : "bare", run.ok ? "ok    " : "FAILED", run.cpu, run.wall,
+                run.ok ? run.perMinute() : 0.0, run.perStudyHour(), run.study / 60.0, run.xPerMinute(), run.processes,
+                qPrintable(run.sceneGraph.isEmpty() ? QStringLiteral("?") : run.sceneGraph), qPrintable(loadAverage()));
             std::fflush(stdout);
             if (run.ok)
                 (program ? programRuns : bareRuns).push_back(run);
@@ -461,7 +248,7 @@ int main(int argc, char *argv[])
         return values;
     };
     std::printf("\nsummary over %zu program and %zu bare runs\n", programRuns.size(), bareRuns.size());
-    for (const auto &[name, runs] : {std::pair{"program", &programRuns}, std::pair{"bare", &bareRuns}}) {
+    for (const auto &[name, runs] : {std::pair {"program", &programRuns}, std::pair {"bare", &bareRuns}}) {
         std::printf("%s\n", name);
         printSpread("CPU per wall minute", column(*runs, &Run::perMinute), "s");
         printSpread("CPU per study hour", column(*runs, &Run::perStudyHour), "s");
@@ -476,12 +263,18 @@ int main(int argc, char *argv[])
         ratios.push_back(programRuns[i].perMinute() / bareRuns[i].perMinute());
         if (programRuns[i].xCpu >= 0 && bareRuns[i].xCpu >= 0)
             ratiosWithX.push_back((programRuns[i].cpu + programRuns[i].xCpu) / (bareRuns[i].cpu + bareRuns[i].xCpu)
-                                  * (bareRuns[i].wall / programRuns[i].wall));
+                * (bareRuns[i].wall / programRuns[i].wall));
     }
-    const double medianRatio = spread(column(programRuns, &Run::perMinute)).median
-        / spread(column(bareRuns, &Run::perMinute)).median;
+    const double medianRatio = Spread::of(column(programRuns, &Run::perMinute)).median
+        / Spread::of(column(bareRuns, &Run::perMinute)).median;
     std::printf("program / bare\n  %-34s %7.2f\n", "median over median", medianRatio);
     printSpread("per round", ratios, "");
     printSpread("per round, X server included", ratiosWithX, "");
+
+    SideBySide perStudyHour {"CPU per study hour, keep-alive running", "s", {}, {}};
+    for (size_t i = 0; i < pairs; ++i)
+        perStudyHour.add(programRuns[i].perStudyHour(), bareRuns[i].perStudyHour());
+    perStudyHour.print();
+    std::printf("load average at the end %s\n", qPrintable(loadAverage()));
     return 0;
 }

@@ -8,9 +8,11 @@
 //
 // Run: QTWEBENGINE_DISABLE_SANDBOX=1 QT_QPA_PLATFORM=offscreen ./bench_pageaccess [repeats] [mixed]
 
-#include "browser/EngineSetup.h"
+#include "ProcessTree.h"
+#include "Spread.h"
 #include "base/Timings.h"
 #include "browser/BrowserProfile.h"
+#include "browser/EngineSetup.h"
 #include "browser/PageAccess.h"
 #include "browser/PageError.h"
 #include "browser/PumpWait.h"
@@ -34,6 +36,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -63,9 +66,10 @@ QString courseTablePage()
 {
     QString rows;
     for (int r = 1; r <= 50; ++r) {
-        rows += QStringLiteral("<tr><td>%1</td><td> 课程名称示例 %1 </td><td>必修</td><td>%2 学时</td><td>2014-01-%3</td>"
-                               "<td>张老师</td><td>%4</td><td><a href='/player.html?c=%1' target='_blank'>学习课程</a>"
-                               " <a href='/survey.html?c=%1'>调查问卷</a></td></tr>\n")
+        rows += QStringLiteral(
+            "<tr><td>%1</td><td> 课程名称示例 %1 </td><td>必修</td><td>%2 学时</td><td>2014-01-%3</td>"
+            "<td>张老师</td><td>%4</td><td><a href='/player.html?c=%1' target='_blank'>学习课程</a>"
+            " <a href='/survey.html?c=%1'>调查问卷</a></td></tr>\n")
                     .arg(r)
                     .arg(r % 7 + 1)
                     .arg(r % 28 + 1)
@@ -125,9 +129,8 @@ qint64 rssKiB(qint64 pid)
 // world; for this report only.
 int registryEntries(WebPage *page, const char *frameSelector)
 {
-    const QString script = QStringLiteral(
-                               "(function () { const w = %1; const r = w && w.__varnellePageRegistry;"
-                               " return r ? r.byId.size : -1; })()")
+    const QString script = QStringLiteral("(function () { const w = %1; const r = w && w.__varnellePageRegistry;"
+                                          " return r ? r.byId.size : -1; })()")
                                .arg(QString::fromLatin1(frameSelector));
     QVariant result;
     QEventLoop loop;
@@ -253,6 +256,7 @@ int main(int argc, char *argv[])
     }
 
     std::printf("%-20s %10s %10s   (us, %d runs each)\n", "operation", "median", "p90", repeats);
+    std::vector<std::pair<const char *, double>> medians;
     QElapsedTimer clock;
     for (const Operation &op : operations) {
         std::vector<double> times;
@@ -263,37 +267,52 @@ int main(int argc, char *argv[])
             times.push_back(double(clock.nsecsElapsed()) / 1000.0);
         }
         std::printf("%-20s %10.1f %10.1f\n", op.name, percentile(times, 0.5), percentile(times, 0.9));
+        medians.emplace_back(op.name, percentile(times, 0.5));
     }
+    // Rows of bench/run's table: the program's own figures, nothing to set them against.
+    for (const auto &[name, median] : medians)
+        std::printf("TABLE\tpage access %s, median\tus\t%.1f\t-\t-\t-\t-\t%d\n", name, median, repeats);
+    std::printf("load average %s\n", qPrintable(loadAverage()));
     std::fflush(stdout);
 
     // The mixed run: what the timers of the program do all day, plus an element that the page
     // replaces after every lookup, so the registry sees ever new elements.
     const std::vector<Operation> day = {
-        {"progress", [&] {
-             const PageBrowser f = access.FrameBrowser(1, 0);
-             access.ElementText(access.PageElement(access.Document(f), QStringLiteral("LenInfoDiv")));
-         }, 4},
-        {"prompt", [&] { access.ElementDisplay(access.PageElement(access.TabDocument(1), QStringLiteral("divNextWareLink"))); }, 3},
+        {"progress",
+            [&] {
+                const PageBrowser f = access.FrameBrowser(1, 0);
+                access.ElementText(access.PageElement(access.Document(f), QStringLiteral("LenInfoDiv")));
+            },
+            4},
+        {"prompt",
+            [&] {
+                access.ElementDisplay(access.PageElement(access.TabDocument(1), QStringLiteral("divNextWareLink")));
+            },
+            3},
         {"save", [&] { access.ClickElement(save); }},
         {"fill", [&] { access.SetInputValue(note, QStringLiteral("%1").arg(++k)); }},
         {"table", [&] { access.TableCellText(0, 0, 1 + (++k) % 50, 6); }},
         {"link", [&] { access.ElementText(access.LinkAt(courseDoc, (++k) % 101)); }, 2},
         {"body", [&] { access.BodyText(courseDoc); }},
-        {"churn", [&] {
-             access.ElementText(access.PageElement(playerDoc, QStringLiteral("churned")));
-             access.ClickElement(churn);
-         }, 3},
+        {"churn",
+            [&] {
+                access.ElementText(access.PageElement(playerDoc, QStringLiteral("churned")));
+                access.ClickElement(churn);
+            },
+            3},
     };
     auto report = [&](const char *when, int done) {
         std::printf("%-6s after %6d ops: RSS %7lld KiB, course renderer %7lld KiB, player renderer %7lld KiB, "
                     "registry entries: courses %d, player %d, frame %d\n",
-                    when, done, rssKiB(0), rssKiB(courses->page()->renderProcessPid()),
-                    rssKiB(player->page()->renderProcessPid()), registryEntries(courses->webPage(), "window"),
-                    registryEntries(player->webPage(), "window"),
-                    registryEntries(player->webPage(), "document.querySelector('iframe').contentWindow"));
+            when, done, rssKiB(0), rssKiB(courses->page()->renderProcessPid()),
+            rssKiB(player->page()->renderProcessPid()), registryEntries(courses->webPage(), "window"),
+            registryEntries(player->webPage(), "window"),
+            registryEntries(player->webPage(), "document.querySelector('iframe').contentWindow"));
         std::fflush(stdout);
     };
 
+    // The whole of it: this process and the engine's helpers, shared pages split between them.
+    const qint64 pssAtStart = ProcessTree::groupPssKiB(getpid(), false);
     report("start", 0);
     int done = 0;
     bool middleReported = false;
@@ -316,6 +335,11 @@ int main(int argc, char *argv[])
     const double seconds = double(total.elapsed()) / 1000.0;
     report("end", done);
     std::printf("mixed run: %d ops in %.1f s, %.1f us per op on average\n", done, seconds, seconds * 1e6 / done);
+    const qint64 pssAtEnd = ProcessTree::groupPssKiB(getpid(), false);
+    std::printf("PSS of this process and its helpers: %.1f MiB at the start, %.1f MiB after %d ops; load average %s\n",
+        double(pssAtStart) / 1024, double(pssAtEnd) / 1024, done, qPrintable(loadAverage()));
+    std::printf("TABLE\tpage access memory after %d ops (PSS; ratio: end / start)\tMiB\t%.1f\t-\t-\t%.2f\t-\t1\n", done,
+        double(pssAtEnd) / 1024, double(pssAtEnd) / double(std::max<qint64>(1, pssAtStart)));
 
     tabs.reset();
     profile.reset();

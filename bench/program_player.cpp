@@ -1,16 +1,20 @@
-// The program's side of the CPU study: the main window and the automation, put together exactly as
-// the program's own main() does, on a prepared program folder. Once the window is up it logs in on
-// the simulated platform in tab page 0, shows the course page there and opens the first chapter's
-// player from it, which the window puts into tab page 1 as it does for any new window. Then it
-// says so on stdout and goes on like the program until it is asked to end (SIGTERM).
+// The program's side of the side-by-side benchmarks: the main window and the automation, put
+// together exactly as the program's own main() does, on a prepared program folder. How far it
+// goes is chosen by --stage:
+//   home    says "home page finished" the moment tab page 0 has finished the home page (start-up);
+//   pages   logs in on the simulated platform in tab page 0, opens the first chapter's player from
+//           a course page (the window puts it into tab page 1 as it does for any new window), brings
+//           tab page 0 to the course-selection page and says "pages open" (memory);
+//   player  the same without the course-selection page; says "player open" (the CPU study).
+// Then it goes on like the program, its timings sped up by --speed, until it is asked to end.
 //
-// Started by bench_cpustudy; see bench/cpu-study.
+// Started by bench_startmem and bench_cpustudy; see bench/run.
 
 #include "PlayerDriver.h"
+#include "ScaledTimings.h"
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "app/ProgramAssembly.h"
-#include "base/Timings.h"
 #include "browser/BrowserProfile.h"
 #include "browser/EngineSetup.h"
 #include "browser/WebPage.h"
@@ -52,6 +56,17 @@ bool openPlayer(Tfrm_main &window, const PlayerDriver::Arguments &arguments)
     return true;
 }
 
+bool showCourseList(Tfrm_main &window, const PlayerDriver::Arguments &arguments)
+{
+    const QUrl list = PlayerDriver::courseListUrl(arguments.login);
+    window.navigatePage(0, list.toString());
+    if (!PlayerDriver::waitForPath(window.tabView(0)->page(), list.path(), 60000)) {
+        PlayerDriver::fail(QStringLiteral("program_player: the course-selection page did not load"));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -73,20 +88,39 @@ int main(int argc, char *argv[])
     } shutdown;
     int status = 0;
     {
-        ProgramAssembly program(Timings::defaults(), profile.profile(), shutdown, arguments.folder);
+        ProgramAssembly program(scaledTimings(arguments.speed), profile.profile(), shutdown, arguments.folder);
         Tfrm_main &window = program.window();
         if (!program.dbase().saveMainURL(arguments.login.toString())) {
             PlayerDriver::fail(
                 QStringLiteral("program_player: cannot set the home page in ") + program.dbase().databasePath());
             return 1;
         }
-        program.start();
-        QTimer::singleShot(0, &window, [&] {
-            if (openPlayer(window, arguments))
-                PlayerDriver::announceReady(arguments);
-            else
-                QCoreApplication::exit(1);
-        });
+        if (arguments.stage == QLatin1String("home")) {
+            // The window's first show loads the home page into tab page 0; its first finished
+            // document there is the end of start-up.
+            QObject::connect(window.tabView(0), &WebView::documentComplete, &window,
+                [home = arguments.login.path(), told = false](WebView *view) mutable {
+                    if (!told && view->url().path().compare(home, Qt::CaseInsensitive) == 0) {
+                        told = true;
+                        PlayerDriver::announceHomeFinished();
+                    }
+                });
+            program.start();
+        } else {
+            program.start();
+            QTimer::singleShot(0, &window, [&] {
+                if (!openPlayer(window, arguments)) {
+                    QCoreApplication::exit(1);
+                } else if (arguments.stage == QLatin1String("pages")) {
+                    if (showCourseList(window, arguments))
+                        PlayerDriver::announcePagesOpen();
+                    else
+                        QCoreApplication::exit(1);
+                } else {
+                    PlayerDriver::announceReady(arguments);
+                }
+            });
+        }
         status = app.exec();
     }
     return status;
