@@ -64,8 +64,8 @@ struct Fault {
 };
 
 // The plan at realistic rates over a working day of `hours`, each fault at its share of the day.
-// The knobs the platform does not have yet (player hang, player window closed, uncredited progress)
-// are in it by their names and are skipped while the platform does not know them.
+// A knob the platform does not know is skipped with a line that says so. Uncredited progress is
+// not in it: it credits nothing by design, which is not what this run measures.
 std::vector<Fault> defaultPlan(double hours, double speed)
 {
     auto at = [hours](double share) { return share * hours; };
@@ -85,10 +85,10 @@ std::vector<Fault> defaultPlan(double hours, double speed)
         {K::Option, QStringLiteral("slow-ms"), slow, QStringLiteral("0"), at(0.45), at(0.60)},
         {K::Action, QStringLiteral("expire"), {}, {}, at(0.55)},
         {K::RenderProcess, QStringLiteral("render-process-death"), {}, {}, at(0.68)},
-        {K::Option, QStringLiteral("player-hang"), QStringLiteral("on"), QStringLiteral("off"), at(0.80), at(0.82)},
-        {K::Option, QStringLiteral("player-closed"), QStringLiteral("on"), QStringLiteral("off"), at(0.86), at(0.87)},
-        {K::Option, QStringLiteral("uncredited-progress"), QStringLiteral("on"), QStringLiteral("off"), at(0.90),
-            at(0.91)},
+        // Each strikes the next player that opens, once: two study minutes after it opened it stops
+        // answering; later, ten minutes after it opened, the platform closes it.
+        {K::Option, QStringLiteral("player-hang"), QStringLiteral("120"), QStringLiteral("0"), at(0.80)},
+        {K::Option, QStringLiteral("player-close"), QStringLiteral("600"), QStringLiteral("0"), at(0.86)},
     };
 }
 
