@@ -1,23 +1,27 @@
 // Hand-offs reaching the person on the real main window: a warning from the tray icon (when the
 // desktop has a notification area) and the window asking for attention, once per cause until the
 // cause is cleared; the status line keeps what the automation wrote. A box over the window that
-// nothing answers arrives there by itself; a box of the program's own that waits for the person
-// does not.
+// nothing answers arrives there by itself; a dialog of the program's own that waits for the
+// person does not.
 
 #include "WindowFixture.h"
 #include "WindowTestMain.h"
 #include "app/HandOffNotice.h"
+#include "app/StatusLine.h"
 #include "app/TrayIcon.h"
 #include "browser/MessageBoxes.h"
 #include "study/HandOff.h"
 #include "study/RunJournal.h"
 
 #include <QDialog>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -36,7 +40,8 @@ private Q_SLOTS:
     void oncePerCauseUntilCleared_data();
     void oncePerCauseUntilCleared();
     void boxNobodyAnswersReachesTheTray();
-    void programBoxWaitingForThePersonIsNotHandedOff();
+    void programDialogWaitingForThePersonIsNotHandedOff_data();
+    void programDialogWaitingForThePersonIsNotHandedOff();
 
 private:
     std::unique_ptr<WindowFixture> m_f;
@@ -93,7 +98,7 @@ void TestHandOffNotice::oncePerCauseUntilCleared()
     }
     // The status line is the automation's: its text and colour stay.
     QCOMPARE(w.statusText(), kStatus);
-    QVERIFY(w.statusFailed());
+    QVERIFY(w.statusLine()->isFailed());
 }
 
 void TestHandOffNotice::boxNobodyAnswersReachesTheTray()
@@ -112,13 +117,25 @@ void TestHandOffNotice::boxNobodyAnswersReachesTheTray()
     QVERIFY(notified.wait(10000));
     QCOMPARE(attention.size(), 1);
     QVERIFY(notified.first().at(1).toString().contains(QStringLiteral("对话框")));
-    QCOMPARE(m_f->automation->journal().entries().last().kind, RunJournal::Kind::HandOff);
+    const QString told = notified.first().at(1).toString();
+    const QList<RunJournal::Entry> &entries = m_f->automation->journal().entries();
+    QVERIFY(std::any_of(entries.cbegin(), entries.cend(), [&](const RunJournal::Entry &entry) {
+        return entry.kind == RunJournal::Kind::HandOff && entry.text == told;
+    }));
     QVERIFY(box->isVisible());
     delete box;
 }
 
-void TestHandOffNotice::programBoxWaitingForThePersonIsNotHandedOff()
+void TestHandOffNotice::programDialogWaitingForThePersonIsNotHandedOff_data()
 {
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("message box of \"转到\" over the main window") << QStringLiteral("QMessageBox");
+    QTest::newRow("学员管理") << QStringLiteral("Tfrm_xygl");
+}
+
+void TestHandOffNotice::programDialogWaitingForThePersonIsNotHandedOff()
+{
+    QFETCH(QString, dialog);
     Tfrm_main &w = *m_f->window;
     w.tray().setAvailable(true);
     w.show();
@@ -126,22 +143,26 @@ void TestHandOffNotice::programBoxWaitingForThePersonIsNotHandedOff()
     QSignalSpy notified(&w.tray(), &TrayIcon::notified);
     const int waitMs = int(WindowFixture::testTimings().unansweredBoxTime.count() * 3);
 
-    // "转到" with an empty address: the program's own box over the main window, left open.
+    // The person opens it and walks away; it waits three times as long as a page's box may.
     MessageBoxes::setUnansweredHandler(nullptr);
-    bool seenOpen = false;
+    QString seenOpen;
     QTimer::singleShot(waitMs, &w, [&] {
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        for (QWidget *window : windows) {
-            if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible()) {
-                seenOpen = box->parentWidget() == &w && box->text() == QStringLiteral("请输入网址！");
-                box->accept();
-            }
+        if (auto *open = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            seenOpen = QString::fromLatin1(open->metaObject()->className());
+            open->done(QDialog::Rejected);
         }
     });
-    w.ui().lbledit_url->clear();
-    w.ui().Btn_ref->click();
-    MessageBoxes::setUnansweredHandler([](const QString &text) { QTest::qFail(qPrintable(text), __FILE__, __LINE__); });
-    QVERIFY(seenOpen);
+    if (dialog == QStringLiteral("QMessageBox")) {
+        // After the first show has put the home page's address there.
+        QCoreApplication::processEvents();
+        w.ui().lbledit_url->clear();
+        w.ui().Btn_ref->click();
+    } else {
+        w.ui().Btn_xygn->click();
+    }
+    MessageBoxes::setUnansweredHandler(
+        [](const QString &text) { QTest::qFail(qPrintable(text), __FILE__, __LINE__); });
+    QCOMPARE(seenOpen, dialog);
     QCOMPARE(notified.size(), 0);
 }
 

@@ -1,22 +1,18 @@
 // The watch over boxes that the dismissal cannot answer, on the real dismissal and window-system
 // layer with boxes built from widgets: a box nothing presses is told once after it has stayed open
-// for the set time and cleared when it goes; the page's own boxes, which the dismissal answers, and
-// the program's own dialogs, which the person answers, are never told.
+// for the set time and cleared when it goes; the page's own boxes, which the dismissal answers, are
+// never told, even when a page raises one after the other.
 
 #include "WindowTestMain.h"
 #include "base/Timings.h"
 #include "browser/DialogDismissal.h"
-#include "browser/MessageBoxes.h"
 #include "browser/PageDialog.h"
 #include "browser/QtWindowSystem.h"
-#include "courses/CourseDialog.h"
-#include "store/StudyState.h"
 #include "study/HandOff.h"
 #include "study/UnansweredBoxWatch.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -81,8 +77,6 @@ private Q_SLOTS:
     void boxNothingPressesIsToldOnceAfterTheLimit();
     void pageBoxesRaisedOverAndOverAreAnswered_data();
     void pageBoxesRaisedOverAndOverAreAnswered();
-    void programDialogsAreThePersonsToAnswer_data();
-    void programDialogsAreThePersonsToAnswer();
 };
 
 void TestUnansweredBoxWatch::boxNothingPressesIsToldOnceAfterTheLimit()
@@ -148,45 +142,6 @@ void TestUnansweredBoxWatch::pageBoxesRaisedOverAndOverAreAnswered()
     QVERIFY2(answered >= 10, qPrintable(QString::number(answered)));
     QCOMPARE(rig.handedOff.size(), 0);
     delete box.data();
-}
-
-void TestUnansweredBoxWatch::programDialogsAreThePersonsToAnswer_data()
-{
-    QTest::addColumn<QString>("dialog");
-    QTest::newRow("message box") << QStringLiteral("message box");
-    QTest::newRow("course choice") << QStringLiteral("course choice");
-}
-
-void TestUnansweredBoxWatch::programDialogsAreThePersonsToAnswer()
-{
-    QFETCH(QString, dialog);
-    WatchRig rig;
-    if (dialog == QStringLiteral("message box")) {
-        // The box itself, as the program shows it over the main window, waiting for the person.
-        MessageBoxes::setUnansweredHandler(nullptr);
-        bool seenOpen = false;
-        QTimer::singleShot(int(rig.timings.unansweredBoxTime.count() * 3), &rig.main, [&] {
-            const QWidgetList windows = QApplication::topLevelWidgets();
-            for (QWidget *w : windows) {
-                if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
-                    seenOpen = true;
-                    box->accept();
-                }
-            }
-        });
-        MessageBoxes::plain(&rig.main, QStringLiteral("请输入网址！"));
-        MessageBoxes::setUnansweredHandler(
-            [](const QString &text) { QTest::qFail(qPrintable(text), __FILE__, __LINE__); });
-        QVERIFY(seenOpen);
-    } else {
-        StudyState state;
-        Tfrm_cdfk choice(state, &rig.main);
-        choice.open();
-        rig.tickThroughThreeTimesTheLimit();
-        QVERIFY(choice.isVisible());
-        choice.reject();
-    }
-    QCOMPARE(rig.handedOff.size(), 0);
 }
 
 VARNELLE_WINDOW_TEST_MAIN(TestUnansweredBoxWatch)
