@@ -5,6 +5,7 @@
 #include "base/Settings.h"
 #include "base/TextRules.h"
 #include "browser/MessageBoxes.h"
+#include "browser/QtWindowSystem.h"
 #include "browser/SongFont.h"
 #include "store/Dbase.h"
 
@@ -87,6 +88,7 @@ Tfrm_xygl::Tfrm_xygl(Tdm_Dbase &database, const Settings &settings, QWidget *par
     , m_database(database)
 {
     setObjectName(QStringLiteral("frm_xygl"));
+    QtWindowSystem::markProgramDialog(this);
     setWindowTitle(QStringLiteral("学员管理"));
     setFont(songFont(12));
     setFixedSize(400, 332);

@@ -7,6 +7,7 @@
 #include "courses/CourseReader.h"
 #include "courses/CourseRun.h"
 #include "courses/CourseWatchdog.h"
+#include "courses/FailingRunTicks.h"
 #include "login/LoginDialog.h"
 #include "login/OneKeyLogin.h"
 #include "study/FinishingActions.h"
@@ -15,6 +16,7 @@
 #include "study/PageWatchdog.h"
 #include "study/RunJournal.h"
 #include "study/StudyPanelWatch.h"
+#include "study/UnansweredBoxWatch.h"
 
 #include <QTimer>
 
@@ -35,6 +37,8 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
                                 this))
     , m_pageWatchdog(new PageWatchdog(m_context, services.tabs, this))
     , m_courseWatchdog(new CourseWatchdog(m_context, *m_courseRun, this))
+    , m_failingTicks(new FailingRunTicks(m_timings, *m_courseRun, *m_handOff, this))
+    , m_boxWatch(new UnansweredBoxWatch(m_timings, services.windows, services.mainWindow, *m_dismissal, *m_handOff, this))
     , m_login(std::make_unique<OneKeyLogin>(m_context, services.loginWindow, services.dbase))
     , m_loginDialog(std::make_unique<Tfrm_onelog>(services.dbase, services.window, *m_login))
     , m_studentDialog(std::make_unique<Tfrm_xygl>(services.dbase, Settings::instance()))

@@ -13,6 +13,7 @@ class CourseReader;
 class CourseRun;
 class CourseWatchdog;
 class DialogDismissal;
+class FailingRunTicks;
 class FinishingActions;
 class HandOff;
 class SystemShutdown;
@@ -25,6 +26,7 @@ class RunJournal;
 class StudyPanelWatch;
 class StudyWindow;
 class TabHost;
+class UnansweredBoxWatch;
 class Tdm_Dbase;
 class Tfrm_cdfk;
 class Tfrm_onelog;
@@ -96,6 +98,8 @@ private:
     CourseRun *m_courseRun;
     PageWatchdog *m_pageWatchdog;
     CourseWatchdog *m_courseWatchdog;
+    FailingRunTicks *m_failingTicks;
+    UnansweredBoxWatch *m_boxWatch;
     std::unique_ptr<OneKeyLogin> m_login;
     // Made once and kept, like the course choice.
     std::unique_ptr<Tfrm_onelog> m_loginDialog;

@@ -1,6 +1,7 @@
 #include "app/JournalWindow.h"
 
 #include "app/ProgramIcon.h"
+#include "browser/QtWindowSystem.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -47,6 +48,7 @@ Tfrm_yxjl::Tfrm_yxjl(RunJournal &journal, QWidget *parent)
     , m_journal(&journal)
 {
     setObjectName(QStringLiteral("frm_yxjl"));
+    QtWindowSystem::markProgramDialog(this);
     setWindowTitle(QStringLiteral("运行记录"));
     setWindowIcon(ProgramIcon::icon());
     // Left open, it must not keep the program running once the main window has closed.

@@ -4,6 +4,7 @@
 #include "app/AnchoredPanel.h"
 #include "app/AutomationRoot.h"
 #include "app/ClickWatch.h"
+#include "app/HandOffNotice.h"
 #include "app/HelpDocument.h"
 #include "app/JournalWindow.h"
 #include "app/ProgramIcon.h"
@@ -118,6 +119,7 @@ void Tfrm_main::connectAutomation(AutomationRoot &automation)
     m_journalWindow = std::make_unique<Tfrm_yxjl>(journal);
     connect(m_tray, &TrayIcon::journalRequested, m_journalWindow.get(), &Tfrm_yxjl::open);
     connect(statusLine(), &StatusLine::lineDoubleClicked, m_journalWindow.get(), &Tfrm_yxjl::open);
+    m_handOffNotice = new HandOffNotice(automation.handOff(), *m_tray, this);
 }
 
 void Tfrm_main::setStudentDialogs(QDialog *students, QDialog *login)

@@ -15,6 +15,7 @@
 #include <memory>
 
 class AutomationRoot;
+class HandOffNotice;
 class QDialog;
 class QWebEngineProfile;
 class QWebEnginePage;
@@ -56,6 +57,8 @@ public:
     TrayIcon &tray() const { return *m_tray; }
     // "运行记录", once the automation is connected.
     Tfrm_yxjl *journalWindow() const { return m_journalWindow.get(); }
+    // How hand-offs reach the person, once the automation is connected.
+    HandOffNotice *handOffNotice() const { return m_handOffNotice; }
 
     // Tabs.
     int pageCount() const override;
@@ -142,6 +145,7 @@ private:
     TrayIcon *m_tray;
     // Owned here but not a child: see Tfrm_yxjl.
     std::unique_ptr<Tfrm_yxjl> m_journalWindow;
+    HandOffNotice *m_handOffNotice = nullptr;
     QPointer<QDialog> m_studentsDialog;
     QPointer<QDialog> m_loginDialog;
     QString m_appFolder;

@@ -61,6 +61,15 @@ QString TrayIcon::hint() const
     return m_icon->toolTip();
 }
 
+void TrayIcon::notify(const QString &title, const QString &text)
+{
+    if (!m_available)
+        return;
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        m_icon->showMessage(title, text, QSystemTrayIcon::Warning);
+    Q_EMIT notified(title, text);
+}
+
 void TrayIcon::RestoreApp()
 {
     if (m_window->isHidden() || m_window->isMinimized()) {

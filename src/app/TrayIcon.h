@@ -27,6 +27,9 @@ public:
     void setHint(const QString &hint);
     QString hint() const;
 
+    // A warning balloon from the icon, while there is a notification area to show it in.
+    void notify(const QString &title, const QString &text);
+
     QSystemTrayIcon *RzTrayIcon1() const { return m_icon; }
     QMenu *PopupMenu1() const { return m_menu.get(); }
     QAction *N1() const { return m_open; }
@@ -44,6 +47,8 @@ Q_SIGNALS:
     void exitRequested();
     // "运行记录".
     void journalRequested();
+    // notify has put a balloon up (the desktop shows it; tests see it here).
+    void notified(const QString &title, const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -51,6 +51,12 @@ struct Timings {
     // player that earns nothing trips it.
     int stalledProgressTicks = 30;
 
+    // Hand-off to the person at the computer. Run ticks in a row that could not read the course
+    // table before the person is told (a count, like the ones above)...
+    int failingRunTicks = 10;
+    // ...and how long a box over the main window that the dismissal cannot answer may stay open.
+    ms unansweredBoxTime{60000};
+
     static Timings defaults() { return {}; }
 
     // Every time but pageScriptLimit multiplied by factor, none below 1 ms: factor 0.01 turns a

@@ -1,5 +1,7 @@
 #include "browser/MessageBoxes.h"
 
+#include "browser/QtWindowSystem.h"
+
 #include <QAbstractButton>
 #include <QQueue>
 
@@ -49,6 +51,8 @@ QMessageBox::StandardButton MessageBoxes::ask(
         return kind == Kind::Confirmation ? QMessageBox::Cancel : QMessageBox::Ok;
     }
     QMessageBox box(parent);
+    // The person answers the program's own boxes; nothing waits on them being answered for it.
+    QtWindowSystem::markProgramDialog(&box);
     box.setWindowTitle(title);
     box.setText(text);
     switch (kind) {

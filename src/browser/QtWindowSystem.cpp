@@ -12,6 +12,17 @@ WindowSystem::Handle QtWindowSystem::handleOf(const QWidget *widget)
     return reinterpret_cast<Handle>(widget);
 }
 
+namespace {
+
+const char *const kProgramDialog = "programDialog";
+
+} // namespace
+
+void QtWindowSystem::markProgramDialog(QWidget *window)
+{
+    window->setProperty(kProgramDialog, true);
+}
+
 QWidget *QtWindowSystem::widget(Handle window)
 {
     if (window == None)
@@ -114,4 +125,10 @@ bool QtWindowSystem::press(Handle button)
         return false;
     b->click();
     return true;
+}
+
+bool QtWindowSystem::isProgramDialog(Handle window) const
+{
+    QWidget *w = widget(window);
+    return w && w->property(kProgramDialog).toBool();
 }

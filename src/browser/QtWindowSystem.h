@@ -11,6 +11,8 @@ class QtWindowSystem : public WindowSystem
 {
 public:
     static Handle handleOf(const QWidget *widget);
+    // Marks a window as one of the program's own dialogs (see isProgramDialog).
+    static void markProgramDialog(QWidget *window);
 
     QList<Handle> topLevelWindows() const override;
     Handle owner(Handle window) const override;
@@ -19,6 +21,7 @@ public:
     QString className(Handle window) const override;
     QString text(Handle window) const override;
     bool press(Handle button) override;
+    bool isProgramDialog(Handle window) const override;
 
 private:
     // The live widget behind a handle, or nullptr once it has gone.

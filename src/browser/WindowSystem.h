@@ -28,4 +28,7 @@ public:
     virtual QString text(Handle window) const = 0;
     // Presses a button and returns once the press has been handled.
     virtual bool press(Handle button) = 0;
+    // Whether the window is one of the program's own dialogs or message boxes, which the person at
+    // the computer answers; a page's box never is.
+    virtual bool isProgramDialog(Handle /*window*/) const { return false; }
 };

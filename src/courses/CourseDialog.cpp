@@ -1,6 +1,7 @@
 #include "courses/CourseDialog.h"
 
 #include "browser/MessageBoxes.h"
+#include "browser/QtWindowSystem.h"
 #include "browser/SongFont.h"
 #include "courses/WholeNumberSpinBox.h"
 #include "store/StudyState.h"
@@ -46,6 +47,7 @@ Tfrm_cdfk::Tfrm_cdfk(StudyState &state, QWidget *parent)
     , m_state(state)
 {
     setObjectName(QStringLiteral("frm_cdfk"));
+    QtWindowSystem::markProgramDialog(this);
     setWindowTitle(QStringLiteral("自动换课程"));
     setFont(songFont(14));
     setFixedSize(334, 461);

@@ -55,6 +55,7 @@ void CourseRun::Btn_cdfkClick()
 {
     StudyWindow &window = m_context.window;
     StudyState &state = m_context.state;
+    Q_EMIT started();
     window.setStatusFailed(false);
     window.setbuttonok(false);
     m_saveTimer.stop();

@@ -35,6 +35,8 @@ public:
     bool reopenCourse(const QString &reason);
 
 Q_SIGNALS:
+    // "自动换课" has been pressed: whatever run there was ends here, and a new one may begin.
+    void started();
     void tickDone();
     // A tick of an active run has read the course table (ok) or could not (its failure text is in
     // the status line).

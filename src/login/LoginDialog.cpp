@@ -1,6 +1,7 @@
 #include "login/LoginDialog.h"
 
 #include "browser/MessageBoxes.h"
+#include "browser/QtWindowSystem.h"
 #include "browser/SongFont.h"
 #include "login/OneKeyLogin.h"
 #include "store/Dbase.h"
@@ -29,6 +30,7 @@ Tfrm_onelog::Tfrm_onelog(Tdm_Dbase &dbase, StudyWindow &window, OneKeyLogin &log
     , m_login(login)
 {
     setObjectName(QStringLiteral("frm_onelog"));
+    QtWindowSystem::markProgramDialog(this);
     setWindowTitle(kCaption);
     setFont(songFont(12));
     setFixedSize(316, 110);
