@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SimCaptchas.h"
 #include "SimRequest.h"
 #include "SimResponse.h"
 
@@ -31,6 +32,9 @@ private:
     SimResponse asset(const QString &resource, const QByteArray &type) const;
     SimResponse login(const SimRequest &request);
     SimResponse logout(const SimRequest &request);
+    // The login page as the options make it now, with a fresh captcha when one is asked for.
+    SimResponse loginPage(const QString &error, const QString &notice, const QString &typedId,
+                          const QString &typedName);
     SimResponse studyPage(const SimRequest &request, const QString &lowerPath);
     SimResponse playerCall(const SimRequest &request, const QString &lowerPath);
 
@@ -39,4 +43,5 @@ private:
     SimCounters &m_counters;
     SimSessionStore &m_sessions;
     SimStudyTracker &m_tracker;
+    SimCaptchas m_captchas;
 };

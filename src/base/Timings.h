@@ -51,6 +51,12 @@ struct Timings {
     // player that earns nothing trips it.
     int stalledProgressTicks = 30;
 
+    // Logging the student in again when the platform has ended the session: at most this many
+    // attempts within any span of this length, so a platform that ends every session at once is
+    // not logged in to in a loop.
+    ms reloginSpan {3600000};
+    int reloginsPerSpan = 3;
+
     static Timings defaults() { return {}; }
 
     // Every time but pageScriptLimit multiplied by factor, none below 1 ms: factor 0.01 turns a

@@ -58,6 +58,7 @@ void TestSimOptions::defaults()
     QCOMPARE(o.slowPageMs, 0);
     QCOMPARE(o.missingStudyLinkRow, 0);
     QVERIFY(o.missingLoginInput.isEmpty());
+    QVERIFY(!o.loginCaptcha);
     QVERIFY(!o.showHelp);
 }
 
@@ -73,7 +74,7 @@ void TestSimOptions::everyOption()
         u"--missing-study-link"_s, u"2"_s, u"--missing-login-input"_s, u"tbx_UserName"_s,
         u"--alert-in-save-click"_s, u"--confirm-at-chapter-end"_s, u"--missing-player-element"_s,
         u"hyNextWareLink"_s, u"--player-without-frame"_s, u"--len-info-hold"_s, u"12.5"_s,
-        u"--len-info-hold-text"_s, u"empty"_s, u"--next-box-unstyled"_s,
+        u"--len-info-hold-text"_s, u"empty"_s, u"--next-box-unstyled"_s, u"--login-captcha"_s,
     };
     QString error;
     const SimOptions o = parse(arguments, &error);
@@ -98,6 +99,7 @@ void TestSimOptions::everyOption()
     QCOMPARE(o.missingPlayerElement, u"hyNextWareLink"_s);
     QCOMPARE(o.lenInfoHoldSeconds, 12.5);
     QVERIFY(o.lenInfoHoldEmpty);
+    QVERIFY(o.loginCaptcha);
 
     // Every option is documented in --help.
     const QString help = SimOptions::helpText();
@@ -171,6 +173,7 @@ void TestSimOptions::runtimeSwitches_data()
     QTest::newRow("hold") << u"len-info-hold"_s << u"30"_s << true << u"hold=30"_s;
     QTest::newRow("hold, not a number") << u"len-info-hold"_s << u"soon"_s << false << QString();
     QTest::newRow("hold text") << u"len-info-hold-text"_s << u"empty"_s << true << u"empty"_s;
+    QTest::newRow("login captcha") << u"login-captcha"_s << u"yes"_s << true << u"captcha"_s;
 }
 
 void TestSimOptions::runtimeSwitches()
@@ -200,6 +203,8 @@ void TestSimOptions::runtimeSwitches()
         on << u"hold="_s + QString::number(o.lenInfoHoldSeconds);
     if (o.lenInfoHoldEmpty)
         on << u"empty"_s;
+    if (o.loginCaptcha)
+        on << u"captcha"_s;
     QCOMPARE(on.join(u' '), faults);
 }
 
