@@ -1,7 +1,8 @@
 // Re-login end to end: the student logs in with "一键登陆", enters the learning space and starts
 // "自动换课"; then the simulated platform ends every session through its control endpoint. The
 // run's next tick finds the login page where the course table was, logs the student in again
-// with the one-click login's steps, reads the course table again and opens the course again.
+// with the one-click login's steps, reads the course table again and opens the course again. When
+// the platform's login page asks for a captcha as well, the program hands off and types nothing.
 
 #include "../sim/SimHttpClient.h"
 #include "StudyRunFixture.h"
@@ -13,6 +14,7 @@
 #include "courses/CourseRun.h"
 #include "login/LoginDialog.h"
 #include "store/StudyState.h"
+#include "study/HandOff.h"
 #include "study/RunJournal.h"
 
 #include <QComboBox>
@@ -33,6 +35,13 @@ private Q_SLOTS:
     void init() { MessageBoxes::clearTestState(); }
     void cleanup() { MessageBoxes::clearTestState(); }
     void endedSessionIsLoggedInAgain();
+    void captchaIsHandedOff();
+
+private:
+    // Logs the demonstration student in with "一键登陆", enters the learning space, starts
+    // "自动换课" with the first course and waits for its player.
+    static void startStudying(StudyRunFixture &run);
+    static SimOptions platformOptions();
 };
 
 namespace {
@@ -60,14 +69,18 @@ int counter(const QJsonObject &state, const char *name)
 
 } // namespace
 
-void TestReloginE2e::endedSessionIsLoggedInAgain()
+SimOptions TestReloginE2e::platformOptions()
 {
     SimOptions options;
     options.speed = kSpeed;
     options.courses = 2;
     options.chapters = 2;
     options.chapterMinutes = 30;
-    StudyRunFixture run(options, runTimings(options));
+    return options;
+}
+
+void TestReloginE2e::startStudying(StudyRunFixture &run)
+{
     QVERIFY(run.started);
     QVERIFY(run.showOnHomePage());
     Tfrm_main &window = run.window();
@@ -98,6 +111,18 @@ void TestReloginE2e::endedSessionIsLoggedInAgain()
     window.ui().Btn_cdfk->click();
     QCOMPARE(window.statusText(), QStringLiteral("系统已进入自动换课学习所有课程的模式。"));
     QVERIFY(waitUntil([&] { return counter(run.platform.state(), "playersOpened") == 1; }, 20000));
+}
+
+void TestReloginE2e::endedSessionIsLoggedInAgain()
+{
+    const SimOptions options = platformOptions();
+    StudyRunFixture run(options, runTimings(options));
+    startStudying(run);
+    if (QTest::currentTestFailed())
+        return;
+    Tfrm_main &window = run.window();
+    AutomationRoot &automation = *run.fixture->automation;
+    const SimStudentAccount student = SimOptions::demoStudent();
 
     // The platform ends the session.
     SimHttpClient control(run.platform);
@@ -141,6 +166,37 @@ void TestReloginE2e::endedSessionIsLoggedInAgain()
     const qsizetype reopening = texts.indexOf(kReopening, named);
     QVERIFY2(filling > relogin && named > filling && reopening > named, qPrintable(texts.join(QLatin1Char('|'))));
     QCOMPARE(std::count(kinds.cbegin(), kinds.cend(), RunJournal::kindText(RunJournal::Kind::Relogin)), 1);
+}
+
+void TestReloginE2e::captchaIsHandedOff()
+{
+    const SimOptions options = platformOptions();
+    StudyRunFixture run(options, runTimings(options));
+    startStudying(run);
+    if (QTest::currentTestFailed())
+        return;
+    AutomationRoot &automation = *run.fixture->automation;
+
+    // From now on the login page asks for a captcha; then the platform ends the session.
+    SimHttpClient control(run.platform);
+    QCOMPARE(control.get(QStringLiteral("/__sim/control?login-captcha=on")).status, 200);
+    QCOMPARE(control.get(QStringLiteral("/__sim/control?action=expire")).status, 200);
+    QSignalSpy handedOff(&automation.handOff(), &HandOff::handedOff);
+    QSignalSpy ticks(&automation.courseRun(), &CourseRun::tickDone);
+    QVERIFY(handedOff.wait(60000));
+    QCOMPARE(handedOff.at(0).at(0).value<HandOff::Cause>(), HandOff::Cause::UnknownLoginForm);
+
+    // Told once, however many ticks find the page; nothing was typed or sent.
+    const int seen = int(ticks.count());
+    QVERIFY(waitUntil([&] { return ticks.count() >= seen + 2; }, 30000));
+    QCOMPARE(handedOff.count(), 1);
+    const QJsonObject state = run.platform.state();
+    QCOMPARE(counter(state, "logins"), 1);
+    QCOMPARE(counter(state, "failedLogins"), 0);
+    QVERIFY(!run.student()[QStringLiteral("loggedIn")].toBool());
+    for (const RunJournal::Entry &entry : automation.journal().entries())
+        QVERIFY(entry.kind != RunJournal::Kind::Relogin);
+    QVERIFY(run.fixture->pubdata.studyState().autoSwitchMode);
 }
 
 VARNELLE_WINDOW_TEST_MAIN(TestReloginE2e)
