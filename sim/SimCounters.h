@@ -7,6 +7,7 @@
 struct SimCounters {
     int logins = 0;
     int failedLogins = 0;
+    int captchaRefusals = 0; // logins refused for a missing or wrong captcha code
     int playersOpened = 0;
     int saves = 0;           // by btnSavePos
     int chapterEndSaves = 0; // by the player itself when a chapter's time was full
@@ -31,6 +32,7 @@ struct SimCounters {
     {
         return {{QStringLiteral("logins"), logins},
                 {QStringLiteral("failedLogins"), failedLogins},
+                {QStringLiteral("captchaRefusals"), captchaRefusals},
                 {QStringLiteral("playersOpened"), playersOpened},
                 {QStringLiteral("saves"), saves},
                 {QStringLiteral("chapterEndSaves"), chapterEndSaves},

@@ -41,6 +41,7 @@ constexpr OptionInfo kOptions[] = {
     {"plain-lecture-links", nullptr, "Fault: a course page's lecture links read 进入学习; no link there has both 第 and 讲 in its text."},
     {"lectures-reversed", nullptr, "Fault: a course page lists its lectures last first (its first lecture link is the last lecture)."},
     {"missing-login-input", "ID", "Fault: the login page lacks this element: tbx_UserID, tbx_UserName, tbx_Password or btn_Login."},
+    {"login-captcha", nullptr, "Fault: the login page shows a captcha image (imgCaptcha) and asks for its code in one more field (tbx_Code); a login without the right code is refused."},
     {"missing-player-element", "ID", "Fault: the course player lacks this element: btnSavePos, btnClose or hyNextWareLink (the control is still there for a person, without its id)."},
     {"player-without-frame", nullptr, "Fault: the course player has no frames; the study time (LenInfoDiv) and the courseware are part of the player's own page."},
     {"len-info-hold", "SECONDS", "Fault: LenInfoDiv keeps its not-ready text for this many simulated seconds after the player opened; no study time counts meanwhile. 0 = off (default)."},
@@ -207,6 +208,8 @@ bool SimOptions::set(const QString &name, const QString &value, QString *error)
             missingLoginInput = value;
         else
             return fail(u"expected one of "_s + ids.join(u", "_s));
+    } else if (name == "login-captcha"_L1) {
+        ok = readFlag(value, &loginCaptcha);
     } else if (name == "missing-player-element"_L1) {
         static const QStringList ids = {u"btnSavePos"_s, u"btnClose"_s, u"hyNextWareLink"_s};
         ok = value.isEmpty() || ids.contains(value);

@@ -38,6 +38,7 @@ struct SimOptions {
     bool plainLectureLinks = false;    // no link of a course page has both "第" and "讲" in its text
     bool lecturesReversed = false;     // a course page lists its lectures last first
     QString missingLoginInput;    // id of the login form element left out
+    bool loginCaptcha = false;    // the login page asks for the code of a captcha image
     QString missingPlayerElement; // id of the player's button or link left out
     bool playerWithoutFrame = false; // the player shows its study time and courseware inline
     double lenInfoHoldSeconds = 0;   // LenInfoDiv shows its not-ready text this long after opening

@@ -150,6 +150,7 @@ void SimPlatform::setSlowPages(int simMs) { m_options.slowPageMs = qMax(0, simMs
 void SimPlatform::setExpireAfter(double simSeconds) { m_options.expireAfterSeconds = qMax(0.0, simSeconds); }
 void SimPlatform::setMissingStudyLinkRow(int row) { m_options.missingStudyLinkRow = qMax(0, row); }
 void SimPlatform::setMissingLoginInput(const QString &elementId) { m_options.missingLoginInput = elementId; }
+void SimPlatform::setLoginCaptcha(bool on) { m_options.loginCaptcha = on; }
 void SimPlatform::setFinishedAsPercent(bool on) { m_options.finishedAsPercent = on; }
 void SimPlatform::setAlertInSaveClick(bool on) { m_options.alertInSaveClick = on; }
 void SimPlatform::setConfirmAtChapterEnd(bool on) { m_options.confirmAtChapterEnd = on; }
@@ -224,6 +225,7 @@ QJsonObject SimPlatform::state() const
                      {u"expireAfter"_s, m_options.expireAfterSeconds},
                      {u"missingStudyLink"_s, m_options.missingStudyLinkRow},
                      {u"missingLoginInput"_s, m_options.missingLoginInput},
+                     {u"loginCaptcha"_s, m_options.loginCaptcha},
                      {u"missingPlayerElement"_s, m_options.missingPlayerElement},
                      {u"playerWithoutFrame"_s, m_options.playerWithoutFrame},
                      {u"lenInfoHold"_s, m_options.lenInfoHoldSeconds},

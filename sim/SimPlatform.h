@@ -50,6 +50,7 @@ public:
     void setExpireAfter(double simSeconds);
     void setMissingStudyLinkRow(int row);
     void setMissingLoginInput(const QString &elementId);
+    void setLoginCaptcha(bool on);
     void setFinishedAsPercent(bool on);
     // The player page's faults apply to players opened after they are switched.
     void setAlertInSaveClick(bool on);

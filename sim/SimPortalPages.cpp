@@ -45,7 +45,7 @@ QString SimPortalPages::home(const QString &userName)
 
 QString SimPortalPages::login(const QString &error, const QString &notice,
                               const QString &missingInput, const QString &typedId,
-                              const QString &typedName)
+                              const QString &typedName, const QString &captchaToken)
 {
     auto field = [&](const QString &id, const QString &label, const QString &type,
                      const QString &value, const QString &hint) -> QString {
@@ -66,6 +66,16 @@ QString SimPortalPages::login(const QString &error, const QString &notice,
         ? u"<input type=\"submit\" class=\"btn big\" value=\"登 录\">"_s
         : u"<input type=\"submit\" id=\"btn_Login\" name=\"btn_Login\" class=\"btn big\" value=\"登 录\">"_s;
 
+    QString captcha;
+    if (!captchaToken.isEmpty()) {
+        captcha = u"<div class=\"field\"><label for=\"tbx_Code\">验 证 码</label>"
+                  "<input type=\"text\" id=\"tbx_Code\" name=\"tbx_Code\" maxlength=\"4\" "
+                  "placeholder=\"请输入图中数字\" autocomplete=\"off\">"
+                  "<img id=\"imgCaptcha\" alt=\"验证码\" src=\"/Space/Captcha.aspx?t="_s
+            + captchaToken + u"\"><input type=\"hidden\" name=\"captchaToken\" value=\""_s + captchaToken
+            + u"\"></div>"_s;
+    }
+
     SimLayout::Page page;
     page.title = u"学员登录"_s;
     page.bodyClass = u"login-page"_s;
@@ -78,7 +88,7 @@ QString SimPortalPages::login(const QString &error, const QString &notice,
         + messages + field(u"tbx_UserID"_s, u"身份证号"_s, u"text"_s, typedId, u"请输入18位身份证号"_s)
         + field(u"tbx_UserName"_s, u"姓　　名"_s, u"text"_s, typedName, u"请输入真实姓名"_s)
         + field(u"tbx_Password"_s, u"密　　码"_s, u"password"_s, QString(), u"请输入密码"_s)
-        + u"<div class=\"actions\">"_s + button
+        + captcha + u"<div class=\"actions\">"_s + button
         + u"</div><p class=\"muted\">忘记密码？请联系单位培训管理员。</p></form></div></div>"_s;
     return SimLayout::render(page);
 }

@@ -10,9 +10,11 @@ class SimPortalPages
 {
 public:
     static QString home(const QString &userName);
-    // missingInput: id of a form element to leave out (the broken-login-page fault).
+    // missingInput: id of a form element to leave out (the broken-login-page fault);
+    // captchaToken: the captcha the form asks for, none when empty.
     static QString login(const QString &error, const QString &notice, const QString &missingInput,
-                         const QString &typedId, const QString &typedName);
+                         const QString &typedId, const QString &typedName,
+                         const QString &captchaToken = QString());
     static QString studentSpace(const SimStudent &student, bool finishedAsPercent);
     static QString learningSpace(const SimStudent &student);
 };

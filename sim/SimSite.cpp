@@ -43,6 +43,7 @@ SimSite::SimSite(const SimOptions &options, const SimClock &clock, SimCounters &
     , m_counters(counters)
     , m_sessions(sessions)
     , m_tracker(tracker)
+    , m_captchas(options.seed)
 {
 }
 
@@ -120,6 +121,16 @@ SimResponse SimSite::handle(const SimRequest &request)
     }
     if (path == loginPath().toLower())
         return login(request);
+    if (path == "/space/captcha.aspx"_L1) {
+        const QByteArray image = m_captchas.image(request.arg(u"t"_s));
+        if (image.isEmpty())
+            return SimResponse::notFound();
+        SimResponse response;
+        response.contentType = QByteArrayLiteral("image/svg+xml");
+        response.body = image;
+        response.headers.append({QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store")});
+        return response;
+    }
     if (path == "/space/logout.aspx"_L1)
         return logout(request);
     if (path == "/study/heartbeat.aspx"_L1 || path == "/study/savepos.aspx"_L1
@@ -141,23 +152,40 @@ SimResponse SimSite::login(const SimRequest &request)
         SimSessionStore::Lookup result = SimSessionStore::Lookup::None;
         if (m_sessions.lookup(request.cookies.value(kCookie), &result) >= 0)
             return SimResponse::redirect(u"/Space/Default.aspx"_s);
-        return SimResponse::html(
-            SimPortalPages::login(QString(), notice, m_options.missingLoginInput, QString(), QString()));
+        return loginPage(QString(), notice, QString(), QString());
     }
     const QString id = request.form.value(u"tbx_UserID"_s);
     const QString name = request.form.value(u"tbx_UserName"_s);
+    // The code answers this one attempt, whatever the rest of the form holds.
+    if (m_options.loginCaptcha
+        && !m_captchas.redeem(request.form.value(u"captchaToken"_s), request.form.value(u"tbx_Code"_s))) {
+        ++m_counters.failedLogins;
+        ++m_counters.captchaRefusals;
+        return loginPage(u"验证码错误，请重新输入。"_s, QString(), id, name);
+    }
     const int found = m_tracker.findStudent(id, name, request.form.value(u"tbx_Password"_s));
     if (found < 0) {
         ++m_counters.failedLogins;
         const QString error = id.trimmed().isEmpty() || name.trimmed().isEmpty()
             ? u"请输入身份证号、姓名和密码。"_s
             : u"登录失败：身份证号、姓名或密码错误，请重新输入。"_s;
-        return SimResponse::html(
-            SimPortalPages::login(error, QString(), m_options.missingLoginInput, id, name));
+        return loginPage(error, QString(), id, name);
     }
     ++m_counters.logins;
     SimResponse response = SimResponse::redirect(u"/Space/Default.aspx"_s);
     response.headers.append({QByteArrayLiteral("Set-Cookie"), sessionCookie(m_sessions.open(found))});
+    return response;
+}
+
+SimResponse SimSite::loginPage(const QString &error, const QString &notice, const QString &typedId,
+                               const QString &typedName)
+{
+    const QString captcha = m_options.loginCaptcha ? m_captchas.issue() : QString();
+    SimResponse response = SimResponse::html(
+        SimPortalPages::login(error, notice, m_options.missingLoginInput, typedId, typedName, captcha));
+    // A page from the cache would show a code that is used up.
+    if (!captcha.isEmpty())
+        response.headers.append({QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store")});
     return response;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SimCaptchas.h"
 #include "SimRequest.h"
 #include "SimResponse.h"
 
@@ -34,6 +35,9 @@ private:
     SimResponse asset(const QString &resource, const QByteArray &type) const;
     SimResponse login(const SimRequest &request);
     SimResponse logout(const SimRequest &request);
+    // The login page as the options make it now, with a fresh captcha when one is asked for.
+    SimResponse loginPage(const QString &error, const QString &notice, const QString &typedId,
+                          const QString &typedName);
     SimResponse studyPage(const SimRequest &request, const QString &lowerPath);
     SimResponse playerCall(const SimRequest &request, const QString &lowerPath);
 
@@ -48,4 +52,5 @@ private:
     int m_playerHangsStruck = 0;
     int m_courseListHangsStruck = 0;
     int m_playerClosesStruck = 0;
+    SimCaptchas m_captchas;
 };

@@ -10,6 +10,7 @@
 #include "courses/FailingRunTicks.h"
 #include "login/LoginDialog.h"
 #include "login/OneKeyLogin.h"
+#include "login/RunRelogin.h"
 #include "study/FinishingActions.h"
 #include "study/HandOff.h"
 #include "study/KeepAlive.h"
@@ -41,6 +42,7 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     , m_boxWatch(new UnansweredBoxWatch(m_timings, services.windows, services.mainWindow, *m_dismissal, *m_handOff, this))
     , m_login(std::make_unique<OneKeyLogin>(m_context, services.loginWindow, services.dbase))
     , m_loginDialog(std::make_unique<Tfrm_onelog>(services.dbase, services.window, *m_login))
+    , m_relogin(new RunRelogin(m_context, services.loginWindow, *m_login, *m_handOff, this))
     , m_studentDialog(std::make_unique<Tfrm_xygl>(services.dbase, Settings::instance()))
 {
     Q_ASSERT(m_timings.isConsistent());
@@ -52,15 +54,23 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     auto recovery = [this](const QString &text) { m_journal->record(RunJournal::Kind::Recovery, text); };
     connect(m_pageWatchdog, &PageWatchdog::recovered, m_journal, recovery);
     connect(m_courseWatchdog, &CourseWatchdog::recovered, m_journal, recovery);
+    // The run logs the one-click student in again when the platform has ended the session.
+    m_courseRun->setSessionRecovery([this] { return m_relogin->recoverSession(); });
+    connect(m_courseRun, &CourseRun::courseTableRead, m_relogin, &RunRelogin::courseTableRead);
+    connect(m_loginDialog.get(), &Tfrm_onelog::loginSubmitted, m_relogin, &RunRelogin::rememberOneClickLogin);
+    connect(m_relogin, &RunRelogin::reloggingIn, m_journal,
+        [this](const QString &text) { m_journal->record(RunJournal::Kind::Relogin, text); });
     connect(m_handOff, &HandOff::handedOff, m_journal,
         [this](HandOff::Cause, const QString &text) { m_journal->record(RunJournal::Kind::HandOff, text); });
 }
 
-// The course run goes first: it works with the dialog and the reader, which go with the members.
+// The course run and the re-login go first: they work with the dialogs, the reader and the login,
+// which go with the members.
 AutomationRoot::~AutomationRoot()
 {
     delete m_courseWatchdog;
     delete m_courseRun;
+    delete m_relogin;
 }
 
 void AutomationRoot::start()

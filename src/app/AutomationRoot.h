@@ -23,6 +23,7 @@ class OneKeyLogin;
 class PageWatchdog;
 class QTimer;
 class RunJournal;
+class RunRelogin;
 class StudyPanelWatch;
 class StudyWindow;
 class TabHost;
@@ -73,6 +74,7 @@ public:
     CourseWatchdog &courseWatchdog() const { return *m_courseWatchdog; }
     OneKeyLogin &oneKeyLogin() const { return *m_login; }
     Tfrm_onelog &loginDialog() const { return *m_loginDialog; }
+    RunRelogin &runRelogin() const { return *m_relogin; }
     Tfrm_xygl &studentDialog() const { return *m_studentDialog; }
     // What the automation did, for the window "运行记录"; every part records through its record slot.
     RunJournal &journal() const { return *m_journal; }
@@ -103,6 +105,8 @@ private:
     std::unique_ptr<OneKeyLogin> m_login;
     // Made once and kept, like the course choice.
     std::unique_ptr<Tfrm_onelog> m_loginDialog;
+    // Logs the one-click student in again when the platform ends the session during a run.
+    RunRelogin *m_relogin;
     // Made once and kept: its fields and the page last shown stay between two openings.
     std::unique_ptr<Tfrm_xygl> m_studentDialog;
 };

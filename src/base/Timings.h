@@ -56,6 +56,11 @@ struct Timings {
     int failingRunTicks = 10;
     // ...and how long a box over the main window that the dismissal cannot answer may stay open.
     ms unansweredBoxTime{60000};
+    // Logging the student in again when the platform has ended the session: at most this many
+    // attempts within any span of this length, so a platform that ends every session at once is
+    // not logged in to in a loop.
+    ms reloginSpan {3600000};
+    int reloginsPerSpan = 3;
 
     static Timings defaults() { return {}; }
 

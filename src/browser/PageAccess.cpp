@@ -209,6 +209,21 @@ QString PageAccess::BodyText(const PageDocument &doc) const
     return run(doc.m_page, doc.m_generation, PageScripts::bodyText(address(doc))).value.toString();
 }
 
+QList<PageInput> PageAccess::FillableInputs(const PageDocument &doc) const
+{
+    checkUsable(doc);
+    QList<PageInput> inputs;
+    const QVariantList found
+        = run(doc.m_page, doc.m_generation, PageScripts::fillableInputs(address(doc))).value.toList();
+    for (const QVariant &entry : found) {
+        const QVariantList parts = entry.toList();
+        if (parts.size() != 3)
+            throw PageError(QStringLiteral("the page gave an unexpected list of inputs"));
+        inputs.append({parts.at(0).toString(), parts.at(1).toString(), parts.at(2).toString()});
+    }
+    return inputs;
+}
+
 int PageAccess::LinkCount(const PageDocument &doc) const
 {
     checkUsable(doc);

@@ -3,7 +3,9 @@
 #include "browser/PageBrowser.h"
 #include "browser/PageDocument.h"
 #include "browser/PageElementRef.h"
+#include "browser/PageInput.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -56,6 +58,11 @@ public:
     // Sets value of an <input> element (a textarea or anything else is an error) and then
     // dispatches "input" and "change" events, as typing would.
     void SetInputValue(const PageElementRef &el, const QString &text) const;
+
+    // The fields of the document a person would have to fill in: rendered, enabled, writable
+    // inputs, text areas and lists, in document order. Hidden fields, buttons, check boxes and
+    // radio buttons are not among them.
+    QList<PageInput> FillableInputs(const PageDocument &doc) const;
 
     // body.innerText, untrimmed; PageError when the document has no body.
     QString BodyText(const PageDocument &doc) const;

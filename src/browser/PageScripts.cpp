@@ -206,6 +206,26 @@ const char preludeSource[] = R"JS(
         fail('the document has no body');
       return d.body.innerText;
     },
+    fillableInputs(a) {
+      const d = resolveDocument(a).doc;
+      // Controls a person does not type into: buttons, boxes to tick, and what the page keeps to
+      // itself. Disabled, read-only and unrendered fields need nothing from the person either.
+      const notTyped = new Set(['hidden', 'submit', 'button', 'image', 'reset', 'checkbox', 'radio']);
+      const found = [];
+      for (const el of d.querySelectorAll('input, textarea, select')) {
+        if (el.namespaceURI !== XHTML)
+          continue;
+        const type = el.localName === 'input' ? String(el.type || 'text').toLowerCase() : el.localName;
+        if (notTyped.has(type) || el.disabled || el.readOnly)
+          continue;
+        const view = d.defaultView;
+        const style = view ? view.getComputedStyle(el) : null;
+        if (!el.getClientRects().length || (style && style.visibility !== 'visible'))
+          continue;
+        found.push([el.id || '', el.getAttribute('name') || '', type]);
+      }
+      return found;
+    },
     linkCount(a) { return resolveDocument(a).doc.links.length; },
     linkAt(a, k) {
       const r = resolveDocument(a);
@@ -310,6 +330,11 @@ QString PageScripts::setInputValue(const QJsonArray &element, const QString &tex
 QString PageScripts::bodyText(const QJsonArray &document)
 {
     return call("bodyText", QJsonArray{QJsonValue(document)});
+}
+
+QString PageScripts::fillableInputs(const QJsonArray &document)
+{
+    return call("fillableInputs", QJsonArray {QJsonValue(document)});
 }
 
 QString PageScripts::linkCount(const QJsonArray &document)

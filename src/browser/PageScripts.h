@@ -37,6 +37,8 @@ public:
     static QString setInputValue(const QJsonArray &element, const QString &text);
 
     static QString bodyText(const QJsonArray &document);
+    // [id, name, type] of every field a person would have to fill in, in document order.
+    static QString fillableInputs(const QJsonArray &document);
     static QString linkCount(const QJsonArray &document);
     static QString linkAt(const QJsonArray &document, int k);
 

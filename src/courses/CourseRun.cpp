@@ -27,6 +27,7 @@ const QString kTickFailed = QStringLiteral("定时检查自动换课时读取课
 const QString kSwitching = QStringLiteral("开始自动换课。");
 const QString kSwitchPause = QStringLiteral("软件暂停10秒，请稍候。");
 const QString kSwitched = QStringLiteral("自动换课成功。");
+const QString kReopenAfterRelogin = QStringLiteral("已重新登陆，正在重新打开当前课程。");
 
 // Switching on a timer that is already on leaves its interval running, so a tick that comes
 // after a start inside its wait does not put the start's next tick off.
@@ -163,6 +164,11 @@ void CourseRun::clickLectureLink() const
         pages.ClickElement(pages.LinkAt(document, lecture));
 }
 
+void CourseRun::setSessionRecovery(SessionRecovery recovery)
+{
+    m_sessionRecovery = std::move(recovery);
+}
+
 void CourseRun::fkTimerTimer()
 {
     if (!m_context.state.autoSwitchMode) {
@@ -199,11 +205,23 @@ bool CourseRun::checkCourses()
 
     // A start pressed during the wait has refilled the list and chosen anew: what follows works
     // with the list and the course as they are now.
-    if (!m_reader.getall2KC())
+    bool read = m_reader.getall2KC();
+    // The platform may have ended the session: tab page 0 then shows its login page instead.
+    bool reloggedIn = false;
+    if (!read && m_sessionRecovery && m_sessionRecovery()) {
+        if (!state.autoSwitchMode)
+            return true;
+        reloggedIn = true;
+        read = m_reader.getall2KC();
+    }
+    if (!read)
         return false;
+    Q_EMIT courseTableRead();
     const CourseList &courses = m_dialog.courses();
     if (!CourseRules::isFinished(courses.progress(state.courseRow))) {
         Q_EMIT currentCourseUnfinished(state.courseRow, courses.progress(state.courseRow));
+        if (reloggedIn)
+            reopenCourse(kReopenAfterRelogin);
         return true;
     }
     Q_EMIT courseFoundFinished(courses.name(state.courseRow));

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class CourseReader;
 class FinishingActions;
 class QTimer;
@@ -34,6 +36,13 @@ public:
     // course's link could not be clicked.
     bool reopenCourse(const QString &reason);
 
+    // Asked by a tick when tab page 0, sent back to the course list, shows no course table: true
+    // when it has logged the student in again and brought tab page 0 back to the course list. The
+    // tick then reads the table again; the player in tab page 1 belonged to the ended session, so
+    // the current course is opened again.
+    using SessionRecovery = std::function<bool()>;
+    void setSessionRecovery(SessionRecovery recovery);
+
 Q_SIGNALS:
     // "自动换课" has been pressed: whatever run there was ends here, and a new one may begin.
     void started();
@@ -41,6 +50,8 @@ Q_SIGNALS:
     // A tick of an active run has read the course table (ok) or could not (its failure text is in
     // the status line).
     void tickChecked(bool ok);
+    // A tick has read the course table.
+    void courseTableRead();
     // The course's own link has just been clicked, at the start, on a switch or to open it again.
     void courseOpened(const QString &name);
     // A tick has found the current course finished.
@@ -68,4 +79,5 @@ private:
     FinishingActions &m_finishing;
     QTimer &m_saveTimer;
     QTimer *m_fkTimer;
+    SessionRecovery m_sessionRecovery;
 };

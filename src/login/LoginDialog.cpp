@@ -95,7 +95,8 @@ void Tfrm_onelog::Btn_logClick()
     m_window.setStatusText(kStarting);
     m_window.setbuttonok(false);
 
-    if (m_login.OneKeyLongin(name))
+    const bool submitted = m_login.OneKeyLongin(name);
+    if (submitted)
         m_window.setStatusText(kSucceeded);
     else
         m_window.setStatusFailed(true);
@@ -104,6 +105,8 @@ void Tfrm_onelog::Btn_logClick()
     Btn_log->setEnabled(true);
     m_running = false;
     close();
+    if (submitted)
+        Q_EMIT loginSubmitted(name);
 }
 
 void Tfrm_onelog::reject()

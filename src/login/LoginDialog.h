@@ -33,6 +33,8 @@ public:
 Q_SIGNALS:
     // FormShow has run: the dialog is open with its list.
     void formShown();
+    // The login of this student has submitted the platform's form.
+    void loginSubmitted(const QString &name);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -14,4 +14,7 @@ struct StudyState {
     std::int32_t courseRow = 0;
     QString courseListUrl;
     QString lastProgressText;
+    // The student of the last one-click login that submitted the form; empty until there is one.
+    // The run logs this student in again when the platform ends the session.
+    QString oneClickStudent;
 };

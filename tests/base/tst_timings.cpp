@@ -30,6 +30,7 @@ void TestTimings::scalingShortensEveryWaitButTheEnginesAnswer()
     QCOMPARE(fast.saveTimer, milliseconds(3000));
     QCOMPARE(fast.stallReloadWait, milliseconds(80));
     QCOMPARE(fast.loginPageLimit, milliseconds(600));
+    QCOMPARE(fast.reloginSpan, milliseconds(36000));
     QCOMPARE(fast.pageScriptLimit, real.pageScriptLimit);
     // Nothing scales to zero: a zero wait would process no events at all.
     const Timings tiny = real.scaled(1e-9);

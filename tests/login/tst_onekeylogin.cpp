@@ -177,7 +177,11 @@ void TestOneKeyLogin::loginFillsAndSubmitsTheForm()
             && f.dialog.windowTitle() == kBusyCaption && f.dialog.isVisible() && !f.window.statusFailed();
     });
     f.wait.during(1, [&] { readsBeforeSubmitWait = f.window.userReads(); });
+    QSignalSpy submitted(&f.dialog, &Tfrm_onelog::loginSubmitted);
     f.dialog.Btn_log->click();
+    // The student is told on, for the run to log in again should the platform end the session.
+    QCOMPARE(submitted.count(), 1);
+    QCOMPARE(submitted.at(0).at(0).toString(), kName);
 
     QCOMPARE(f.window.statusHistory(), (QStringList {kStarting, kOpening, kFilling, kSucceeded}));
     QVERIFY(!f.window.statusFailed());
@@ -262,8 +266,10 @@ void TestOneKeyLogin::loginFormUnusable()
     f.site.set(QStringLiteral("/login.html"), page);
     QVERIFY(f.addStudent(kName, f.address(QStringLiteral("/login.html"))));
     f.dialog.show();
+    QSignalSpy submitted(&f.dialog, &Tfrm_onelog::loginSubmitted);
     f.dialog.Btn_log->click();
 
+    QCOMPARE(submitted.count(), 0);
     QCOMPARE(f.window.statusHistory(), (QStringList {kStarting, kOpening, kFilling, error12(kName)}));
     QVERIFY(f.window.statusFailed());
     QCOMPARE(f.tab(0)->locationUrl(), f.address(QStringLiteral("/login.html")));

@@ -68,6 +68,7 @@ void TestSimOptions::defaults()
     QCOMPARE(o.courseListHangTimes, 1);
     QCOMPARE(o.playerCloseTimes, 1);
     QVERIFY(o.credits(0, 0) && o.credits(4, 100000000));
+    QVERIFY(!o.loginCaptcha);
     QVERIFY(!o.showHelp);
 }
 
@@ -86,7 +87,7 @@ void TestSimOptions::everyOption()
         u"--len-info-hold-text"_s, u"empty"_s, u"--next-box-unstyled"_s,
         u"--player-hang"_s, u"90"_s, u"--player-hang-times"_s, u"0"_s, u"--course-list-hang"_s, u"2.5"_s,
         u"--course-list-hang-times"_s, u"3"_s, u"--player-close"_s, u"120"_s, u"--player-close-times"_s, u"2"_s,
-        u"--uncredited-after"_s, u"600"_s, u"--uncredited-course"_s, u"3"_s,
+        u"--uncredited-after"_s, u"600"_s, u"--uncredited-course"_s, u"3"_s, u"--login-captcha"_s,
     };
     QString error;
     const SimOptions o = parse(arguments, &error);
@@ -119,6 +120,7 @@ void TestSimOptions::everyOption()
     QCOMPARE(o.playerCloseTimes, 2);
     QCOMPARE(o.uncreditedAfterSeconds, 600.0);
     QCOMPARE(o.uncreditedCourse, 3);
+    QVERIFY(o.loginCaptcha);
 
     // Every option is documented in --help.
     const QString help = SimOptions::helpText();
@@ -204,6 +206,7 @@ void TestSimOptions::runtimeSwitches_data()
     QTest::newRow("player close, negative") << u"player-close"_s << u"-1"_s << false << QString();
     QTest::newRow("uncredited course") << u"uncredited-course"_s << u"2"_s << true << u"uncredited=0/2"_s;
     QTest::newRow("uncredited from") << u"uncredited-after"_s << u"300"_s << true << u"uncredited=300/0"_s;
+    QTest::newRow("login captcha") << u"login-captcha"_s << u"yes"_s << true << u"captcha"_s;
 }
 
 void TestSimOptions::runtimeSwitches()
@@ -241,6 +244,8 @@ void TestSimOptions::runtimeSwitches()
         on << u"close=%1x%2"_s.arg(o.playerCloseSeconds).arg(o.playerCloseTimes);
     if (o.uncreditedAfterSeconds > 0 || o.uncreditedCourse > 0)
         on << u"uncredited=%1/%2"_s.arg(o.uncreditedAfterSeconds).arg(o.uncreditedCourse);
+    if (o.loginCaptcha)
+        on << u"captcha"_s;
     QCOMPARE(on.join(u' '), faults);
 }
 

@@ -23,6 +23,7 @@ private Q_SLOTS:
     void loginForm();
     void login_data();
     void login();
+    void loginCaptcha();
     void pagesNeedALogin_data();
     void pagesNeedALogin();
     void loggedInStudentGetsNoLoginForm();
@@ -141,6 +142,73 @@ void TestSimPlatform::login()
         const QJsonObject s = student.toObject();
         QCOMPARE(s[u"loggedIn"_s].toBool(), s[u"name"_s].toString() == acceptedAs);
     }
+}
+
+// With the captcha on, a login needs the code of the image its own page showed: no code, a wrong
+// one or a used one is refused like a wrong password. Switched off at run time, the form is plain.
+void TestSimPlatform::loginCaptcha()
+{
+    SimOptions options;
+    options.loginCaptcha = true;
+    auto platform = startPlatform(options);
+    QVERIFY(platform);
+    SimHttpClient client(*platform);
+    const SimStudentAccount demo = SimOptions::demoStudent();
+    static const QRegularExpression tokenField(u"name=\"captchaToken\" value=\"([0-9a-f]+)\""_s);
+    static const QRegularExpression digit(u">([0-9])</text>"_s);
+
+    // A fresh page: its token, and the code as a person reads it off the image.
+    auto freshCode = [&](QString *token, QString *code) {
+        const auto page = client.get(u"/Space/Login.aspx"_s);
+        QVERIFY(page.text.contains(u"id=\"tbx_Code\""_s));
+        QVERIFY(page.text.contains(u"id=\"imgCaptcha\""_s));
+        *token = tokenField.match(page.text).captured(1);
+        QVERIFY(!token->isEmpty());
+        const auto image = client.get(u"/Space/Captcha.aspx?t="_s + *token);
+        QCOMPARE(image.status, 200);
+        QCOMPARE(image.contentType, QByteArray("image/svg+xml"));
+        code->clear();
+        for (auto it = digit.globalMatch(image.text); it.hasNext();)
+            *code += it.next().captured(1);
+        QCOMPARE(code->size(), 4);
+    };
+    auto loginWith = [&](const QString &token, const QString &code) {
+        return client.post(u"/Space/Login.aspx"_s,
+                           {{u"tbx_UserID"_s, demo.id}, {u"tbx_UserName"_s, demo.name},
+                            {u"tbx_Password"_s, demo.password}, {u"tbx_Code"_s, code},
+                            {u"captchaToken"_s, token}, {u"btn_Login"_s, u"登 录"_s}});
+    };
+
+    QString token;
+    QString code;
+    freshCode(&token, &code);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(client.loginDemo().status, 200); // no code at all
+    QString wrong = code;
+    wrong[0] = wrong[0] == u'9' ? u'0' : QChar(wrong[0].unicode() + 1);
+    QCOMPARE(loginWith(token, wrong).status, 200);
+    // The wrong try has used the code up: the right one no longer opens the door.
+    QCOMPARE(loginWith(token, code).status, 200);
+    QCOMPARE(client.get(u"/Space/Default.aspx"_s).status, 302);
+    QCOMPARE(counters(client.state())[u"captchaRefusals"_s].toInt(), 3);
+    QCOMPARE(counters(client.state())[u"logins"_s].toInt(), 0);
+    QCOMPARE(client.get(u"/Space/Captcha.aspx?t=unknown"_s).status, 404);
+
+    freshCode(&token, &code);
+    if (QTest::currentTestFailed())
+        return;
+    const auto accepted = loginWith(token, code);
+    QCOMPARE(accepted.status, 302);
+    QCOMPARE(accepted.location, QByteArray("/Space/Default.aspx"));
+    QCOMPARE(client.get(u"/Space/Default.aspx"_s).status, 200);
+
+    QString error;
+    QVERIFY(platform->setOption(u"login-captcha"_s, u"off"_s, &error));
+    SimHttpClient other(*platform);
+    QVERIFY(!other.get(u"/Space/Login.aspx"_s).text.contains(u"tbx_Code"_s));
+    QCOMPARE(other.loginDemo().status, 302);
+    QVERIFY(!other.state()[u"faults"_s].toObject()[u"loginCaptcha"_s].toBool());
 }
 
 void TestSimPlatform::pagesNeedALogin_data()

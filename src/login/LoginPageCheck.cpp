@@ -1,0 +1,51 @@
+#include "login/LoginPageCheck.h"
+
+#include "browser/GuardedStep.h"
+#include "browser/PageAccess.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+const QStringList kFormFields
+    = {QStringLiteral("tbx_UserID"), QStringLiteral("tbx_UserName"), QStringLiteral("tbx_Password")};
+
+} // namespace
+
+LoginPageCheck::Kind LoginPageCheck::classify(const QList<PageInput> &fillable, bool hasLoginButton)
+{
+    const bool asksPassword = std::any_of(fillable.cbegin(), fillable.cend(),
+        [](const PageInput &input) { return input.type == QStringLiteral("password"); });
+    if (!asksPassword)
+        return Kind::NotLoginPage;
+
+    QStringList seen;
+    for (const PageInput &input : fillable) {
+        const auto field = std::find_if(
+            kFormFields.cbegin(), kFormFields.cend(), [&](const QString &key) { return input.isCalled(key); });
+        if (field == kFormFields.cend())
+            return Kind::UnknownForm;
+        seen << *field;
+    }
+    for (const QString &key : kFormFields) {
+        if (!seen.contains(key))
+            return Kind::UnknownForm;
+    }
+    return hasLoginButton ? Kind::KnownForm : Kind::UnknownForm;
+}
+
+LoginPageCheck::Kind LoginPageCheck::onTabPage0(const PageAccess &pages)
+{
+    Kind kind = Kind::NotLoginPage;
+    guardedStep([&] {
+        const PageDocument document = pages.TabDocument(0);
+        if (document.isNull())
+            return;
+        const QList<PageInput> fillable = pages.FillableInputs(document);
+        const bool hasButton = !pages.PageElement(document, QStringLiteral("btn_Login")).isNull();
+        kind = classify(fillable, hasButton);
+    });
+    return kind;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "browser/PageInput.h"
+
+#include <QList>
+
+class PageAccess;
+
+// Tells from tab page 0 whether the platform shows its login page, and whether the program can
+// fill it. A login page is any page with a password field. The program knows it when it has
+// tbx_UserID, tbx_UserName, tbx_Password and btn_Login and asks the person for nothing else: a
+// captcha or any further field makes it a form the program must not fill on a guess.
+class LoginPageCheck
+{
+public:
+    enum class Kind {
+        NotLoginPage,
+        KnownForm,
+        UnknownForm,
+    };
+
+    static Kind classify(const QList<PageInput> &fillable, bool hasLoginButton);
+
+    // The kind of page tab page 0 shows; NotLoginPage when it shows no document or cannot be read.
+    static Kind onTabPage0(const PageAccess &pages);
+};

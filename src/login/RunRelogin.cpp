@@ -1,0 +1,136 @@
+#include "login/RunRelogin.h"
+
+#include "browser/WaitSeam.h"
+#include "login/LoginPageCheck.h"
+#include "login/LoginWindow.h"
+#include "login/OneKeyLogin.h"
+#include "store/StudyState.h"
+#include "study/HandOff.h"
+#include "study/StudyContext.h"
+#include "study/StudyWindow.h"
+
+namespace {
+
+QString reloggingText(const QString &name)
+{
+    return QStringLiteral("平台已退出登陆，正在自动重新登陆学员：") + name + QStringLiteral("。");
+}
+
+const QString kUnknownForm
+    = QStringLiteral("平台已退出登陆，但登陆网页上有验证码或软件不认识的填写项，软件不能自动重新登陆。"
+                     "请您手工登陆平台，软件会在下次定时检查时继续自动换课学习。");
+
+QString passwordRefusedText(const QString &name)
+{
+    return QStringLiteral("自动重新登陆学员：") + name
+        + QStringLiteral("  失败，平台不接受系统中保存的密码。请在“学员管理”中改正密码，再用“一键登陆”登陆，"
+                         "软件会在下次定时检查时继续自动换课学习。");
+}
+
+QString usedUpText(int attempts)
+{
+    return QStringLiteral("平台一小时内已多次退出登陆，软件已自动重新登陆%1次，不再自动登陆。"
+                          "请检查网络和平台，手工登陆后软件会在下次定时检查时继续自动换课学习。")
+        .arg(attempts);
+}
+
+} // namespace
+
+RunRelogin::RunRelogin(
+    const StudyContext &context, LoginWindow &window, OneKeyLogin &login, HandOff &handOff, QObject *parent)
+    : QObject(parent)
+    , m_context(context)
+    , m_window(window)
+    , m_login(login)
+    , m_handOff(handOff)
+{
+    m_steady.start();
+    m_elapsed = [this] { return m_steady.elapsed(); };
+}
+
+void RunRelogin::setElapsed(Elapsed elapsed)
+{
+    m_elapsed = std::move(elapsed);
+}
+
+void RunRelogin::rememberOneClickLogin(const QString &name)
+{
+    m_context.state.oneClickStudent = name;
+    m_passwordRefused = false;
+    clearCauses();
+}
+
+void RunRelogin::courseTableRead()
+{
+    m_passwordRefused = false;
+    clearCauses();
+}
+
+void RunRelogin::clearCauses()
+{
+    m_handOff.clear(HandOff::Cause::UnknownLoginForm);
+    m_handOff.clear(HandOff::Cause::WrongPassword);
+    m_handOff.clear(HandOff::Cause::ReloginsUsedUp);
+}
+
+bool RunRelogin::recoverSession()
+{
+    // Without a one-click login the run has nobody to log in: it reports the tick as it always has.
+    const QString name = m_context.state.oneClickStudent;
+    if (name.isEmpty())
+        return false;
+
+    switch (LoginPageCheck::onTabPage0(m_context.pages)) {
+    case LoginPageCheck::Kind::NotLoginPage:
+        return false;
+    case LoginPageCheck::Kind::UnknownForm:
+        m_handOff.raise(HandOff::Cause::UnknownLoginForm, kUnknownForm);
+        return false;
+    case LoginPageCheck::Kind::KnownForm:
+        break;
+    }
+    if (m_passwordRefused)
+        return false;
+    if (!attemptAllowed()) {
+        m_handOff.raise(HandOff::Cause::ReloginsUsedUp, usedUpText(m_context.timings.reloginsPerSpan));
+        return false;
+    }
+    m_attempts.append(m_elapsed());
+
+    // The tool strips stay locked for the whole re-login, as for a login from the dialog: no
+    // second login and no new run can start inside its waits.
+    StudyWindow &window = m_context.window;
+    window.setbuttonok(false);
+    const bool recovered = logInAgain();
+    window.setbuttonok(true);
+    return recovered;
+}
+
+bool RunRelogin::logInAgain()
+{
+    StudyWindow &window = m_context.window;
+    const QString name = m_context.state.oneClickStudent;
+    const QString text = reloggingText(name);
+    window.setStatusText(text);
+    Q_EMIT reloggingIn(text);
+    if (!m_login.OneKeyLongin(name) || m_window.isClosing())
+        return false;
+
+    // Still a login page after the submit: the platform has turned the stored record down.
+    if (LoginPageCheck::onTabPage0(m_context.pages) != LoginPageCheck::Kind::NotLoginPage) {
+        m_passwordRefused = true;
+        m_handOff.raise(HandOff::Cause::WrongPassword, passwordRefusedText(name));
+        return false;
+    }
+    window.navigatePage(0, m_context.state.courseListUrl);
+    m_context.wait.wait(m_context.timings.courseOpenWait);
+    return true;
+}
+
+bool RunRelogin::attemptAllowed()
+{
+    const qint64 now = m_elapsed();
+    const qint64 span = m_context.timings.reloginSpan.count();
+    m_attempts.removeIf([&](qint64 at) { return now - at >= span; });
+    return m_attempts.size() < m_context.timings.reloginsPerSpan;
+}

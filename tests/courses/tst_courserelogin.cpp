@@ -1,0 +1,329 @@
+// The run's tick when the platform has ended the session, on a fake study window over real pages:
+// the one-click student is logged in again on a login form the program knows, tab page 0 goes
+// back to the course table and the course is opened again; a form it does not know, a password
+// the platform turns down and attempts beyond the hourly bound are handed off once, with nothing
+// typed; without a one-click login the tick fails as it always has.
+
+#include "CourseFixture.h"
+#include "TempAppFolder.h"
+#include "WindowTestMain.h"
+#include "browser/PageError.h"
+#include "login/OneKeyLogin.h"
+#include "login/RunRelogin.h"
+#include "store/Dbase.h"
+#include "store/PasswordVault.h"
+#include "study/HandOff.h"
+
+#include <QSignalSpy>
+
+using std::chrono::milliseconds;
+
+class TestCourseRelogin : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void reloginReturnsToTheTableAndReopensTheCourse();
+    void loginPageKinds_data();
+    void loginPageKinds();
+    void refusedPasswordIsNotTriedAgain();
+    void atMostThreeAttemptsAnHour();
+};
+
+namespace {
+
+const QString kName = QStringLiteral("张三");
+const QString kAccount = QStringLiteral("220102199001010011");
+const QString kPassword = QStringLiteral("pw-secret");
+const QString kHost = QStringLiteral("www.varnelle.cn.localhost");
+const QString kTickFailed = QStringLiteral("定时检查自动换课时读取课程进度失败。请检查第一页面是否在课程选择页面。");
+const QString kRelogging = QStringLiteral("平台已退出登陆，正在自动重新登陆学员：张三。");
+const QString kOpening = QStringLiteral("自动登陆中，请耐心等候！正在打开您的学习登陆网页，有点慢。");
+const QString kFilling = QStringLiteral("自动登陆中，请耐心等候！正在自动填写您的帐号、密码。");
+const QString kReopening = QStringLiteral("已重新登陆，正在重新打开当前课程。");
+
+const QString kUserId = QStringLiteral("<input id=\"tbx_UserID\" name=\"tbx_UserID\">");
+const QString kUserName = QStringLiteral("<input id=\"tbx_UserName\" name=\"tbx_UserName\">");
+const QString kPasswordField = QStringLiteral("<input type=\"password\" id=\"tbx_Password\" name=\"tbx_Password\">");
+const QString kButton = QStringLiteral("<input type=\"submit\" id=\"btn_Login\" value=\"登 录\">");
+const QString kKnownFields = kUserId + kUserName + kPasswordField + kButton;
+
+// A login page whose form posts to action. Any typing into it shows in the span "typed".
+QString loginPage(const QString &fields, const QString &action = QStringLiteral("/space.html"))
+{
+    return QStringLiteral("<!DOCTYPE html><title>学员登录</title><form method=\"post\" action=\"%1\" "
+                          "oninput=\"document.getElementById('typed').textContent = 'typed'\">%2</form>"
+                          "<span id=\"typed\"></span>")
+        .arg(action, fields);
+}
+
+// The course run with the re-login wired in as the program wires it, over the course pages, a
+// login page on a host of the platform's domain and a student stored for the one-click login.
+// The platform accepts the login by sending the form on to /space.html; /login-again.html is
+// its login page again, as after a refused password.
+struct ReloginFixture : CourseFixture {
+    ReloginFixture()
+        : CourseFixture(
+            {{QStringLiteral("课程1"), QStringLiteral("10%")}, {QStringLiteral("课程2"), QStringLiteral("0%")}})
+        , vault(folder.keyFolder())
+        , dbase(folder.path(), vault)
+        , login(context, window, dbase)
+        , relogin(context, window, login, handOff)
+    {
+        site.server.set(QStringLiteral("/login.html"), loginPage(kKnownFields));
+        site.server.set(QStringLiteral("/login-again.html"), loginPage(kKnownFields));
+        site.server.set(QStringLiteral("/space.html"),
+            QStringLiteral("<!DOCTYPE html><title>个人空间</title><span id=\"lblPersonName\">张三</span>"));
+        ok = ok && dbase.insertStudent({kName, loginUrl(), kAccount, kPassword, 45});
+        relogin.setElapsed([this] { return now; });
+        run.setSessionRecovery([this] { return relogin.recoverSession(); });
+        QObject::connect(&run, &CourseRun::courseTableRead, &relogin, &RunRelogin::courseTableRead);
+    }
+
+    QString loginUrl() const { return site.server.url(QStringLiteral("/login.html"), kHost).toString(); }
+    int requests(const QString &path) const { return site.server.requests(path); }
+
+    // The platform ends the session: the course list's address shows this page from now on.
+    void endSession(const QString &page = loginPage(kKnownFields))
+    {
+        site.server.set(QStringLiteral("/list.html"), page);
+    }
+
+    // One tick whose return to the course list arrives within its wait. When attempt is set, the
+    // re-login's waits follow: the submit lands on landing and, unless that is the login page
+    // again, the return to the course list arrives within the re-login's wait.
+    void tick(bool attempt, const QString &landing = QStringLiteral("/space.html"))
+    {
+        arriveDuring(0, QStringLiteral("/list.html"));
+        if (attempt) {
+            wait.during(2, [this, landing] { QVERIFY(waitForPage(tab(0), site.server.url(landing, kHost))); });
+            if (landing != QStringLiteral("/login-again.html"))
+                arriveDuring(3, QStringLiteral("/list.html"));
+        }
+        run.fkTimerTimer();
+    }
+
+    QString textOf(const QString &id) const
+    {
+        QString text = QStringLiteral("<none>");
+        try {
+            const PageElementRef el = pages.PageElement(pages.TabDocument(0), id);
+            if (!el.isNull())
+                text = pages.ElementText(el);
+        } catch (const PageError &) {
+        }
+        return text;
+    }
+
+    TempAppFolder folder;
+    PasswordVault vault;
+    Tdm_Dbase dbase;
+    OneKeyLogin login;
+    HandOff handOff;
+    RunRelogin relogin;
+    qint64 now = 0;
+};
+
+QStringList statusesSince(const FakeStudyWindow &window, qsizetype from)
+{
+    return window.statusHistory().mid(from);
+}
+
+} // namespace
+
+void TestCourseRelogin::reloginReturnsToTheTableAndReopensTheCourse()
+{
+    ReloginFixture f;
+    QVERIFY(f.ok);
+    f.startWith({0, 1}, 1);
+    QVERIFY(waitForPage(f.tab(0), f.site.url(CourseSite::lecturePath(1, 1))));
+    f.relogin.rememberOneClickLogin(kName);
+    f.endSession();
+    const int lectures = f.site.lectureRequests(1, 1);
+    const qsizetype statuses = f.window.statusHistory().size();
+    const qsizetype waits = f.wait.waits().size();
+    QSignalSpy relogging(&f.relogin, &RunRelogin::reloggingIn);
+    QSignalSpy checked(&f.run, &CourseRun::tickChecked);
+    QSignalSpy handedOff(&f.handOff, &HandOff::handedOff);
+
+    // The platform takes the student in while the login waits after its submit.
+    bool lockedDuringLogin = false;
+    f.wait.during(1, [&] { lockedDuringLogin = !f.window.buttonsEnabled(); });
+    f.wait.during(2, [&] {
+        QVERIFY(waitForPage(f.tab(0), f.site.server.url(QStringLiteral("/space.html"), kHost)));
+        f.site.publish();
+    });
+    f.arriveDuring(0, QStringLiteral("/list.html"));
+    f.arriveDuring(3, QStringLiteral("/list.html"));
+    f.arriveDuring(4, CourseSite::coursePath(1));
+    f.run.fkTimerTimer();
+
+    QCOMPARE(relogging.count(), 1);
+    QCOMPARE(relogging.at(0).at(0).toString(), kRelogging);
+    QCOMPARE(statusesSince(f.window, statuses), (QStringList {kRelogging, kOpening, kFilling, kReopening}));
+    QCOMPARE(f.wait.waits().mid(waits),
+        (QList<milliseconds> {f.timings.courseOpenWait, f.timings.loginStopWait, f.timings.loginSubmitWait,
+            f.timings.courseOpenWait, f.timings.courseLinkWait}));
+    QCOMPARE(f.requests(QStringLiteral("/space.html")), 1);
+    // The course table was read again and the course opened again down to its first lecture.
+    QCOMPARE(checked.count(), 1);
+    QVERIFY(checked.at(0).at(0).toBool());
+    QVERIFY(waitForPage(f.tab(0), f.site.url(CourseSite::lecturePath(1, 1))));
+    QCOMPARE(f.site.lectureRequests(1, 1), lectures + 1);
+    QCOMPARE(f.state.courseRow, 0);
+    QCOMPARE(handedOff.count(), 0);
+    QVERIFY(lockedDuringLogin);
+    QVERIFY(f.window.buttonsEnabled());
+    QVERIFY(f.run.timer()->isActive());
+    for (const QString &text : f.window.statusHistory())
+        QVERIFY(!text.contains(kPassword));
+}
+
+void TestCourseRelogin::loginPageKinds_data()
+{
+    QTest::addColumn<QString>("page"); // what the course list's address shows once the session ended
+    QTest::addColumn<bool>("remembered"); // a one-click login was made
+    QTest::addColumn<bool>("attempt"); // the student is logged in again
+    QTest::addColumn<bool>("handedOff"); // the page is handed off as a form the program does not know
+
+    const QString captcha
+        = QStringLiteral("<input id=\"tbx_Code\" name=\"tbx_Code\"><img id=\"imgCaptcha\" alt=\"验证码\">");
+    QTest::newRow("captcha") << loginPage(kUserId + kUserName + kPasswordField + captcha + kButton) << true << false
+                             << true;
+    QTest::newRow("one more text field, by name only")
+        << loginPage(kKnownFields + QStringLiteral("<input name=\"txtMobile\">")) << true << false << true;
+    QTest::newRow("one more list to choose from")
+        << loginPage(kKnownFields + QStringLiteral("<select id=\"ddlYear\"><option>2014</option></select>")) << true
+        << false << true;
+    QTest::newRow("no btn_Login") << loginPage(
+        kUserId + kUserName + kPasswordField + QStringLiteral("<input type=\"submit\" value=\"登 录\">"))
+                                  << true << false << true;
+    QTest::newRow("password under another id")
+        << loginPage(kUserId + kUserName + QStringLiteral("<input type=\"password\" id=\"txtPwd\">") + kButton) << true
+        << false << true;
+    QTest::newRow("hidden, unrendered, disabled and tick-box fields need nothing") << loginPage(kKnownFields
+        + QStringLiteral("<input type=\"hidden\" name=\"__VIEWSTATE\" value=\"x\">"
+                         "<input type=\"checkbox\" id=\"chkRemember\"><input id=\"tbx_Code\" style=\"display:none\">"
+                         "<input id=\"tbx_Unit\" disabled><input id=\"tbx_Note\" style=\"visibility:hidden\">"))
+                                                                                   << true << true << false;
+    QTest::newRow("no password field: not a login page") << QStringLiteral(
+        "<!DOCTYPE html><title>登录</title><p>请重新登录</p><input id=\"tbx_Search\">"
+        "<span id=\"typed\"></span>") << true << false << false;
+    QTest::newRow("no one-click login") << loginPage(kKnownFields) << false << false << false;
+}
+
+void TestCourseRelogin::loginPageKinds()
+{
+    QFETCH(QString, page);
+    QFETCH(bool, remembered);
+    QFETCH(bool, attempt);
+    QFETCH(bool, handedOff);
+    ReloginFixture f;
+    QVERIFY(f.ok);
+    f.startWith({0, 1}, 1);
+    if (remembered)
+        f.relogin.rememberOneClickLogin(kName);
+    f.endSession(page);
+    const qsizetype statuses = f.window.statusHistory().size();
+    QSignalSpy relogging(&f.relogin, &RunRelogin::reloggingIn);
+    QSignalSpy handOffs(&f.handOff, &HandOff::handedOff);
+
+    // Two ticks where nothing is attempted: a hand-off is told once.
+    for (int tick = 0; tick < (attempt ? 1 : 2); ++tick) {
+        f.tick(attempt);
+        QVERIFY(f.run.timer()->isActive());
+    }
+    QCOMPARE(relogging.count(), attempt ? 1 : 0);
+    QCOMPARE(handOffs.count(), handedOff ? 1 : 0);
+    if (handedOff)
+        QCOMPARE(handOffs.at(0).at(0).value<HandOff::Cause>(), HandOff::Cause::UnknownLoginForm);
+    QCOMPARE(f.requests(QStringLiteral("/login.html")), attempt ? 1 : 0);
+    QCOMPARE(f.requests(QStringLiteral("/space.html")), attempt ? 1 : 0);
+    QVERIFY(f.state.autoSwitchMode);
+    QVERIFY(f.window.buttonsEnabled());
+    if (!attempt) {
+        // Nothing typed into the page, and the tick reports as it always has.
+        QCOMPARE(f.textOf(QStringLiteral("typed")), QString());
+        QCOMPARE(statusesSince(f.window, statuses), (QStringList {kTickFailed, kTickFailed}));
+    }
+}
+
+void TestCourseRelogin::refusedPasswordIsNotTriedAgain()
+{
+    ReloginFixture f;
+    QVERIFY(f.ok);
+    // The platform takes the form back to its login page: the stored password is wrong.
+    f.site.server.set(QStringLiteral("/login.html"), loginPage(kKnownFields, QStringLiteral("/login-again.html")));
+    f.startWith({0, 1}, 1);
+    f.relogin.rememberOneClickLogin(kName);
+    f.endSession();
+    QSignalSpy relogging(&f.relogin, &RunRelogin::reloggingIn);
+    QSignalSpy handOffs(&f.handOff, &HandOff::handedOff);
+
+    f.tick(true, QStringLiteral("/login-again.html"));
+    QCOMPARE(relogging.count(), 1);
+    QCOMPARE(handOffs.count(), 1);
+    QCOMPARE(handOffs.at(0).at(0).value<HandOff::Cause>(), HandOff::Cause::WrongPassword);
+    QVERIFY(handOffs.at(0).at(1).toString().contains(kName));
+    QVERIFY(!handOffs.at(0).at(1).toString().contains(kPassword));
+    QCOMPARE(f.window.statusText(), kTickFailed);
+    QCOMPARE(f.requests(QStringLiteral("/login-again.html")), 1);
+
+    // The next tick finds the login page again and leaves it alone.
+    f.tick(false);
+    QCOMPARE(relogging.count(), 1);
+    QCOMPARE(handOffs.count(), 1);
+    QCOMPARE(f.requests(QStringLiteral("/login.html")), 1);
+
+    // A new one-click login changes the situation: the tick tries again and tells again.
+    f.relogin.rememberOneClickLogin(kName);
+    f.tick(true, QStringLiteral("/login-again.html"));
+    QCOMPARE(relogging.count(), 2);
+    QCOMPARE(handOffs.count(), 2);
+    QVERIFY(f.window.buttonsEnabled());
+}
+
+// The platform takes the student in each time but ends the session again at once. The bound is
+// read from the timing table and the time from the test's clock.
+void TestCourseRelogin::atMostThreeAttemptsAnHour()
+{
+    ReloginFixture f;
+    QVERIFY(f.ok);
+    const qint64 span = 3600;
+    f.context.timings.reloginSpan = milliseconds(span);
+    f.startWith({0, 1}, 1);
+    f.relogin.rememberOneClickLogin(kName);
+    f.endSession();
+    QSignalSpy relogging(&f.relogin, &RunRelogin::reloggingIn);
+    QSignalSpy handOffs(&f.handOff, &HandOff::handedOff);
+
+    for (const qint64 at : {qint64(0), qint64(10), qint64(20)}) {
+        f.now = at;
+        f.tick(true);
+    }
+    QCOMPARE(relogging.count(), 3);
+    QCOMPARE(handOffs.count(), 0);
+
+    // The fourth within the span is refused and handed off, once.
+    for (const qint64 at : {qint64(30), span - 1}) {
+        f.now = at;
+        f.tick(false);
+    }
+    QCOMPARE(relogging.count(), 3);
+    QCOMPARE(f.requests(QStringLiteral("/login.html")), 3);
+    QCOMPARE(handOffs.count(), 1);
+    QCOMPARE(handOffs.at(0).at(0).value<HandOff::Cause>(), HandOff::Cause::ReloginsUsedUp);
+    QCOMPARE(f.window.statusText(), kTickFailed);
+
+    // The span slides: once the first attempt is an hour old one more is allowed, and no more.
+    f.now = span;
+    f.tick(true);
+    QCOMPARE(relogging.count(), 4);
+    f.now = span + 5;
+    f.tick(false);
+    QCOMPARE(relogging.count(), 4);
+    QCOMPARE(f.requests(QStringLiteral("/login.html")), 4);
+    QVERIFY(f.state.autoSwitchMode);
+}
+
+VARNELLE_WINDOW_TEST_MAIN(TestCourseRelogin)
+#include "tst_courserelogin.moc"

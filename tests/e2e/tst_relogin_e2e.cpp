@@ -1,0 +1,203 @@
+// Re-login end to end: the student logs in with "一键登陆", enters the learning space and starts
+// "自动换课"; then the simulated platform ends every session through its control endpoint. The
+// run's next tick finds the login page where the course table was, logs the student in again
+// with the one-click login's steps, reads the course table again and opens the course again. When
+// the platform's login page asks for a captcha as well, the program hands off and types nothing.
+
+#include "../sim/SimHttpClient.h"
+#include "StudyRunFixture.h"
+#include "WindowTestMain.h"
+#include "app/MainWindow.h"
+#include "app/StatusLine.h"
+#include "browser/MessageBoxes.h"
+#include "courses/CourseDialog.h"
+#include "courses/CourseRun.h"
+#include "login/LoginDialog.h"
+#include "store/StudyState.h"
+#include "study/HandOff.h"
+#include "study/RunJournal.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+
+using std::chrono::milliseconds;
+
+class TestReloginE2e : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { MessageBoxes::clearTestState(); }
+    void cleanup() { MessageBoxes::clearTestState(); }
+    void endedSessionIsLoggedInAgain();
+    void captchaIsHandedOff();
+
+private:
+    // Logs the demonstration student in with "一键登陆", enters the learning space, starts
+    // "自动换课" with the first course and waits for its player.
+    static void startStudying(StudyRunFixture &run);
+    static SimOptions platformOptions();
+};
+
+namespace {
+
+constexpr double kSpeed = 60;
+const QString kRelogging = QStringLiteral("平台已退出登陆，正在自动重新登陆学员：");
+const QString kFilling = QStringLiteral("自动登陆中，请耐心等候！正在自动填写您的帐号、密码。");
+const QString kReopening = QStringLiteral("已重新登陆，正在重新打开当前课程。");
+
+// The platform's scale, but the waits between a navigation or a submit and the next read of the
+// page outlast a page load on a busy machine.
+Timings runTimings(const SimOptions &options)
+{
+    Timings t = StudyRunFixture::scaledTimings(options);
+    for (milliseconds *wait : {&t.courseReadWait, &t.courseLinkWait, &t.courseOpenWait, &t.loginSubmitWait})
+        *wait = std::max(*wait, milliseconds(1500));
+    t.loginPageLimit = std::max(t.loginPageLimit, milliseconds(20000));
+    return t;
+}
+
+int counter(const QJsonObject &state, const char *name)
+{
+    return state[QStringLiteral("counters")].toObject()[QLatin1String(name)].toInt();
+}
+
+} // namespace
+
+SimOptions TestReloginE2e::platformOptions()
+{
+    SimOptions options;
+    options.speed = kSpeed;
+    options.courses = 2;
+    options.chapters = 2;
+    options.chapterMinutes = 30;
+    return options;
+}
+
+void TestReloginE2e::startStudying(StudyRunFixture &run)
+{
+    QVERIFY(run.started);
+    QVERIFY(run.showOnHomePage());
+    Tfrm_main &window = run.window();
+    AutomationRoot &automation = *run.fixture->automation;
+    const SimStudentAccount student = SimOptions::demoStudent();
+    QVERIFY(run.fixture->dbase.insertStudent(
+        {student.name, run.platform.loginUrl().toString(), student.id, student.password, 600}));
+
+    // "一键登陆", then into the learning space.
+    Tfrm_onelog &login = automation.loginDialog();
+    QTimer::singleShot(0, &login, [&login] { login.Btn_log->click(); });
+    window.ui().Btn_onelog->click();
+    QVERIFY(waitUntil([&] { return run.student()[QStringLiteral("loggedIn")].toBool(); }, 10000));
+    QCOMPARE(run.fixture->pubdata.studyState().oneClickStudent, student.name);
+    QVERIFY(run.enterLearningSpace());
+
+    // "自动换课" with the first course.
+    Tfrm_cdfk &dialog = automation.courseDialog();
+    QObject::connect(
+        &dialog, &Tfrm_cdfk::formShown, &dialog,
+        [&dialog] {
+            dialog.CheckListBox1->item(0)->setCheckState(Qt::Checked);
+            dialog.ComboBox1->setCurrentIndex(0);
+            dialog.Button1->click();
+        },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    MessageBoxes::setNextAnswer(QMessageBox::Ok);
+    window.ui().Btn_cdfk->click();
+    QCOMPARE(window.statusText(), QStringLiteral("系统已进入自动换课学习所有课程的模式。"));
+    QVERIFY(waitUntil([&] { return counter(run.platform.state(), "playersOpened") == 1; }, 20000));
+}
+
+void TestReloginE2e::endedSessionIsLoggedInAgain()
+{
+    const SimOptions options = platformOptions();
+    StudyRunFixture run(options, runTimings(options));
+    startStudying(run);
+    if (QTest::currentTestFailed())
+        return;
+    Tfrm_main &window = run.window();
+    AutomationRoot &automation = *run.fixture->automation;
+    const SimStudentAccount student = SimOptions::demoStudent();
+
+    // The platform ends the session.
+    SimHttpClient control(run.platform);
+    const SimHttpClient::Reply ended = control.get(QStringLiteral("/__sim/control?action=expire"));
+    QCOMPARE(ended.status, 200);
+    QVERIFY(!run.student()[QStringLiteral("loggedIn")].toBool());
+    const qsizetype journalFrom = automation.journal().entries().size();
+
+    // Logged in again, the table read again, and the course open again in a new player.
+    QSignalSpy checked(&automation.courseRun(), &CourseRun::tickChecked);
+    QVERIFY2(waitUntil(
+                 [&] {
+                     return counter(run.platform.state(), "logins") == 2
+                         && counter(run.platform.state(), "playersOpened") >= 2
+                         && std::any_of(checked.cbegin(), checked.cend(),
+                             [](const QList<QVariant> &a) { return a.at(0).toBool(); });
+                 },
+                 60000),
+        qPrintable(window.statusText()));
+    QVERIFY(run.student()[QStringLiteral("loggedIn")].toBool());
+    QVERIFY(waitUntil([&] { return window.pageCount() == 2 && window.panelVisible(); }, 20000));
+    QVERIFY(run.fixture->pubdata.studyState().autoSwitchMode);
+
+    // The journal tells the re-login as its own entry, followed by the login's texts in order.
+    const QList<RunJournal::Entry> entries = automation.journal().entries().mid(journalFrom);
+    QStringList kinds;
+    QStringList texts;
+    for (const RunJournal::Entry &entry : entries) {
+        if (entry.kind == RunJournal::Kind::HandOff)
+            QFAIL(qPrintable(entry.text));
+        texts << entry.text;
+        kinds << RunJournal::kindText(entry.kind);
+    }
+    const qsizetype relogin = std::find_if(entries.cbegin(), entries.cend(), [](const RunJournal::Entry &e) {
+        return e.kind == RunJournal::Kind::Relogin;
+    }) - entries.cbegin();
+    QVERIFY2(relogin < entries.size(), qPrintable(texts.join(QLatin1Char('|'))));
+    QCOMPARE(entries.at(relogin).text, kRelogging + student.name + QStringLiteral("。"));
+    const qsizetype filling = texts.indexOf(kFilling, relogin);
+    const qsizetype named = texts.indexOf(QStringLiteral("当前登陆学员：") + student.name, filling);
+    const qsizetype reopening = texts.indexOf(kReopening, named);
+    QVERIFY2(filling > relogin && named > filling && reopening > named, qPrintable(texts.join(QLatin1Char('|'))));
+    QCOMPARE(std::count(kinds.cbegin(), kinds.cend(), RunJournal::kindText(RunJournal::Kind::Relogin)), 1);
+}
+
+void TestReloginE2e::captchaIsHandedOff()
+{
+    const SimOptions options = platformOptions();
+    StudyRunFixture run(options, runTimings(options));
+    startStudying(run);
+    if (QTest::currentTestFailed())
+        return;
+    AutomationRoot &automation = *run.fixture->automation;
+
+    // From now on the login page asks for a captcha; then the platform ends the session.
+    SimHttpClient control(run.platform);
+    QCOMPARE(control.get(QStringLiteral("/__sim/control?login-captcha=on")).status, 200);
+    QCOMPARE(control.get(QStringLiteral("/__sim/control?action=expire")).status, 200);
+    QSignalSpy handedOff(&automation.handOff(), &HandOff::handedOff);
+    QSignalSpy ticks(&automation.courseRun(), &CourseRun::tickDone);
+    QVERIFY(handedOff.wait(60000));
+    QCOMPARE(handedOff.at(0).at(0).value<HandOff::Cause>(), HandOff::Cause::UnknownLoginForm);
+
+    // Told once, however many ticks find the page; nothing was typed or sent.
+    const int seen = int(ticks.count());
+    QVERIFY(waitUntil([&] { return ticks.count() >= seen + 2; }, 30000));
+    QCOMPARE(handedOff.count(), 1);
+    const QJsonObject state = run.platform.state();
+    QCOMPARE(counter(state, "logins"), 1);
+    QCOMPARE(counter(state, "failedLogins"), 0);
+    QVERIFY(!run.student()[QStringLiteral("loggedIn")].toBool());
+    for (const RunJournal::Entry &entry : automation.journal().entries())
+        QVERIFY(entry.kind != RunJournal::Kind::Relogin);
+    QVERIFY(run.fixture->pubdata.studyState().autoSwitchMode);
+}
+
+VARNELLE_WINDOW_TEST_MAIN(TestReloginE2e)
+#include "tst_relogin_e2e.moc"
