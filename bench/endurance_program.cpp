@@ -25,6 +25,7 @@
 #include "browser/WebView.h"
 #include "courses/CourseDialog.h"
 #include "courses/CourseRun.h"
+#include "login/LoginDialog.h"
 #include "store/Dbase.h"
 #include "study/KeepAlive.h"
 #include "study/RunJournal.h"
@@ -59,6 +60,23 @@ bool enterLearningSpace(Tfrm_main &window)
     return waitUntil(
         [&] { return window.pageCount() == 2 && evaluate(window.tabView(1)->page(), courseTable, 2000).toBool(); },
         60000);
+}
+
+// The student is stored and logged in with "一键登陆" and "登陆", as a student does: the program then
+// knows whom to log in again when the platform ends the session.
+bool logInWithOneClick(ProgramAssembly &program, const PlayerDriver::Arguments &arguments)
+{
+    StudentRecord student;
+    student.name = arguments.studentName;
+    student.loginUrl = arguments.login.toString();
+    student.account = arguments.studentId;
+    student.password = arguments.password;
+    if (!program.dbase().insertStudent(student))
+        return false;
+    Tfrm_onelog &login = program.automation().loginDialog();
+    QTimer::singleShot(0, &login, [&login] { login.Btn_log->click(); });
+    program.window().ui().Btn_onelog->click();
+    return PlayerDriver::waitForPath(program.window().tabView(0)->page(), QStringLiteral("/Space/Default.aspx"), 60000);
 }
 
 bool startRun(ProgramAssembly &program)
@@ -135,7 +153,7 @@ int main(int argc, char *argv[])
             window.setWindowState(window.windowState() | Qt::WindowMinimized);
             using namespace PlayerDriver;
             if (!waitUntil([&] { return window.formShown() && window.tabView(0); }, 60000)
-                || !logIn(window.tabView(0)->page(), arguments)) {
+                || !logInWithOneClick(program, arguments)) {
                 fail(QStringLiteral("endurance_program: the login did not lead to the student's space"));
                 QCoreApplication::exit(1);
             } else if (!enterLearningSpace(window)) {

@@ -1,0 +1,193 @@
+// A night of study with nobody at the computer: the student is logged in with one click, the
+// automatic run takes three courses, and on the way everything goes wrong once: the player's page
+// stops answering, the player's render process dies, the platform closes the player window, and the
+// platform ends the session. Nobody acts after "自动换课"; every course must end "已完成" and the
+// run journal must tell each of these.
+
+#include "StudyRunFixture.h"
+#include "WindowTestMain.h"
+#include "app/MainWindow.h"
+#include "browser/MessageBoxes.h"
+#include "courses/CourseDialog.h"
+#include "courses/CourseRun.h"
+#include "login/LoginDialog.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <algorithm>
+#include <csignal>
+
+using std::chrono::milliseconds;
+
+namespace {
+
+const QString kPlayerHung = QStringLiteral("播放页面长时间没有响应，已结束其进程并重新打开页面。");
+const QString kPlayerDied = QStringLiteral("播放页面进程意外退出，已自动重新打开页面。");
+const QString kClockStopped = QStringLiteral("时间停止，软件重新刷新并暂停8秒，请稍候。");
+const QString kLoggedIn = QStringLiteral("自动登陆成功！请选择学习课程。");
+const QString kStopped = QStringLiteral("已超过规定学习时间，停止挂机。");
+
+// A minute of the platform is a second here.
+constexpr double kSpeed = 60;
+
+Timings runTimings(const SimOptions &options)
+{
+    Timings t = StudyRunFixture::scaledTimings(options);
+    t.courseReadWait = std::max(t.courseReadWait, milliseconds(1500));
+    t.courseLinkWait = std::max(t.courseLinkWait, milliseconds(1500));
+    t.courseOpenWait = std::max(t.courseOpenWait, milliseconds(1500));
+    // The login's own waits cover a page load of the platform, not its minutes.
+    t.loginStopWait = std::max(t.loginStopWait, milliseconds(300));
+    t.loginSubmitWait = std::max(t.loginSubmitWait, milliseconds(1500));
+    t.loginPageLimit = std::max(t.loginPageLimit, milliseconds(20000));
+    return t;
+}
+
+int counter(const StudyRunFixture &run, const char *name)
+{
+    return run.platform.state()[QStringLiteral("counters")].toObject()[QLatin1String(name)].toInt();
+}
+
+bool killRenderProcess(Tfrm_main &window, int tab)
+{
+    const qint64 pid = window.tabView(tab)->page()->renderProcessPid();
+    return pid > 0 && ::kill(pid_t(pid), SIGKILL) == 0;
+}
+
+} // namespace
+
+class TestNightRunE2e : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { MessageBoxes::clearTestState(); }
+    void cleanup() { MessageBoxes::clearTestState(); }
+    void everyCourseIsFinishedThroughEveryFault();
+};
+
+void TestNightRunE2e::everyCourseIsFinishedThroughEveryFault()
+{
+    SimOptions options;
+    options.speed = kSpeed;
+    options.courses = 3;
+    options.chapters = 2;
+    options.chapterMinutes = 10;
+    // The first player the run opens stops answering two real seconds after it opened.
+    options.playerHangSeconds = 120;
+    StudyRunFixture run(options, runTimings(options));
+    QVERIFY(run.started);
+    QVERIFY(run.showOnHomePage());
+    Tfrm_main &window = run.window();
+    AutomationRoot &automation = *run.fixture->automation;
+    const SimStudentAccount account = SimOptions::demoStudent();
+    QVERIFY(run.fixture->dbase.insertStudent(
+        StudentRecord{account.name, run.platform.loginUrl().toString(), account.id, account.password, 600}));
+
+    // "一键登陆", then "登陆".
+    Tfrm_onelog &login = automation.loginDialog();
+    QTimer::singleShot(0, &login, [&login] { login.Btn_log->click(); });
+    window.ui().Btn_onelog->click();
+    QVERIFY(waitUntil([&] { return run.student()[QStringLiteral("loggedIn")].toBool(); }, 20000));
+    QCOMPARE(window.statusText(), kLoggedIn);
+    QVERIFY(run.enterLearningSpace());
+
+    // "自动换课" on all three courses, stopping idling at the end; nobody acts from here on.
+    Tfrm_cdfk &dialog = automation.courseDialog();
+    QObject::connect(
+        &dialog, &Tfrm_cdfk::formShown, &dialog,
+        [&dialog] {
+            for (int row = 0; row < dialog.CheckListBox1->count(); ++row)
+                dialog.CheckListBox1->item(row)->setCheckState(Qt::Checked);
+            dialog.ComboBox1->setCurrentIndex(0);
+            dialog.Button1->click();
+        },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    MessageBoxes::setNextAnswer(QMessageBox::Ok);
+    window.ui().Btn_cdfk->click();
+    QVERIFY(run.fixture->pubdata.studyState().autoSwitchMode);
+    CourseRun &courseRun = automation.courseRun();
+    QSignalSpy opened(&courseRun, &CourseRun::courseOpened);
+    QElapsedTimer clock;
+    clock.start();
+    const auto stage = [&clock](const char *what) { qInfo("%6lld ms: %s", clock.elapsed(), what); };
+
+    // Course 1: the player hangs and is ended; once it studies again, its render process dies.
+    QVERIFY2(waitUntil([&] { return run.recoveries().contains(kPlayerHung); }, 60000),
+             qPrintable(run.recoveries().join(QLatin1Char('|'))));
+    QVERIFY(waitUntil([&] { return window.pageCount() == 2 && window.tabView(1)->isComplete(); }, 20000));
+    QVERIFY(waitUntil([&] { return run.course(1)[QStringLiteral("credited")].toDouble() > 0; }, 30000));
+    stage("course 1 studies again after its hang");
+    QVERIFY(killRenderProcess(window, 1));
+    QVERIFY2(waitUntil([&] { return run.recoveries().contains(kPlayerDied); }, 30000),
+             qPrintable(run.recoveries().join(QLatin1Char('|'))));
+
+    // Course 2: the platform closes its player a real second after it opened.
+    const auto openedCourse = [&](int course) {
+        const QString name = run.course(course)[QStringLiteral("name")].toString();
+        return std::any_of(opened.cbegin(), opened.cend(),
+                           [&name](const QList<QVariant> &signal) { return signal.value(0).toString() == name; });
+    };
+    QVERIFY(waitUntil([&] { return openedCourse(2); }, 150000));
+    stage("course 2 opened");
+    const qsizetype journalAtClose = automation.journal().entries().size();
+    run.platform.setPlayerClose(60, 1);
+    QVERIFY(waitUntil([&] { return counter(run, "playersClosed") == 1; }, 60000));
+
+    // Course 3: the platform ends the session once the course is studying.
+    QVERIFY(waitUntil([&] { return openedCourse(3); }, 150000));
+    QVERIFY(waitUntil([&] { return run.course(3)[QStringLiteral("credited")].toDouble() > 0; }, 60000));
+    stage("course 3 studies; the session ends");
+    run.platform.expireSessions();
+
+    // The run ends by itself with every course finished.
+    QVERIFY2(waitUntil([&] { return window.statusText() == kStopped; }, 240000), qPrintable(window.statusText()));
+    stage("the run has ended");
+    for (int course = 1; course <= 3; ++course) {
+        const QJsonObject state = run.course(course);
+        QVERIFY2(state[QStringLiteral("finished")].toBool(), qPrintable(state[QStringLiteral("progress")].toString()));
+        QCOMPARE(state[QStringLiteral("progress")].toString(), QStringLiteral("已完成"));
+    }
+    QCOMPARE(counter(run, "playerHangs"), 1);
+    QVERIFY(run.student()[QStringLiteral("loggedIn")].toBool());
+
+    // The journal tells each fault and what was done about it.
+    const QList<RunJournal::Entry> &entries = automation.journal().entries();
+    QStringList lines;
+    int relogins = 0;
+    int handOffs = 0;
+    bool reloadedAfterClose = false;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const RunJournal::Entry &entry = entries[i];
+        lines << RunJournal::kindText(entry.kind) + QLatin1Char(' ') + RunJournal::entryText(entry);
+        relogins += entry.kind == RunJournal::Kind::Relogin;
+        handOffs += entry.kind == RunJournal::Kind::HandOff;
+        reloadedAfterClose |= i >= journalAtClose && entry.text == kClockStopped;
+    }
+    const QString journal = lines.join(QLatin1Char('\n'));
+    qInfo("journal:\n%s", qPrintable(journal));
+    QVERIFY2(run.recoveries().contains(kPlayerHung) && run.recoveries().contains(kPlayerDied), qPrintable(journal));
+    // The closed player stays in the tab in front, its clock standing: the stopped-clock reload
+    // brings a new player; behind tab page 0 it would be gone, and the run would open it again.
+    QVERIFY2(reloadedAfterClose || run.recoveries().size() > 2, qPrintable(journal));
+    QVERIFY2(relogins >= 1, qPrintable(journal));
+    QCOMPARE(handOffs, 0);
+    const QList<RunJournal::CourseRecord> &courses = automation.journal().courses();
+    for (int course = 1; course <= 3; ++course) {
+        const QString name = run.course(course)[QStringLiteral("name")].toString();
+        QVERIFY2(std::any_of(courses.cbegin(), courses.cend(),
+                             [&name](const RunJournal::CourseRecord &record) {
+                                 return record.name == name && record.openedAt.isValid() && record.finishedAt.isValid();
+                             }),
+                 qPrintable(automation.journal().text()));
+    }
+}
+
+VARNELLE_WINDOW_TEST_MAIN(TestNightRunE2e)
+#include "tst_nightrun_e2e.moc"
