@@ -142,11 +142,15 @@ int main(int argc, char *argv[])
         QObject::connect(&automation.courseRun(), &CourseRun::courseFoundFinished, &window,
             [](const QString &name) { say(QStringLiteral("finished ") + name); });
         RunJournal &journal = automation.journal();
-        QObject::connect(&journal, &RunJournal::entryAdded, &window, [&journal] {
+        // A recovery or re-login that has just written its text to the status line turns that entry
+        // into one of its own kind instead of adding one: both ways are told.
+        const auto tell = [&journal] {
             const RunJournal::Entry &entry = journal.entries().constLast();
             if (entry.kind != RunJournal::Kind::Status)
                 say(QStringLiteral("journal ") + RunJournal::kindText(entry.kind) + QStringLiteral(": ") + entry.text);
-        });
+        };
+        QObject::connect(&journal, &RunJournal::entryAdded, &window, tell);
+        QObject::connect(&journal, &RunJournal::lastEntryChanged, &window, tell);
 
         program.start();
         QTimer::singleShot(0, &window, [&] {
