@@ -82,6 +82,9 @@ bool KeepAlive::advanceChapter()
         m_context.window.setStatusText(QStringLiteral("开始自动换章节。"));
         click(document, QStringLiteral("hyNextWareLink"));
         m_context.wait.wait(m_context.timings.chapterStepWait);
+        // The same after the link: the run may have finished the course and closed the player
+        // meanwhile. The link has replaced the document, so only the tab itself can be asked.
+        m_context.pages.TabBrowser(1);
         m_context.window.setStatusText(QStringLiteral("自动换章节成功。"));
         advanced = true;
     });

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void playerReplacedDuringAWaitFailsTheStep();
     void playerGoneDuringRecovery();
     void playerRendererDies();
+    void playerClosedDuringChapterAdvance_data();
     void playerClosedDuringChapterAdvance();
 };
 
@@ -274,8 +275,18 @@ void TestKeepAlive::playerGoneDuringRecovery()
     QCOMPARE(f.server.requests(QStringLiteral("/player.html")), loads);
 }
 
+void TestKeepAlive::playerClosedDuringChapterAdvance_data()
+{
+    QTest::addColumn<int>("wait");
+    QTest::addColumn<int>("waitsTaken");
+    QTest::newRow("after the close button") << 0 << 1;
+    QTest::newRow("after the next-chapter link") << 1 << 2;
+}
+
 void TestKeepAlive::playerClosedDuringChapterAdvance()
 {
+    QFETCH(int, wait);
+    QFETCH(int, waitsTaken);
     PlayerParts parts;
     parts.nextBlockStyle.clear();
     PlayerFixture f(parts);
@@ -283,13 +294,13 @@ void TestKeepAlive::playerClosedDuringChapterAdvance()
     KeepAlive keepAlive(f.context);
     f.window.showPanel();
     // The course run ends while the chapter advance waits, closing the player with its last word.
-    f.wait.during(0, [&] {
+    f.wait.during(wait, [&] {
         f.window.closeSecondPage();
         f.window.setStatusText(QStringLiteral("已超过规定学习时间，停止挂机。"));
     });
     keepAlive.fzjTimerTimer();
     QCOMPARE(f.window.statusText(), QStringLiteral("已超过规定学习时间，停止挂机。"));
-    QCOMPARE(f.wait.waits().size(), 1);
+    QCOMPARE(f.wait.waits().size(), waitsTaken);
 }
 
 void TestKeepAlive::playerRendererDies()
