@@ -27,6 +27,8 @@ struct SimCounters {
     int courseListHangs = 0; // course-selection pages served so
     int playersClosed = 0;   // players the platform ended on its side (--player-close)
     int uncreditedSaves = 0; // saves that credited nothing (--uncredited-*)
+    int heartbeats = 0;      // reports of open players, answered or refused
+    int refusedSaves = 0;    // saves of players the platform no longer knows
 
     QJsonObject toJson() const
     {
@@ -51,6 +53,8 @@ struct SimCounters {
                 {QStringLiteral("playerHangs"), playerHangs},
                 {QStringLiteral("courseListHangs"), courseListHangs},
                 {QStringLiteral("playersClosed"), playersClosed},
-                {QStringLiteral("uncreditedSaves"), uncreditedSaves}};
+                {QStringLiteral("uncreditedSaves"), uncreditedSaves},
+                {QStringLiteral("heartbeats"), heartbeats},
+                {QStringLiteral("refusedSaves"), refusedSaves}};
     }
 };

@@ -343,5 +343,6 @@ QString SimOptions::helpText()
           "openings after they were switched on (the -times options), so a page opened again works.\n"
           "Uncredited saves (--uncredited-after, --uncredited-course) leave the course table as it\n"
           "was; the counters uncreditedSaves, playerHangs, courseListHangs and playersClosed tell\n"
-          "how often each struck.\n"_s;
+          "how often each struck. heartbeats counts the players' reports, and refusedSaves the saves of\n"
+          "players the platform no longer knows.\n"_s;
 }

@@ -294,8 +294,13 @@ SimResponse SimSite::playerCall(const SimRequest &request, const QString &path)
     const SimStudyTracker::Reading reading = save
         ? m_tracker.save(pid, s, byButton ? SimStudyTracker::SaveKind::Button : SimStudyTracker::SaveKind::ChapterEnd)
         : m_tracker.beat(pid, s, request.arg(u"visible"_s) == "1"_L1);
-    if (!reading.known)
+    if (!save)
+        ++m_counters.heartbeats;
+    if (!reading.known) {
+        if (save)
+            ++m_counters.refusedSaves;
         return SimResponse::json({{u"closed"_s, true}});
+    }
     QJsonObject answer{
         {u"text"_s, reading.text()},
         {u"percent"_s, reading.ready ? int(reading.studiedMs * 100 / qMax<qint64>(1, reading.requiredMs)) : 0},

@@ -236,7 +236,9 @@ void TestSimBrowser::playerFaultsAndVisibility()
     page.setVisible(false);
     QVERIFY(page.loadAndWait(platform.url(u"/Study/Player.aspx?course=1&ware=1"_s)));
     QTRY_COMPARE_WITH_TIMEOUT(page.js(kLenInfo).toString(), u"0:00:00/0:01:00"_s, 10000);
-    QTest::qWait(700); // twenty simulated seconds
+    // Two more reports of the hidden page have been answered, and its clock has not moved.
+    const int beats = counter(platform, u"heartbeats"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(counter(platform, u"heartbeats"_s) >= beats + 2, 10000);
     QCOMPARE(page.js(kLenInfo).toString(), u"0:00:00/0:01:00"_s);
     QCOMPARE(courseState(platform, 1)[u"unsaved"_s].toDouble(), 0.0);
     page.setVisible(true);
@@ -605,8 +607,6 @@ void TestSimBrowser::pageHangs()
 
     // Then the page answers nothing, for good.
     QTRY_VERIFY_WITH_TIMEOUT(!f.page.js(u"1"_s, 500).isValid(), 10000);
-    QTest::qWait(1000);
-    QVERIFY(!f.page.js(u"1"_s, 1000).isValid());
     if (player) {
         // The platform takes the silent player for gone, with what it had not saved.
         const int dropAfter = f.platform.state()[u"dropAfterMs"_s].toInt();
@@ -614,6 +614,8 @@ void TestSimBrowser::pageHangs()
         QCOMPARE(courseState(f.platform, 1)[u"credited"_s].toDouble(), 0.0);
         QVERIFY(study(f.platform, 1)[u"lostMs"_s].toDouble() > 0);
     }
+    // Still silent afterwards: it does not come back by itself.
+    QVERIFY(!f.page.js(u"1"_s, 1000).isValid());
 
     // Only ending its renderer frees it; opened again, the page works past the moment it hung.
     QSignalSpy ended(&f.page, &QWebEnginePage::renderProcessTerminated);
@@ -621,7 +623,9 @@ void TestSimBrowser::pageHangs()
     ::kill(pid_t(f.page.renderProcessPid()), SIGKILL);
     QVERIFY(ended.wait(10000));
     QVERIFY(f.page.loadAndWait(address));
-    QTest::qWait(2500);
+    // The page's own timer fires well past the moment the first opening hung, and it still answers.
+    f.page.js(u"window.pastHang = false; window.setTimeout(function () { window.pastHang = true; }, 2500)"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(f.page.js(u"window.pastHang"_s).toBool(), 10000);
     QCOMPARE(f.page.js(u"1 + 1"_s).toInt(), 2);
     if (player) {
         const int studied = f.studied();
@@ -659,10 +663,11 @@ void TestSimBrowser::platformClosesThePlayerWindow()
     // A browser that keeps the page: its clock stands, and its save credits nothing.
     const QString standing = player->js(kLenInfo).toString();
     QVERIFY(studiedSeconds(standing) > 0);
-    QTest::qWait(700); // twenty simulated seconds
-    QCOMPARE(player->js(kLenInfo).toString(), standing);
+    // Its save is refused; by then the clock has still not moved.
+    const int refused = counter(platform, u"refusedSaves"_s);
     player->js(u"document.getElementById('btnSavePos').click()"_s);
-    QTest::qWait(500);
+    QTRY_VERIFY_WITH_TIMEOUT(counter(platform, u"refusedSaves"_s) > refused, 5000);
+    QCOMPARE(player->js(kLenInfo).toString(), standing);
     QCOMPARE(courseState(platform, 1)[u"credited"_s].toDouble(), 0.0);
     QCOMPARE(counter(platform, u"saves"_s), 0);
 
