@@ -4,12 +4,17 @@
 #include "SimPlatform.h"
 #include "WindowFixture.h"
 #include "browser/GuardedStep.h"
+#include "browser/MessageBoxes.h"
 #include "browser/PageAccess.h"
 #include "browser/WebView.h"
+#include "courses/CourseDialog.h"
 #include "study/RunJournal.h"
 
+#include <QComboBox>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QListWidget>
+#include <QPushButton>
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -44,7 +49,43 @@ struct StudyRunFixture {
         return t;
     }
 
+    // The scaled table for a whole run, with the waits between a navigation, a click or a submit and
+    // the next read of the page kept long enough for a page load on a busy machine: those cover the
+    // engine's and the network's time, which the speed-up does not shorten.
+    static Timings runTimings(const SimOptions &options)
+    {
+        Timings t = scaledTimings(options);
+        for (Timings::ms *wait : {&t.courseReadWait, &t.courseLinkWait, &t.courseOpenWait, &t.loginSubmitWait})
+            *wait = std::max(*wait, Timings::ms(1500));
+        t.loginPageLimit = std::max(t.loginPageLimit, Timings::ms(20000));
+        return t;
+    }
+
     Tfrm_main &window() { return *fixture->window; }
+
+    // Presses "自动换课" and answers the course choice from the event loop it runs, as a person
+    // would: ticks the given rows (from 0; every row when empty) and the finishing action, presses
+    // "确定", and confirms the notice before the run. True when the run has started.
+    bool startRun(const QList<int> &rows, int finishAction)
+    {
+        Tfrm_cdfk &dialog = fixture->automation->courseDialog();
+        bool chosen = false;
+        QObject::connect(
+            &dialog, &Tfrm_cdfk::formShown, &dialog,
+            [&dialog, &chosen, rows, finishAction] {
+                for (int row = 0; row < dialog.CheckListBox1->count(); ++row) {
+                    if (rows.isEmpty() || rows.contains(row))
+                        dialog.CheckListBox1->item(row)->setCheckState(Qt::Checked);
+                }
+                dialog.ComboBox1->setCurrentIndex(finishAction);
+                chosen = true;
+                dialog.Button1->click();
+            },
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        MessageBoxes::setNextAnswer(QMessageBox::Ok);
+        window().ui().Btn_cdfk->click();
+        return chosen && fixture->pubdata.studyState().autoSwitchMode;
+    }
 
     // Shows the program the way it starts: its first show loads the home page, the platform's.
     bool showOnHomePage()

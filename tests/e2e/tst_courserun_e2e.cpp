@@ -36,17 +36,6 @@ const QString kPoweringOff = QStringLiteral("已超过规定学习时间，系�
 // The platform and the program at one scale: a minute of the platform is a second here.
 constexpr double kSpeed = 60;
 
-// The program's table at the platform's scale, except the run's own waits between a navigation
-// or a click and the next read of the page: they must outlast a page load on a busy machine.
-Timings runTimings(const SimOptions &options)
-{
-    Timings t = StudyRunFixture::scaledTimings(options);
-    t.courseReadWait = std::max(t.courseReadWait, milliseconds(1500));
-    t.courseLinkWait = std::max(t.courseLinkWait, milliseconds(1500));
-    t.courseOpenWait = std::max(t.courseOpenWait, milliseconds(1500));
-    return t;
-}
-
 SimOptions platformOptions(int courses, int chapters, int finished)
 {
     SimOptions options;
@@ -84,8 +73,8 @@ private Q_SLOTS:
 private:
     // Shows the program on the platform, logs in through the form and enters the learning space.
     static bool reachCourseTable(StudyRunFixture &run);
-    // Presses "自动换课", ticks the given rows and the finishing action in the course choice and
-    // confirms the notice; true when the run has started.
+    // Starts the run on the given rows; true when exactly the notice was shown and the run has
+    // said it started.
     static bool startRun(StudyRunFixture &run, const QList<int> &rows, int finishAction);
     static void checkStudied(StudyRunFixture &run, const Plan &plan, const QList<QJsonObject> &before);
 };
@@ -98,28 +87,9 @@ bool TestCourseRunE2e::reachCourseTable(StudyRunFixture &run)
 
 bool TestCourseRunE2e::startRun(StudyRunFixture &run, const QList<int> &rows, int finishAction)
 {
-    Tfrm_cdfk &dialog = run.fixture->automation->courseDialog();
-    bool chosen = false;
-    // The course choice is shown modally inside the click: it is answered from the event loop it
-    // runs, as a person would, with the finishing action picked by keyboard-reachable list.
-    QObject::connect(
-        &dialog, &Tfrm_cdfk::formShown, &dialog,
-        [&dialog, &chosen, rows, finishAction] {
-            for (int row : rows) {
-                if (row < dialog.CheckListBox1->count())
-                    dialog.CheckListBox1->item(row)->setCheckState(Qt::Checked);
-            }
-            dialog.ComboBox1->setCurrentIndex(finishAction);
-            chosen = true;
-            dialog.Button1->click();
-        },
-        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
-    // The notice before the run.
-    MessageBoxes::setNextAnswer(QMessageBox::Ok);
-    run.window().ui().Btn_cdfk->click();
-    return chosen && MessageBoxes::shown().size() == 1
-        && run.window().statusText() == QStringLiteral("系统已进入自动换课学习所有课程的模式。")
-        && run.fixture->pubdata.studyState().autoSwitchMode;
+    // Exactly one box, the notice before the run, and the run's own first word.
+    return run.startRun(rows, finishAction) && MessageBoxes::shown().size() == 1
+        && run.window().statusText() == QStringLiteral("系统已进入自动换课学习所有课程的模式。");
 }
 
 namespace {
@@ -203,7 +173,7 @@ void TestCourseRunE2e::checkStudied(StudyRunFixture &run, const Plan &plan, cons
 void TestCourseRunE2e::studiesTheTickedCoursesAndStopsIdling()
 {
     const SimOptions options = platformOptions(4, 2, 1);
-    StudyRunFixture run(options, runTimings(options));
+    StudyRunFixture run(options, StudyRunFixture::runTimings(options));
     QVERIFY(reachCourseTable(run));
     const QList<QJsonObject> before = coursesOf(run);
     const Plan plan = planFor(before, 2);
@@ -246,7 +216,7 @@ void TestCourseRunE2e::powersTheComputerOffAtTheEnd()
     shutdown.emplace(QDBusConnection::connectToBus(bus.address(), clientName));
     {
         const SimOptions options = platformOptions(2, 1, 0);
-        StudyRunFixture run(options, runTimings(options), &*shutdown);
+        StudyRunFixture run(options, StudyRunFixture::runTimings(options), &*shutdown);
         QVERIFY(reachCourseTable(run));
         const QList<QJsonObject> before = coursesOf(run);
         const Plan plan = planFor(before, 1);
@@ -269,7 +239,7 @@ void TestCourseRunE2e::powersTheComputerOffAtTheEnd()
 void TestCourseRunE2e::closesTheProgramAtTheEnd()
 {
     const SimOptions options = platformOptions(2, 1, 0);
-    StudyRunFixture run(options, runTimings(options));
+    StudyRunFixture run(options, StudyRunFixture::runTimings(options));
     QVERIFY(reachCourseTable(run));
     const QList<QJsonObject> before = coursesOf(run);
     const Plan plan = planFor(before, 1);

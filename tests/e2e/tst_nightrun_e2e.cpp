@@ -37,19 +37,6 @@ const QString kStopped = QStringLiteral("已超过规定学习时间，停止挂
 // A minute of the platform is a second here.
 constexpr double kSpeed = 60;
 
-Timings runTimings(const SimOptions &options)
-{
-    Timings t = StudyRunFixture::scaledTimings(options);
-    t.courseReadWait = std::max(t.courseReadWait, milliseconds(1500));
-    t.courseLinkWait = std::max(t.courseLinkWait, milliseconds(1500));
-    t.courseOpenWait = std::max(t.courseOpenWait, milliseconds(1500));
-    // The login's own waits cover a page load of the platform, not its minutes.
-    t.loginStopWait = std::max(t.loginStopWait, milliseconds(300));
-    t.loginSubmitWait = std::max(t.loginSubmitWait, milliseconds(1500));
-    t.loginPageLimit = std::max(t.loginPageLimit, milliseconds(20000));
-    return t;
-}
-
 int counter(const StudyRunFixture &run, const char *name)
 {
     return run.platform.state()[QStringLiteral("counters")].toObject()[QLatin1String(name)].toInt();
@@ -81,7 +68,10 @@ void TestNightRunE2e::everyCourseIsFinishedThroughEveryFault()
     options.chapterMinutes = 10;
     // The first player the run opens stops answering two real seconds after it opened.
     options.playerHangSeconds = 120;
-    StudyRunFixture run(options, runTimings(options));
+    Timings timings = StudyRunFixture::runTimings(options);
+    // The login's own waits cover a page load of the platform, not its minutes.
+    timings.loginStopWait = std::max(timings.loginStopWait, milliseconds(300));
+    StudyRunFixture run(options, timings);
     QVERIFY(run.started);
     QVERIFY(run.showOnHomePage());
     Tfrm_main &window = run.window();
@@ -99,19 +89,7 @@ void TestNightRunE2e::everyCourseIsFinishedThroughEveryFault()
     QVERIFY(run.enterLearningSpace());
 
     // "自动换课" on all three courses, stopping idling at the end; nobody acts from here on.
-    Tfrm_cdfk &dialog = automation.courseDialog();
-    QObject::connect(
-        &dialog, &Tfrm_cdfk::formShown, &dialog,
-        [&dialog] {
-            for (int row = 0; row < dialog.CheckListBox1->count(); ++row)
-                dialog.CheckListBox1->item(row)->setCheckState(Qt::Checked);
-            dialog.ComboBox1->setCurrentIndex(0);
-            dialog.Button1->click();
-        },
-        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
-    MessageBoxes::setNextAnswer(QMessageBox::Ok);
-    window.ui().Btn_cdfk->click();
-    QVERIFY(run.fixture->pubdata.studyState().autoSwitchMode);
+    QVERIFY(run.startRun({}, 0));
     CourseRun &courseRun = automation.courseRun();
     QSignalSpy opened(&courseRun, &CourseRun::courseOpened);
     QElapsedTimer clock;

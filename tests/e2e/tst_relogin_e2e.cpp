@@ -51,17 +51,6 @@ const QString kRelogging = QStringLiteral("平台已退出登陆，正在自动�
 const QString kFilling = QStringLiteral("自动登陆中，请耐心等候！正在自动填写您的帐号、密码。");
 const QString kReopening = QStringLiteral("已重新登陆，正在重新打开当前课程。");
 
-// The platform's scale, but the waits between a navigation or a submit and the next read of the
-// page outlast a page load on a busy machine.
-Timings runTimings(const SimOptions &options)
-{
-    Timings t = StudyRunFixture::scaledTimings(options);
-    for (milliseconds *wait : {&t.courseReadWait, &t.courseLinkWait, &t.courseOpenWait, &t.loginSubmitWait})
-        *wait = std::max(*wait, milliseconds(1500));
-    t.loginPageLimit = std::max(t.loginPageLimit, milliseconds(20000));
-    return t;
-}
-
 int counter(const QJsonObject &state, const char *name)
 {
     return state[QStringLiteral("counters")].toObject()[QLatin1String(name)].toInt();
@@ -116,7 +105,7 @@ void TestReloginE2e::startStudying(StudyRunFixture &run)
 void TestReloginE2e::endedSessionIsLoggedInAgain()
 {
     const SimOptions options = platformOptions();
-    StudyRunFixture run(options, runTimings(options));
+    StudyRunFixture run(options, StudyRunFixture::runTimings(options));
     startStudying(run);
     if (QTest::currentTestFailed())
         return;
@@ -143,7 +132,14 @@ void TestReloginE2e::endedSessionIsLoggedInAgain()
                  60000),
         qPrintable(window.statusText()));
     QVERIFY(run.student()[QStringLiteral("loggedIn")].toBool());
-    QVERIFY(waitUntil([&] { return window.pageCount() == 2 && window.panelVisible(); }, 20000));
+    const auto journalTexts = [&] {
+        QStringList texts;
+        for (const RunJournal::Entry &entry : automation.journal().entries().mid(journalFrom))
+            texts << RunJournal::kindText(entry.kind) + QLatin1Char(':') + entry.text;
+        return texts.join(QLatin1Char('|'));
+    };
+    QVERIFY2(waitUntil([&] { return window.pageCount() == 2 && window.panelVisible(); }, 20000),
+        qPrintable(QStringLiteral("%1 tab pages: %2").arg(window.pageCount()).arg(journalTexts())));
     QVERIFY(run.fixture->pubdata.studyState().autoSwitchMode);
 
     // The journal tells the re-login as its own entry, followed by the login's texts in order.
@@ -171,7 +167,7 @@ void TestReloginE2e::endedSessionIsLoggedInAgain()
 void TestReloginE2e::captchaIsHandedOff()
 {
     const SimOptions options = platformOptions();
-    StudyRunFixture run(options, runTimings(options));
+    StudyRunFixture run(options, StudyRunFixture::runTimings(options));
     startStudying(run);
     if (QTest::currentTestFailed())
         return;

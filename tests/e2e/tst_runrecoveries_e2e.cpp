@@ -42,17 +42,6 @@ SimOptions platformOptions(int chapters, double chapterMinutes)
     return options;
 }
 
-// The program's table at the platform's scale; the run's waits after a navigation or a click must
-// still outlast a page load on a busy machine.
-Timings runTimings(const SimOptions &options)
-{
-    Timings t = StudyRunFixture::scaledTimings(options);
-    t.courseReadWait = std::max(t.courseReadWait, milliseconds(1500));
-    t.courseLinkWait = std::max(t.courseLinkWait, milliseconds(1500));
-    t.courseOpenWait = std::max(t.courseOpenWait, milliseconds(1500));
-    return t;
-}
-
 double credited(const StudyRunFixture &run, int course)
 {
     return run.course(course)[QStringLiteral("credited")].toDouble();
@@ -69,20 +58,7 @@ bool startRunOnFirstCourse(StudyRunFixture &run)
 {
     if (!run.started || !run.showOnHomePage() || !run.logIn() || !run.enterLearningSpace())
         return false;
-    Tfrm_cdfk &dialog = run.fixture->automation->courseDialog();
-    bool chosen = false;
-    QObject::connect(
-        &dialog, &Tfrm_cdfk::formShown, &dialog,
-        [&dialog, &chosen] {
-            dialog.CheckListBox1->item(0)->setCheckState(Qt::Checked);
-            dialog.ComboBox1->setCurrentIndex(0);
-            chosen = true;
-            dialog.Button1->click();
-        },
-        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
-    MessageBoxes::setNextAnswer(QMessageBox::Ok);
-    run.window().ui().Btn_cdfk->click();
-    return chosen && run.fixture->pubdata.studyState().autoSwitchMode
+    return run.startRun({0}, 0)
         && waitUntil([&] { return run.window().pageCount() == 2 && run.window().tabView(1)->isComplete(); }, 20000);
 }
 
@@ -105,7 +81,7 @@ void TestRunRecoveriesE2e::hungPlayerIsEndedAndStudyGoesOn()
 {
     SimOptions options = platformOptions(2, 10);
     options.playerHangSeconds = 120; // two real seconds after the first player opened
-    StudyRunFixture run(options, runTimings(options));
+    StudyRunFixture run(options, StudyRunFixture::runTimings(options));
     QVERIFY(startRunOnFirstCourse(run));
 
     QVERIFY2(waitUntil([&] { return run.recoveries().contains(kPlayerHung); }, 60000),
@@ -134,7 +110,7 @@ void TestRunRecoveriesE2e::closedPlayerWindowIsCreditedAgain()
     QFETCH(bool, playerInFront);
     SimOptions options = platformOptions(1, 10);
     options.playerCloseSeconds = 120; // two real seconds after the first player opened
-    const Timings timings = runTimings(options);
+    const Timings timings = StudyRunFixture::runTimings(options);
     StudyRunFixture run(options, timings);
     QVERIFY(startRunOnFirstCourse(run));
     if (!playerInFront)
@@ -165,7 +141,7 @@ void TestRunRecoveriesE2e::closedPlayerWindowIsCreditedAgain()
 void TestRunRecoveriesE2e::uncreditedCourseIsOpenedAgain()
 {
     SimOptions options = platformOptions(1, 10);
-    Timings timings = runTimings(options);
+    Timings timings = StudyRunFixture::runTimings(options);
     timings.stalledProgressTicks = 3;
     StudyRunFixture run(options, timings);
     QVERIFY(startRunOnFirstCourse(run));
@@ -196,7 +172,7 @@ void TestRunRecoveriesE2e::uncreditedCourseIsOpenedAgain()
 void TestRunRecoveriesE2e::hungSelectionPageIsEndedDuringTheRun()
 {
     SimOptions options = platformOptions(2, 20);
-    StudyRunFixture run(options, runTimings(options));
+    StudyRunFixture run(options, StudyRunFixture::runTimings(options));
     QVERIFY(startRunOnFirstCourse(run));
     CourseRun &courseRun = run.fixture->automation->courseRun();
     QSignalSpy ticks(&courseRun, &CourseRun::tickChecked);
