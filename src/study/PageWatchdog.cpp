@@ -119,11 +119,14 @@ void PageWatchdog::hangIntervalOver(int tab)
     };
     auto look = std::make_shared<Look>();
     QPointer<PageWatchdog> self(this);
-    page->runJavaScript(QStringLiteral("1"), QWebEngineScript::ApplicationWorld, [look, self, page](const QVariant &) {
+    const auto answered = [look, self, page](const QVariant &value) {
         look->answered = true;
-        if (self && page)
+        // The engine also calls back, with no value, from inside the page's destructor, when the
+        // object is no longer a WebPage: the guard must not be read then.
+        if (value.isValid() && self && page)
             self->noteAnswer(page);
-    });
+    };
+    page->runJavaScript(QStringLiteral("1"), QWebEngineScript::ApplicationWorld, answered);
     QTimer::singleShot(m_context.timings.pageScriptLimit, this, [this, tab, page, look] {
         if (look->answered || !page || m_watch[std::size_t(tab)].silentPage != page || tabOf(page) != tab)
             return;
