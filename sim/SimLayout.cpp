@@ -18,9 +18,20 @@ QString SimLayout::render(const Page &page)
         + page.head
         + u"</head>\n<body"_s
         + (page.bodyClass.isEmpty() ? QString() : u" class=\""_s + page.bodyClass + u'"') + u">\n"_s;
+    const bool pageForm = !page.pageFormAction.isEmpty();
+    if (pageForm)
+        html += u"<form id=\"form1\" method=\"post\" action=\""_s + escape(page.pageFormAction) + u"\">\n"_s;
     if (page.navigation) {
+        // The site search of the header: a form of its own, or a part of the page's one form.
+        const QString search = u"<input type=\"text\" id=\"txtKeyword\" name=\"txtKeyword\" "
+                               "placeholder=\"站内搜索\"><input type=\"submit\" id=\"btnSearch\" "
+                               "name=\"btnSearch\" value=\"搜索\">"_s;
         html += u"<div class=\"topbar\"><div class=\"logo\"><span class=\"mark\">V</span>Varnelle"
-                "<small>网络培训学院 · 继续教育在线学习平台</small></div><div class=\"user\">"_s;
+                "<small>网络培训学院 · 继续教育在线学习平台</small></div>"_s
+            + (pageForm ? u"<div class=\"search\">"_s + search + u"</div>"_s
+                        : u"<form class=\"search\" method=\"get\" action=\"/Search.aspx\">"_s + search
+                            + u"</form>"_s)
+            + u"<div class=\"user\">"_s;
         if (page.userName.isEmpty())
             html += u"<a href=\"/Space/Login.aspx\">学员登录</a>"_s;
         else
@@ -35,6 +46,8 @@ QString SimLayout::render(const Page &page)
         html += u"\n<div class=\"footer\">主办单位：Varnelle 网络培训学院 &nbsp; 技术支持热线：400-000-0000"
                 "<br>建议使用 1366×768 以上分辨率浏览本站</div>"_s;
     }
+    if (pageForm)
+        html += u"\n</form>"_s;
     html += u"\n</body>\n</html>\n"_s;
     return html;
 }

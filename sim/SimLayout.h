@@ -14,6 +14,9 @@ public:
         bool navigation = true;
         QString bodyClass;
         QString head;          // extra elements for <head>
+        // When set, the whole body is one form posting here (as on many platforms built from
+        // server-side forms); the page's own parts then hold no <form> of their own.
+        QString pageFormAction;
     };
 
     static QString render(const Page &page);

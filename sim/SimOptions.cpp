@@ -42,6 +42,7 @@ constexpr OptionInfo kOptions[] = {
     {"lectures-reversed", nullptr, "Fault: a course page lists its lectures last first (its first lecture link is the last lecture)."},
     {"missing-login-input", "ID", "Fault: the login page lacks this element: tbx_UserID, tbx_UserName, tbx_Password or btn_Login."},
     {"login-captcha", nullptr, "Fault: the login page shows a captcha image (imgCaptcha) and asks for its code in one more field (tbx_Code); a login without the right code is refused."},
+    {"login-page-form", nullptr, "Layout: the login page is one form over the whole page, the header's site search box (txtKeyword, btnSearch) inside it, as on platforms built from server-side forms; by default the login box is a form of its own beside the header's search form."},
     {"missing-player-element", "ID", "Fault: the course player lacks this element: btnSavePos, btnClose or hyNextWareLink (the control is still there for a person, without its id)."},
     {"player-without-frame", nullptr, "Fault: the course player has no frames; the study time (LenInfoDiv) and the courseware are part of the player's own page."},
     {"len-info-hold", "SECONDS", "Fault: LenInfoDiv keeps its not-ready text for this many simulated seconds after the player opened; no study time counts meanwhile. 0 = off (default)."},
@@ -210,6 +211,8 @@ bool SimOptions::set(const QString &name, const QString &value, QString *error)
             return fail(u"expected one of "_s + ids.join(u", "_s));
     } else if (name == "login-captcha"_L1) {
         ok = readFlag(value, &loginCaptcha);
+    } else if (name == "login-page-form"_L1) {
+        ok = readFlag(value, &loginPageForm);
     } else if (name == "missing-player-element"_L1) {
         static const QStringList ids = {u"btnSavePos"_s, u"btnClose"_s, u"hyNextWareLink"_s};
         ok = value.isEmpty() || ids.contains(value);

@@ -39,6 +39,9 @@ struct SimOptions {
     bool lecturesReversed = false;     // a course page lists its lectures last first
     QString missingLoginInput;    // id of the login form element left out
     bool loginCaptcha = false;    // the login page asks for the code of a captcha image
+    // The login page is one form over the whole page, the header's site search inside it, as
+    // pages made of server-side forms are; otherwise the login box is a form of its own.
+    bool loginPageForm = false;
     QString missingPlayerElement; // id of the player's button or link left out
     bool playerWithoutFrame = false; // the player shows its study time and courseware inline
     double lenInfoHoldSeconds = 0;   // LenInfoDiv shows its not-ready text this long after opening

@@ -45,7 +45,7 @@ QString SimPortalPages::home(const QString &userName)
 
 QString SimPortalPages::login(const QString &error, const QString &notice,
                               const QString &missingInput, const QString &typedId,
-                              const QString &typedName, const QString &captchaToken)
+                              const QString &typedName, const QString &captchaToken, bool pageForm)
 {
     auto field = [&](const QString &id, const QString &label, const QString &type,
                      const QString &value, const QString &hint) -> QString {
@@ -79,17 +79,31 @@ QString SimPortalPages::login(const QString &error, const QString &notice,
     SimLayout::Page page;
     page.title = u"学员登录"_s;
     page.bodyClass = u"login-page"_s;
+    if (pageForm)
+        page.pageFormAction = u"/Space/Login.aspx"_s;
     page.body = u"<div class=\"main\"><div class=\"login-wrap\"><div class=\"login-intro\"><h1>学员登录</h1>"
                 "<p>欢迎参加专业技术人员继续教育网络培训。</p><p>请输入您的身份证号、姓名和密码登录学习平台。"
                 "初始密码请向所在单位培训管理员索取。</p>"_s
         + notices()
-        + u"</div><form class=\"login-box\" method=\"post\" action=\"/Space/Login.aspx\" id=\"form1\">"
-          "<h3>学员登录</h3>"_s
+        + (pageForm ? u"</div><div class=\"login-box\">"_s
+                    : u"</div><form class=\"login-box\" method=\"post\" action=\"/Space/Login.aspx\" id=\"loginForm\">"_s)
+        + u"<h3>学员登录</h3>"_s
         + messages + field(u"tbx_UserID"_s, u"身份证号"_s, u"text"_s, typedId, u"请输入18位身份证号"_s)
         + field(u"tbx_UserName"_s, u"姓　　名"_s, u"text"_s, typedName, u"请输入真实姓名"_s)
         + field(u"tbx_Password"_s, u"密　　码"_s, u"password"_s, QString(), u"请输入密码"_s)
         + captcha + u"<div class=\"actions\">"_s + button
-        + u"</div><p class=\"muted\">忘记密码？请联系单位培训管理员。</p></form></div></div>"_s;
+        + u"</div><p class=\"muted\">忘记密码？请联系单位培训管理员。</p>"_s
+        + (pageForm ? u"</div>"_s : u"</form>"_s) + u"</div></div>"_s;
+    return SimLayout::render(page);
+}
+
+QString SimPortalPages::search(const QString &keyword, const QString &userName)
+{
+    SimLayout::Page page;
+    page.title = u"站内搜索"_s;
+    page.userName = userName;
+    page.body = u"<div class=\"main\"><div class=\"panel\"><h2>站内搜索</h2><div class=\"body\"><p>没有找到与“"_s
+        + SimLayout::escape(keyword) + u"”有关的内容。</p></div></div></div>"_s;
     return SimLayout::render(page);
 }
 

@@ -11,10 +11,13 @@ class SimPortalPages
 public:
     static QString home(const QString &userName);
     // missingInput: id of a form element to leave out (the broken-login-page fault);
-    // captchaToken: the captcha the form asks for, none when empty.
+    // captchaToken: the captcha the form asks for, none when empty; pageForm: the whole page is
+    // one form, the header's search inside it.
     static QString login(const QString &error, const QString &notice, const QString &missingInput,
                          const QString &typedId, const QString &typedName,
-                         const QString &captchaToken = QString());
+                         const QString &captchaToken = QString(), bool pageForm = false);
+    // The answer of the header's site search: the platform finds nothing.
+    static QString search(const QString &keyword, const QString &userName);
     static QString studentSpace(const SimStudent &student, bool finishedAsPercent);
     static QString learningSpace(const SimStudent &student);
 };

@@ -9,6 +9,7 @@
 #include "SimStudyTracker.h"
 
 #include <QFile>
+#include <QUrlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -131,6 +132,12 @@ SimResponse SimSite::handle(const SimRequest &request)
         response.headers.append({QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store")});
         return response;
     }
+    if (path == "/search.aspx"_L1) {
+        SimSessionStore::Lookup result;
+        const int s = m_sessions.lookup(request.cookies.value(kCookie), &result);
+        return SimResponse::html(SimPortalPages::search(
+            request.arg(u"txtKeyword"_s), s >= 0 ? m_tracker.students()[s].account.name : QString()));
+    }
     if (path == "/space/logout.aspx"_L1)
         return logout(request);
     if (path == "/study/heartbeat.aspx"_L1 || path == "/study/savepos.aspx"_L1
@@ -153,6 +160,12 @@ SimResponse SimSite::login(const SimRequest &request)
         if (m_sessions.lookup(request.cookies.value(kCookie), &result) >= 0)
             return SimResponse::redirect(u"/Space/Default.aspx"_s);
         return loginPage(QString(), notice, QString(), QString());
+    }
+    // On a page that is one form, the header's search button posts that form here too.
+    if (request.form.contains(u"btnSearch"_s)) {
+        QUrlQuery query;
+        query.addQueryItem(u"txtKeyword"_s, request.form.value(u"txtKeyword"_s));
+        return SimResponse::redirect(u"/Search.aspx?"_s + query.toString(QUrl::FullyEncoded));
     }
     const QString id = request.form.value(u"tbx_UserID"_s);
     const QString name = request.form.value(u"tbx_UserName"_s);
@@ -182,7 +195,8 @@ SimResponse SimSite::loginPage(const QString &error, const QString &notice, cons
 {
     const QString captcha = m_options.loginCaptcha ? m_captchas.issue() : QString();
     SimResponse response = SimResponse::html(
-        SimPortalPages::login(error, notice, m_options.missingLoginInput, typedId, typedName, captcha));
+        SimPortalPages::login(error, notice, m_options.missingLoginInput, typedId, typedName, captcha,
+                              m_options.loginPageForm));
     // A page from the cache would show a code that is used up.
     if (!captcha.isEmpty())
         response.headers.append({QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store")});

@@ -21,6 +21,7 @@
 namespace {
 
 const QString kStoreFailed = QStringLiteral("连接数据库出错!");
+const QString kRetypePassword = QStringLiteral("密码无法读出，请重新输入密码");
 
 // Controls carry their names, so that tests and the window system find them.
 template<typename Control> Control *named(Control *control, const char *name)
@@ -234,10 +235,13 @@ void Tfrm_xygl::xg_ccxyChange()
         // name, so it cannot write anything anywhere with what the fields still hold.
         return;
     case Tdm_Dbase::ReadOutcome::PasswordUnreadable:
-        // Stored under a key this user does not have: everything but the password is shown, and
-        // the password field is left empty rather than showing the stored form.
+        // Stored under a key this user does not have (the database came from another account or
+        // machine, or the key was deleted): everything but the password is shown, and the password
+        // field is left empty, saying so, rather than showing the stored form. Nothing failed in
+        // the store, so no box stands between the person and typing the password again.
         showOnChangePage(student);
-        MessageBoxes::error(this, kStoreFailed);
+        m_unreadablePassword = student.name;
+        xg_pass->setPlaceholderText(kRetypePassword);
         return;
     case Tdm_Dbase::ReadOutcome::StoreFailed:
         // The fields may hold the student picked before; "修改" would write them over this one.
@@ -249,6 +253,8 @@ void Tfrm_xygl::xg_ccxyChange()
 
 void Tfrm_xygl::showOnChangePage(const StudentRecord &student)
 {
+    m_unreadablePassword.clear();
+    xg_pass->setPlaceholderText(QString());
     xg_name->setText(student.name);
     xg_url->setText(student.loginUrl);
     xg_user->setText(student.account);
@@ -258,6 +264,8 @@ void Tfrm_xygl::showOnChangePage(const StudentRecord &student)
 
 void Tfrm_xygl::emptyChangePage()
 {
+    m_unreadablePassword.clear();
+    xg_pass->setPlaceholderText(QString());
     xg_name->clear();
     xg_url->clear();
     xg_user->clear();
@@ -326,8 +334,14 @@ void Tfrm_xygl::xgClick()
         trimControl(xg_user->text()), trimControl(xg_pass->text()), xg_time->minutes()};
     if (!requiredFieldsGiven(student, xg_name, xg_url, xg_user))
         return;
+    // A password that could not be read and was not typed again stays as it is stored: an empty
+    // field must not wipe it (the key may come back), nor make a key for nothing.
+    const bool keepPassword
+        = student.password.isEmpty() && !m_unreadablePassword.isEmpty() && m_unreadablePassword == oldName;
     // The key on the name refuses a name another row has; any failure of the update reads the same.
-    if (!m_database.updateStudent(oldName, student)) {
+    const bool updated = keepPassword ? m_database.updateStudentKeepingPassword(oldName, student)
+                                      : m_database.updateStudent(oldName, student);
+    if (!updated) {
         MessageBoxes::error(this,
             QStringLiteral("学员：") + student.name
                 + QStringLiteral(" 在系统中已存在，修改学员失败。换个其它学员姓名试试。"));

@@ -102,4 +102,7 @@ private:
     void emptyChangePage();
 
     Tdm_Dbase &m_database;
+    // The student on the change page whose stored password this user's key cannot open; empty
+    // when the change page shows a password as stored, or nothing.
+    QString m_unreadablePassword;
 };

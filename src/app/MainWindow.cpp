@@ -200,7 +200,19 @@ WebView *Tfrm_main::makeTabPage()
     // has finished the task that reported the load, not inside it.
     connect(view, &WebView::documentComplete, this, &Tfrm_main::webDocumentComplete, Qt::QueuedConnection);
     connect(page, &QWebEnginePage::windowCloseRequested, this, [this, page] { pageCloseRequested(page); });
+    // Each tab's caption follows its own page, also while the other tab is in front: a page that
+    // the platform sends elsewhere behind the player (its login page after the session ended)
+    // must not keep the caption of the page it left.
+    connect(page, &QWebEnginePage::titleChanged, this, [this, view] { followTitle(view); });
     return view;
+}
+
+void Tfrm_main::followTitle(WebView *view)
+{
+    for (int i = 0; i < pageCount(); ++i) {
+        if (tabView(i) == view)
+            m_ui.pgc1->setTabText(i, dealTitle(view->locationName()));
+    }
 }
 
 void Tfrm_main::removePage(int index)

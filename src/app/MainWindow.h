@@ -132,6 +132,8 @@ protected:
 
 private:
     WebView *makeTabPage();
+    // Caption of the tab that holds view := its page's title, shortened.
+    void followTitle(WebView *view);
     void removePage(int index);
     void placeCloseButton();
     void pageCloseRequested(WebPage *page);

@@ -209,12 +209,12 @@ QString PageAccess::BodyText(const PageDocument &doc) const
     return run(doc.m_page, doc.m_generation, PageScripts::bodyText(address(doc))).value.toString();
 }
 
-QList<PageInput> PageAccess::FillableInputs(const PageDocument &doc) const
+QList<PageInput> PageAccess::LoginFormInputs(const PageDocument &doc, const QStringList &keys) const
 {
     checkUsable(doc);
     QList<PageInput> inputs;
     const QVariantList found
-        = run(doc.m_page, doc.m_generation, PageScripts::fillableInputs(address(doc))).value.toList();
+        = run(doc.m_page, doc.m_generation, PageScripts::loginFormInputs(address(doc), keys)).value.toList();
     for (const QVariant &entry : found) {
         const QVariantList parts = entry.toList();
         if (parts.size() != 3)

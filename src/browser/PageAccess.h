@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -59,10 +60,13 @@ public:
     // dispatches "input" and "change" events, as typing would.
     void SetInputValue(const PageElementRef &el, const QString &text) const;
 
-    // The fields of the document a person would have to fill in: rendered, enabled, writable
-    // inputs, text areas and lists, in document order. Hidden fields, buttons, check boxes and
-    // radio buttons are not among them.
-    QList<PageInput> FillableInputs(const PageDocument &doc) const;
+    // The fields a person would have to fill in on the document's login form: rendered, enabled,
+    // writable inputs, text areas and lists, in document order; hidden fields, buttons, check
+    // boxes and radio buttons are not among them. The form is the one that holds the document's
+    // password field, unless it holds more than the login (a page that is one form all over):
+    // then it is the smallest element around the elements keys name (by id or name) and every
+    // password field of that form. Empty when the document has no password field to fill in.
+    QList<PageInput> LoginFormInputs(const PageDocument &doc, const QStringList &keys) const;
 
     // body.innerText, untrimmed; PageError when the document has no body.
     QString BodyText(const PageDocument &doc) const;

@@ -137,6 +137,50 @@ const char preludeSource[] = R"JS(
     return tb && tb.rows ? tb : null;
   }
 
+  // Controls a person does not type into: buttons, boxes to tick, and what the page keeps to
+  // itself.
+  const NOT_TYPED = new Set(['hidden', 'submit', 'button', 'image', 'reset', 'checkbox', 'radio']);
+  // What leads somewhere else: links and buttons.
+  const ACTIONS = 'a[href], area[href], button, input[type=submit], input[type=button], input[type=image], input[type=reset]';
+
+  function typeOf(el) {
+    return el.localName === 'input' ? String(el.type || 'text').toLowerCase() : el.localName;
+  }
+
+  function isRendered(el) {
+    const view = el.ownerDocument.defaultView;
+    const style = view ? view.getComputedStyle(el) : null;
+    return el.getClientRects().length > 0 && (!style || style.visibility === 'visible');
+  }
+
+  // The fields a person fills in, in document order. Disabled, read-only and unrendered fields
+  // need nothing from the person.
+  function fillableInputs(d) {
+    const found = [];
+    for (const el of d.querySelectorAll('input, textarea, select')) {
+      if (el.namespaceURI !== XHTML || NOT_TYPED.has(typeOf(el)) || el.disabled || el.readOnly)
+        continue;
+      if (isRendered(el))
+        found.push(el);
+    }
+    return found;
+  }
+
+  // By id or by name, whichever comes first in the document.
+  function lookUp(d, name) {
+    const byId = d.getElementById(name);
+    const byName = d.getElementsByName(name)[0] || null;
+    // 4: byId follows byName in document order.
+    return byName && (!byId || (byName.compareDocumentPosition(byId) & 4)) ? byName : byId;
+  }
+
+  function commonAncestor(elements) {
+    let common = elements[0];
+    while (common && !elements.every((el) => common.contains(el)))
+      common = common.parentElement;
+    return common || elements[0].ownerDocument.documentElement;
+  }
+
   const ops = {
     tabDocument() {
       if (!isHtml(document))
@@ -165,10 +209,7 @@ const char preludeSource[] = R"JS(
       const r = resolveDocument(a);
       if (name === '')
         return NONE;
-      const byId = r.doc.getElementById(name);
-      const byName = r.doc.getElementsByName(name)[0] || null;
-      // 4: byId follows byName in document order.
-      const el = byName && (!byId || (byName.compareDocumentPosition(byId) & 4)) ? byName : byId;
+      const el = lookUp(r.doc, name);
       return el ? register(r, el) : NONE;
     },
     elementText(a) {
@@ -206,25 +247,29 @@ const char preludeSource[] = R"JS(
         fail('the document has no body');
       return d.body.innerText;
     },
-    fillableInputs(a) {
+    loginFormInputs(a, keys) {
       const d = resolveDocument(a).doc;
-      // Controls a person does not type into: buttons, boxes to tick, and what the page keeps to
-      // itself. Disabled, read-only and unrendered fields need nothing from the person either.
-      const notTyped = new Set(['hidden', 'submit', 'button', 'image', 'reset', 'checkbox', 'radio']);
-      const found = [];
-      for (const el of d.querySelectorAll('input, textarea, select')) {
-        if (el.namespaceURI !== XHTML)
-          continue;
-        const type = el.localName === 'input' ? String(el.type || 'text').toLowerCase() : el.localName;
-        if (notTyped.has(type) || el.disabled || el.readOnly)
-          continue;
-        const view = d.defaultView;
-        const style = view ? view.getComputedStyle(el) : null;
-        if (!el.getClientRects().length || (style && style.visibility !== 'visible'))
-          continue;
-        found.push([el.id || '', el.getAttribute('name') || '', type]);
-      }
-      return found;
+      const fillable = fillableInputs(d);
+      const passwords = fillable.filter((el) => el.type === 'password');
+      if (!passwords.length)
+        return [];
+      // The elements the login addresses, found as element() finds them, and the password field the
+      // form is judged by: the login's own one when a person can type into it.
+      const members = keys.map((key) => lookUp(d, key)).filter((el) => el);
+      const anchor = passwords.find((el) => members.includes(el)) || passwords[0];
+      const form = anchor.form || anchor.closest('form');
+      const inForm = (el) => !form || form.contains(el);
+      // The login area: the smallest element that holds the login's elements and every password
+      // field of the form, so that a second password field ("confirm") counts wherever it sits.
+      const area = commonAncestor([anchor].concat(members, passwords.filter(inForm)));
+      // The form is the login form when it holds no more than the login: many platforms make the
+      // whole page one form, and then its search box, language list or newsletter field is not the
+      // login's business. Such a form shows itself by links and buttons outside the login area.
+      const pageWide = !form || !form.contains(area)
+        || Array.from(form.querySelectorAll(ACTIONS)).some((el) => !area.contains(el) && isRendered(el));
+      const scope = pageWide ? area : form;
+      return fillable.filter((el) => scope.contains(el))
+        .map((el) => [el.id || '', el.getAttribute('name') || '', typeOf(el)]);
     },
     linkCount(a) { return resolveDocument(a).doc.links.length; },
     linkAt(a, k) {
@@ -332,9 +377,9 @@ QString PageScripts::bodyText(const QJsonArray &document)
     return call("bodyText", QJsonArray{QJsonValue(document)});
 }
 
-QString PageScripts::fillableInputs(const QJsonArray &document)
+QString PageScripts::loginFormInputs(const QJsonArray &document, const QStringList &keys)
 {
-    return call("fillableInputs", QJsonArray {QJsonValue(document)});
+    return call("loginFormInputs", {document, QJsonArray::fromStringList(keys)});
 }
 
 QString PageScripts::linkCount(const QJsonArray &document)

@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QString>
+#include <QStringList>
 
 // Every script the page-access layer runs in a page, in one place. The page side is a prelude that
 // defines one dispatcher function in the application world of the page (page scripts cannot see
@@ -37,8 +38,9 @@ public:
     static QString setInputValue(const QJsonArray &element, const QString &text);
 
     static QString bodyText(const QJsonArray &document);
-    // [id, name, type] of every field a person would have to fill in, in document order.
-    static QString fillableInputs(const QJsonArray &document);
+    // [id, name, type] of every field a person would have to fill in on the form of the page's
+    // password field, in document order; keys name the login's own elements (by id or name).
+    static QString loginFormInputs(const QJsonArray &document, const QStringList &keys);
     static QString linkCount(const QJsonArray &document);
     static QString linkAt(const QJsonArray &document, int k);
 

@@ -11,6 +11,7 @@ namespace {
 
 const QStringList kFormFields
     = {QStringLiteral("tbx_UserID"), QStringLiteral("tbx_UserName"), QStringLiteral("tbx_Password")};
+const QString kButton = QStringLiteral("btn_Login");
 
 } // namespace
 
@@ -43,8 +44,8 @@ LoginPageCheck::Kind LoginPageCheck::onTabPage0(const PageAccess &pages)
         const PageDocument document = pages.TabDocument(0);
         if (document.isNull())
             return;
-        const QList<PageInput> fillable = pages.FillableInputs(document);
-        const bool hasButton = !pages.PageElement(document, QStringLiteral("btn_Login")).isNull();
+        const QList<PageInput> fillable = pages.LoginFormInputs(document, kFormFields + QStringList {kButton});
+        const bool hasButton = !pages.PageElement(document, kButton).isNull();
         kind = classify(fillable, hasButton);
     });
     return kind;

@@ -8,8 +8,9 @@ class PageAccess;
 
 // Tells from tab page 0 whether the platform shows its login page, and whether the program can
 // fill it. A login page is any page with a password field. The program knows it when it has
-// tbx_UserID, tbx_UserName, tbx_Password and btn_Login and asks the person for nothing else: a
-// captcha or any further field makes it a form the program must not fill on a guess.
+// tbx_UserID, tbx_UserName, tbx_Password and btn_Login and its login form asks the person for
+// nothing else: a captcha or any further field there makes it a form the program must not fill on
+// a guess. Fields elsewhere on the page (a site search in the header) are not the login's.
 class LoginPageCheck
 {
 public:

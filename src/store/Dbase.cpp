@@ -324,6 +324,20 @@ bool Tdm_Dbase::updateStudent(const QString &oldName, const StudentRecord &stude
     }) && flushLog();
 }
 
+bool Tdm_Dbase::updateStudentKeepingPassword(const QString &oldName, const StudentRecord &student)
+{
+    return inWriteTransaction([&](QSqlQuery &query) {
+        query.prepare(QStringLiteral("UPDATE xy SET \"学员姓名\" = ?, \"学习网址\" = ?, \"学员帐号\" = ?, "
+                                     "\"每科学习时间\" = ? WHERE \"学员姓名\" = ?"));
+        query.addBindValue(student.name);
+        query.addBindValue(student.loginUrl);
+        query.addBindValue(student.account);
+        query.addBindValue(student.minutesPerCourse);
+        query.addBindValue(oldName);
+        return query.exec() && query.numRowsAffected() == 1;
+    }) && flushLog();
+}
+
 bool Tdm_Dbase::deleteStudent(const QString &name)
 {
     return inWriteTransaction([&](QSqlQuery &query) {

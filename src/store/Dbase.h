@@ -65,6 +65,9 @@ public:
     // Sets all five columns of the row with oldName; false when the new name is taken by another
     // row or no row has oldName.
     bool updateStudent(const QString &oldName, const StudentRecord &student);
+    // As updateStudent, but the stored password stays as it is and student.password is not used:
+    // for a student whose password this user's key cannot open and nobody typed again. Needs no key.
+    bool updateStudentKeepingPassword(const QString &oldName, const StudentRecord &student);
     bool deleteStudent(const QString &name);
 
 private:

@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void oddInputStoredVerbatim();
     void passwordOnlyProtectedOnDisk();
     void unreadablePasswordShowsNoStaleData();
+    void keyFileMissing();
     void studentGoneMeanwhile();
     void storeFailureOnShow();
     void reusedBetweenShowings();
@@ -63,6 +65,7 @@ namespace {
 const QString kAdded = QStringLiteral("添加学员成功!");
 const QString kChanged = QStringLiteral("修改学员成功!");
 const QString kStoreFailed = QStringLiteral("连接数据库出错!");
+const QString kRetypePassword = QStringLiteral("密码无法读出，请重新输入密码");
 const QString kLoginUrl = QStringLiteral("http://www.varnelle.cn/Space/Login.aspx");
 
 QString takenOnChange(const QString &name)
@@ -601,12 +604,13 @@ void TestStudentDialog::unreadablePasswordShowsNoStaleData()
     QCOMPARE(changeFields(d),
         QStringList(
             {QStringLiteral("张三"), kLoginUrl, student(QStringLiteral("张三")).account, QStringLiteral("mine")}));
+    QVERIFY(d.xg_pass->placeholderText().isEmpty());
     MessageBoxes::clearTestState();
-    MessageBoxes::setNextAnswer(QMessageBox::Ok);
     pick(d, QStringLiteral("李四"));
-    QCOMPARE(boxes(), QList<Box>({{MessageBoxes::Kind::Error, kStoreFailed}}));
+    QCOMPARE(boxes(), QList<Box>());
     QCOMPARE(changeFields(d),
         QStringList({QStringLiteral("李四"), QStringLiteral("http://lisi/"), QStringLiteral("999"), QString()}));
+    QCOMPARE(d.xg_pass->placeholderText(), kRetypePassword);
     QCOMPARE(d.xg_time->value(), 45);
 
     // Saved with a new password typed in, the row is this user's again.
@@ -618,6 +622,58 @@ void TestStudentDialog::unreadablePasswordShowsNoStaleData()
     QCOMPARE(read.password, QStringLiteral("new"));
     QVERIFY(m_db->readStudent(QStringLiteral("张三"), read));
     QCOMPARE(read.password, QStringLiteral("mine"));
+}
+
+// The database moved to another account, or the key deleted: the program starts without a key.
+// The dialog opens without a box and shows every student; the passwords read as empty, each saying
+// it must be typed again. Showing, picking and saving a change without a password make no key and
+// keep the stored password; saving a typed password makes the key.
+void TestStudentDialog::keyFileMissing()
+{
+    QVERIFY(m_db->insertStudent(student(QStringLiteral("张三"), QStringLiteral("pw-a"))));
+    QVERIFY(m_db->insertStudent(student(QStringLiteral("李四"), QStringLiteral("pw-b"), 45)));
+    const QString keyFile = m_vault->keyFilePath();
+    QVERIFY(QFile::remove(keyFile));
+    const QStringList storedBefore = rawStudents(*m_folder);
+    m_db.reset();
+    m_vault = std::make_unique<PasswordVault>(m_folder->keyFolder());
+    m_db = std::make_unique<Tdm_Dbase>(m_folder->path(), *m_vault);
+
+    Tfrm_xygl d(*m_db, m_settings);
+    d.show();
+    QCOMPARE(boxes(), QList<Box>());
+    QCOMPARE(items(d.xg_ccxy), QStringList({QStringLiteral("张三"), QStringLiteral("李四")}));
+    QCOMPARE(items(d.sc_ccxy), items(d.xg_ccxy));
+    QCOMPARE(changeFields(d),
+        QStringList({QStringLiteral("张三"), kLoginUrl, student(QStringLiteral("张三")).account, QString()}));
+    QCOMPARE(d.xg_pass->placeholderText(), kRetypePassword);
+    pick(d, QStringLiteral("李四"));
+    QCOMPARE(boxes(), QList<Box>());
+    QCOMPARE(d.xg_time->value(), 45);
+    QVERIFY(!QFile::exists(keyFile));
+
+    // A new address, the password left empty: saved, the stored password untouched, still no key.
+    d.xg_url->setText(QStringLiteral("http://www.varnelle.cn/Space/Login2.aspx"));
+    press(d.xg);
+    QCOMPARE(boxes(), QList<Box>({{MessageBoxes::Kind::Information, kChanged}}));
+    QVERIFY(!QFile::exists(keyFile));
+    const QStringList storedAfter = rawStudents(*m_folder);
+    QCOMPARE(storedAfter.at(0), storedBefore.at(0));
+    QCOMPARE(storedAfter.at(1).section(QLatin1Char('|'), 3, 3), storedBefore.at(1).section(QLatin1Char('|'), 3, 3));
+    QVERIFY(storedAfter.at(1).contains(QStringLiteral("Login2.aspx")));
+
+    // The first student with the password typed again: the key is made, and that password reads.
+    QCOMPARE(d.xg_ccxy->currentText(), QStringLiteral("张三"));
+    d.xg_pass->setText(QStringLiteral("pw-new"));
+    press(d.xg);
+    QCOMPARE(boxes(), QList<Box>({{MessageBoxes::Kind::Information, kChanged}}));
+    QVERIFY(QFile::exists(keyFile));
+    StudentRecord read;
+    QVERIFY(m_db->readStudent(QStringLiteral("张三"), read));
+    QCOMPARE(read.password, QStringLiteral("pw-new"));
+    Tdm_Dbase::ReadOutcome outcome = Tdm_Dbase::ReadOutcome::Read;
+    QVERIFY(!m_db->readStudent(QStringLiteral("李四"), read, &outcome));
+    QCOMPARE(outcome, Tdm_Dbase::ReadOutcome::PasswordUnreadable);
 }
 
 void TestStudentDialog::studentGoneMeanwhile()
@@ -702,6 +758,18 @@ void TestStudentDialog::screenshots()
         const QString file = folder + QStringLiteral("/xygl-%1.png").arg(QLatin1String(names[page]));
         QVERIFY(d.grab().save(file));
     }
+
+    // A student whose password was stored under another account's key.
+    PasswordVault other(m_folder->path() + QStringLiteral("other-keys"));
+    const auto foreign = other.protect(QStringLiteral("theirs"));
+    QVERIFY(foreign);
+    QVERIFY(m_folder->execRaw(QStringLiteral("INSERT INTO xy VALUES ('赵六', '%1', '110101199001015678', '%2', 600)")
+                                  .arg(kLoginUrl, *foreign)));
+    d.hide();
+    d.show();
+    d.PageControl1->setCurrentIndex(1);
+    pick(d, QStringLiteral("赵六"));
+    QVERIFY(d.grab().save(folder + QStringLiteral("/xygl-change-unreadable.png")));
 }
 
 VARNELLE_WINDOW_TEST_MAIN(TestStudentDialog)

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void closingSecondTab_data();
     void closingSecondTab();
     void documentCompleteFollowsActiveTab();
+    void backTabCaptionFollowsRedirects();
     void closeRequestOfActivePageIsIgnored();
     void pageInBackgroundStaysVisible();
     void removedPageGoesBeforeTheProfile();
@@ -76,6 +77,12 @@ void TestTabs::initTestCase()
     m_pages.set(QStringLiteral("/opener.html"),
                 pageWithOpener(QStringLiteral("选课中心"), m_pages.url(QStringLiteral("/player.html"))));
     m_pages.set(QStringLiteral("/notes.txt"), QStringLiteral("纯文本"), QByteArrayLiteral("text/plain; charset=utf-8"));
+    // The course list after the session ended: the platform answers with a redirect to its login
+    // page, whose script sends the browser on once more.
+    m_pages.redirect(QStringLiteral("/list.html"), QStringLiteral("/timeout.html"));
+    m_pages.set(QStringLiteral("/timeout.html"),
+        QStringLiteral("<title>登录超时</title><script>location.replace('/login.html')</script>"));
+    m_pages.set(QStringLiteral("/login.html"), QStringLiteral("<title>学员登录 - Varnelle 网络培训学院</title>"));
     m_pages.set(QStringLiteral("/reopener.html"),
                 pageWithOpener(QStringLiteral("播放页"), m_pages.url(QStringLiteral("/player2.html"))));
 }
@@ -89,7 +96,7 @@ void TestTabs::init()
     first->load(m_pages.url(QStringLiteral("/opener.html")));
     QVERIFY(waitForPage(first, m_pages.url(QStringLiteral("/opener.html"))));
     QTRY_COMPARE(m_f->window->ui().pgc1->tabText(0), QStringLiteral("选课中心"));
-    QVERIFY(m_f->window->navigationDone());
+    QTRY_VERIFY(m_f->window->navigationDone());
 }
 
 void TestTabs::cleanup()
@@ -102,7 +109,12 @@ bool TestTabs::openSecondTab()
     clickOpener(m_f->window->tabView(0));
     if (!QTest::qWaitFor([&] { return m_f->window->pageCount() == 2; }, 10000))
         return false;
-    return waitForPage(m_f->window->tabView(1), m_pages.url(QStringLiteral("/player.html")));
+    if (!waitForPage(m_f->window->tabView(1), m_pages.url(QStringLiteral("/player.html"))))
+        return false;
+    // The caption follows the title as it comes; the window has handled the finished page once the
+    // address bar shows it.
+    const QString player = m_pages.url(QStringLiteral("/player.html")).toString();
+    return QTest::qWaitFor([&] { return m_f->window->ui().lbledit_url->text() == player; }, 10000);
 }
 
 void TestTabs::newWindowFromFirstTab()
@@ -114,7 +126,7 @@ void TestTabs::newWindowFromFirstTab()
     QVERIFY(!w.ui().closexx->isHidden());
     QCOMPARE(w.ui().closexx->pos(), QPoint(460, w.ui().pgc1->y()));
     QTRY_COMPARE(w.ui().pgc1->tabText(1), QStringLiteral("课程播放"));
-    QCOMPARE(w.ui().lbledit_url->text(), m_pages.url(QStringLiteral("/player.html")).toString());
+    QTRY_COMPARE(w.ui().lbledit_url->text(), m_pages.url(QStringLiteral("/player.html")).toString());
     // Both tabs share one profile: the player sees the session of the selection page.
     QCOMPARE(w.tabView(1)->page()->profile(), w.tabView(0)->page()->profile());
 }
@@ -211,7 +223,8 @@ void TestTabs::documentCompleteFollowsActiveTab()
     QTRY_VERIFY(w.navigationDone());
     QCOMPARE(w.ui().pgc1->tabText(1), QStringLiteral("课程播放"));
     QCOMPARE(w.ui().lbledit_url->text(), m_pages.url(QStringLiteral("/player.html")).toString());
-    QCOMPARE(w.ui().pgc1->tabText(0), QStringLiteral("选课中心")); // untouched while in the back
+    // Tab 0's caption follows its own page, also in the back.
+    QTRY_COMPARE(w.ui().pgc1->tabText(0), QStringLiteral("播放页"));
 
     // The user picks tab 0: the address bar follows.
     w.ui().pgc1->setCurrentIndex(0);
@@ -225,6 +238,24 @@ void TestTabs::documentCompleteFollowsActiveTab()
     QVERIFY(handled.count() > 0 || handled.wait(10000));
     QVERIFY(!w.navigationDone());
     QCOMPARE(w.ui().lbledit_url->text(), m_pages.url(QStringLiteral("/reopener.html")).toString());
+}
+
+void TestTabs::backTabCaptionFollowsRedirects()
+{
+    Tfrm_main &w = *m_f->window;
+    QVERIFY(openSecondTab());
+    QTRY_COMPARE(w.ui().pgc1->tabText(1), QStringLiteral("课程播放"));
+    WebView *first = w.tabView(0);
+    first->load(m_pages.url(QStringLiteral("/list.html")));
+    QVERIFY(waitForPage(first, m_pages.url(QStringLiteral("/login.html"))));
+    QTRY_COMPARE(
+        w.ui().pgc1->tabText(0), QStringLiteral("学员登录 - Varnelle 网络培训学院").left(16) + QStringLiteral("..."));
+    QCOMPARE(w.ui().pgc1->tabText(1), QStringLiteral("课程播放"));
+    QCOMPARE(w.activePageIndex(), 1);
+
+    // A title the page sets itself, in the tab in front.
+    w.tabView(1)->page()->runJavaScript(QStringLiteral("document.title = '第二讲'"));
+    QTRY_COMPARE(w.ui().pgc1->tabText(1), QStringLiteral("第二讲"));
 }
 
 void TestTabs::closeRequestOfActivePageIsIgnored()

@@ -47,13 +47,28 @@ const QString kPasswordField = QStringLiteral("<input type=\"password\" id=\"tbx
 const QString kButton = QStringLiteral("<input type=\"submit\" id=\"btn_Login\" value=\"登 录\">");
 const QString kKnownFields = kUserId + kUserName + kPasswordField + kButton;
 
-// A login page whose form posts to action. Any typing into it shows in the span "typed".
-QString loginPage(const QString &fields, const QString &action = QStringLiteral("/space.html"))
+// A login page whose form posts to action, below header. Any typing into the page shows in the
+// span "typed".
+QString loginPage(
+    const QString &fields, const QString &action = QStringLiteral("/space.html"), const QString &header = QString())
 {
-    return QStringLiteral("<!DOCTYPE html><title>学员登录</title><form method=\"post\" action=\"%1\" "
-                          "oninput=\"document.getElementById('typed').textContent = 'typed'\">%2</form>"
-                          "<span id=\"typed\"></span>")
-        .arg(action, fields);
+    return QStringLiteral("<!DOCTYPE html><title>学员登录</title>"
+                          "<body oninput=\"document.getElementById('typed').textContent = 'typed'\">%3"
+                          "<form method=\"post\" action=\"%1\">%2</form><span id=\"typed\"></span>")
+        .arg(action, fields, header);
+}
+
+// A portal's header with its site search and links.
+const QString kSearchBox = QStringLiteral("<input id=\"txtKeyword\" name=\"txtKeyword\" placeholder=\"站内搜索\">"
+                                          "<input type=\"submit\" id=\"btnSearch\" value=\"搜索\">");
+const QString kHeaderLinks = QStringLiteral("<a href=\"/\">网站首页</a><a href=\"/list.html\">我的课程</a>");
+
+// A page that is one form all over, as server-side forms make it: the header's search and links,
+// then the login box.
+QString pageWideForm(const QString &loginBox)
+{
+    return loginPage(QStringLiteral("<div class=\"header\">%1%2</div><div class=\"login\">%3</div>")
+                         .arg(kHeaderLinks, kSearchBox, loginBox));
 }
 
 // The course run with the re-login wired in as the program wires it, over the course pages, a
@@ -209,6 +224,34 @@ void TestCourseRelogin::loginPageKinds_data()
         "<!DOCTYPE html><title>登录</title><p>请重新登录</p><input id=\"tbx_Search\">"
         "<span id=\"typed\"></span>") << true << false << false;
     QTest::newRow("no one-click login") << loginPage(kKnownFields) << false << false << false;
+
+    // What else a portal's page holds besides its login form.
+    QTest::newRow("search form in the header, apart from the login form")
+        << loginPage(kKnownFields, QStringLiteral("/space.html"),
+               QStringLiteral("<form action=\"/search.html\">%1</form>%2").arg(kSearchBox, kHeaderLinks))
+        << true << true << false;
+    QTest::newRow("search box outside any form")
+        << loginPage(kKnownFields, QStringLiteral("/space.html"), kSearchBox) << true << true << false;
+    QTest::newRow("one page-wide form with a search box") << pageWideForm(kKnownFields) << true << true << false;
+    QTest::newRow("page-wide form, fields in table rows")
+        << pageWideForm(QStringLiteral("<table><tr><td>身份证号</td><td>%1</td></tr><tr><td>姓名</td><td>%2</td></tr>"
+                                       "<tr><td>密码</td><td>%3</td></tr><tr><td colspan=\"2\">%4</td></tr></table>")
+                            .arg(kUserId, kUserName, kPasswordField, kButton))
+        << true << true << false;
+    QTest::newRow("page-wide form, a code field beside the password") << pageWideForm(kUserId + kUserName
+        + QStringLiteral("<div>%1<input id=\"txtCode\"><img alt=\"验证码\"></div>").arg(kPasswordField) + kButton)
+                                                                      << true << false << true;
+    QTest::newRow("an extra required field inside the login form, search apart")
+        << loginPage(kKnownFields + QStringLiteral("<input id=\"tbx_Unit\" required>"), QStringLiteral("/space.html"),
+               QStringLiteral("<form action=\"/search.html\">%1</form>").arg(kSearchBox))
+        << true << false << true;
+    QTest::newRow("a second password field to confirm") << loginPage(kUserId + kUserName + kPasswordField
+            + QStringLiteral("<input type=\"password\" id=\"tbx_Password2\">") + kButton,
+        QStringLiteral("/space.html"), QStringLiteral("<form action=\"/search.html\">%1</form>").arg(kSearchBox))
+                                                        << true << false << true;
+    QTest::newRow("page-wide form, a confirm field after the login button")
+        << pageWideForm(kKnownFields + QStringLiteral("<input type=\"password\" id=\"tbx_Password2\">")) << true
+        << false << true;
 }
 
 void TestCourseRelogin::loginPageKinds()

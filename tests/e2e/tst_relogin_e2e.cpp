@@ -1,8 +1,10 @@
 // Re-login end to end: the student logs in with "一键登陆", enters the learning space and starts
 // "自动换课"; then the simulated platform ends every session through its control endpoint. The
 // run's next tick finds the login page where the course table was, logs the student in again
-// with the one-click login's steps, reads the course table again and opens the course again. When
-// the platform's login page asks for a captcha as well, the program hands off and types nothing.
+// with the one-click login's steps, reads the course table again and opens the course again, which
+// then finishes. The platform's pages carry a site search box in their header, as portals do; when
+// its login page is one form over the whole page and asks for a captcha as well, the program hands
+// off and types nothing.
 
 #include "../sim/SimHttpClient.h"
 #include "StudyRunFixture.h"
@@ -162,6 +164,10 @@ void TestReloginE2e::endedSessionIsLoggedInAgain()
     const qsizetype reopening = texts.indexOf(kReopening, named);
     QVERIFY2(filling > relogin && named > filling && reopening > named, qPrintable(texts.join(QLatin1Char('|'))));
     QCOMPARE(std::count(kinds.cbegin(), kinds.cend(), RunJournal::kindText(RunJournal::Kind::Relogin)), 1);
+
+    // And the course, opened again, is studied to its end.
+    QVERIFY2(waitUntil([&] { return run.course(1)[QStringLiteral("finished")].toBool(); }, 120000),
+        qPrintable(run.course(1)[QStringLiteral("progress")].toString()));
 }
 
 void TestReloginE2e::captchaIsHandedOff()
@@ -173,9 +179,11 @@ void TestReloginE2e::captchaIsHandedOff()
         return;
     AutomationRoot &automation = *run.fixture->automation;
 
-    // From now on the login page asks for a captcha; then the platform ends the session.
+    // From now on the login page is one form all over and asks for a captcha; then the platform
+    // ends the session.
     SimHttpClient control(run.platform);
     QCOMPARE(control.get(QStringLiteral("/__sim/control?login-captcha=on")).status, 200);
+    QCOMPARE(control.get(QStringLiteral("/__sim/control?login-page-form=on")).status, 200);
     QCOMPARE(control.get(QStringLiteral("/__sim/control?action=expire")).status, 200);
     QSignalSpy handedOff(&automation.handOff(), &HandOff::handedOff);
     QSignalSpy ticks(&automation.courseRun(), &CourseRun::tickDone);

@@ -207,6 +207,7 @@ void TestSimOptions::runtimeSwitches_data()
     QTest::newRow("uncredited course") << u"uncredited-course"_s << u"2"_s << true << u"uncredited=0/2"_s;
     QTest::newRow("uncredited from") << u"uncredited-after"_s << u"300"_s << true << u"uncredited=300/0"_s;
     QTest::newRow("login captcha") << u"login-captcha"_s << u"yes"_s << true << u"captcha"_s;
+    QTest::newRow("login page one form") << u"login-page-form"_s << u"on"_s << true << u"pageform"_s;
 }
 
 void TestSimOptions::runtimeSwitches()
@@ -246,6 +247,8 @@ void TestSimOptions::runtimeSwitches()
         on << u"uncredited=%1/%2"_s.arg(o.uncreditedAfterSeconds).arg(o.uncreditedCourse);
     if (o.loginCaptcha)
         on << u"captcha"_s;
+    if (o.loginPageForm)
+        on << u"pageform"_s;
     QCOMPARE(on.join(u' '), faults);
 }
 

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void login_data();
     void login();
     void loginCaptcha();
+    void loginPageLayouts();
     void pagesNeedALogin_data();
     void pagesNeedALogin();
     void loggedInStudentGetsNoLoginForm();
@@ -209,6 +210,38 @@ void TestSimPlatform::loginCaptcha()
     QVERIFY(!other.get(u"/Space/Login.aspx"_s).text.contains(u"tbx_Code"_s));
     QCOMPARE(other.loginDemo().status, 302);
     QVERIFY(!other.state()[u"faults"_s].toObject()[u"loginCaptcha"_s].toBool());
+}
+
+// The login page as portals make it: a site search in the header, apart from the login form, or,
+// switched on, inside one form over the whole page. Either way the login works, and the search
+// answers whether it was sent on its own or with the page's one form.
+void TestSimPlatform::loginPageLayouts()
+{
+    auto platform = startPlatform(SimOptions());
+    QVERIFY(platform);
+    SimHttpClient client(*platform);
+    static const QRegularExpression formTag(u"<form[ >]"_s);
+
+    const QString apart = client.get(u"/Space/Login.aspx"_s).text;
+    QCOMPARE(apart.count(formTag), 2);
+    QVERIFY(apart.indexOf(u"id=\"txtKeyword\""_s) < apart.indexOf(u"id=\"loginForm\""_s));
+    QVERIFY(client.get(u"/"_s).text.contains(u"id=\"txtKeyword\""_s));
+    const auto found = client.get(u"/Search.aspx?txtKeyword=%E5%AD%A6%E6%97%B6"_s);
+    QCOMPARE(found.status, 200);
+    QVERIFY(found.text.contains(u"没有找到与“学时”有关的内容。"_s));
+
+    QString error;
+    QVERIFY(platform->setOption(u"login-page-form"_s, u"on"_s, &error));
+    const QString whole = client.get(u"/Space/Login.aspx"_s).text;
+    QCOMPARE(whole.count(formTag), 1);
+    QVERIFY(whole.indexOf(u"<form id=\"form1\""_s) < whole.indexOf(u"id=\"txtKeyword\""_s));
+    QVERIFY(whole.indexOf(u"id=\"tbx_Password\""_s) < whole.indexOf(u"</form>"_s));
+    const auto searched = client.post(u"/Space/Login.aspx"_s,
+        {{u"txtKeyword"_s, u"学时"_s}, {u"btnSearch"_s, u"搜索"_s}, {u"tbx_UserID"_s, QString()}});
+    QCOMPARE(searched.status, 302);
+    QVERIFY(searched.location.startsWith("/Search.aspx?txtKeyword="));
+    QCOMPARE(counters(client.state())[u"failedLogins"_s].toInt(), 0);
+    QCOMPARE(client.loginDemo().status, 302);
 }
 
 void TestSimPlatform::pagesNeedALogin_data()

@@ -12,6 +12,11 @@ LocalPages::LocalPages()
         if (!m_pages.contains(path))
             return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
         const Page page = m_pages.value(path);
+        if (page.contentType.isEmpty()) {
+            QHttpServerResponse moved(QHttpServerResponse::StatusCode::Found);
+            moved.setHeader(QByteArrayLiteral("Location"), page.body.toUtf8());
+            return moved;
+        }
         return QHttpServerResponse(page.contentType, page.body.toUtf8());
     });
     m_port = m_server.listen(QHostAddress::LocalHost, 0);
@@ -20,6 +25,11 @@ LocalPages::LocalPages()
 void LocalPages::set(const QString &path, const QString &body, const QByteArray &contentType)
 {
     m_pages.insert(path, {body, contentType});
+}
+
+void LocalPages::redirect(const QString &path, const QString &target)
+{
+    m_pages.insert(path, {target, QByteArray()});
 }
 
 QUrl LocalPages::url(const QString &path, const QString &host) const

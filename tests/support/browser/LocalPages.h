@@ -13,6 +13,8 @@ public:
 
     void set(const QString &path, const QString &body,
              const QByteArray &contentType = QByteArrayLiteral("text/html; charset=utf-8"));
+    // Answers path with a redirect (302) to target.
+    void redirect(const QString &path, const QString &target);
     // An address on this server under a host of choice (Chromium sends every *.localhost to loopback).
     QUrl url(const QString &path, const QString &host = QStringLiteral("127.0.0.1")) const;
     bool isListening() const { return m_port != 0; }
