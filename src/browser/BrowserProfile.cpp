@@ -24,6 +24,8 @@ BrowserProfile::BrowserProfile(const QString &storageFolder, bool offTheRecord, 
         m_profile = new QWebEngineProfile(this);
     // Every page inherits these: the player is clicked and started by automation, not by a person,
     // and links that open windows are clicked from scripts.
+    // The platform's pages in Chinese where it offers more than one language.
+    m_profile->setHttpAcceptLanguage(QStringLiteral("zh-CN,zh;q=0.9"));
     m_profile->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     m_profile->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
 }

@@ -4,6 +4,9 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 namespace {
 // Whether prepareProcess() put the dispatcher switch into the environment itself, and whether the
@@ -31,6 +34,13 @@ void prepareProcess()
                 flags += ' ';
             flags += flag;
         }
+    }
+    // The engine's own pages (an address that cannot be reached, say) speak the program's language,
+    // whatever the desktop's locale.
+    if (!flags.contains("--lang=")) {
+        if (!flags.isEmpty())
+            flags += ' ';
+        flags += "--lang=zh-CN";
     }
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 
@@ -70,6 +80,14 @@ void applicationCreated()
         g_setNoGlib = false;
     }
     RenderingPath::choose();
+
+    // The engine's menus (a page's context menu) in the program's language. Only the engine's
+    // translations: the program's own boxes keep the texts it gives them.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China));
+    static QTranslator engineTexts;
+    if (engineTexts.load(QLocale(), QStringLiteral("qtwebengine"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&engineTexts);
 }
 
 } // namespace EngineSetup
