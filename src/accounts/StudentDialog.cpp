@@ -4,6 +4,7 @@
 #include "accounts/PasswordEcho.h"
 #include "base/Settings.h"
 #include "base/TextRules.h"
+#include "base/UserTexts.h"
 #include "browser/MessageBoxes.h"
 #include "browser/QtWindowSystem.h"
 #include "browser/SongFont.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-const QString kStoreFailed = QStringLiteral("连接数据库出错!");
+const QString kStoreFailed = UserTexts::storeFailed;
 const QString kRetypePassword = QStringLiteral("密码无法读出，请重新输入密码");
 
 // Controls carry their names, so that tests and the window system find them.
@@ -313,7 +314,7 @@ void Tfrm_xygl::xzClick()
         MessageBoxes::error(this, kStoreFailed);
         return;
     }
-    MessageBoxes::information(this, QStringLiteral("添加学员成功!"));
+    MessageBoxes::information(this, UserTexts::studentAdded);
     xz_name->clear();
     xz_user->clear();
     xz_pass->clear();

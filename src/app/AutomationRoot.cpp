@@ -25,53 +25,48 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     : QObject(parent)
     , m_timings(timings)
     , m_pageAccess(services.tabs, m_timings)
-    , m_context{m_timings, services.window, m_pageAccess, services.wait, services.state}
-    , m_journal(new RunJournal(RunJournal::kDefaultCapacity, this))
-    , m_handOff(new HandOff(this))
-    , m_dismissal(new DialogDismissal(m_timings, services.windows, services.mainWindow, this))
-    , m_panelWatch(new StudyPanelWatch(m_context, this))
-    , m_keepAlive(new KeepAlive(m_context, this))
+    , m_context {m_timings, services.window, m_pageAccess, services.wait, services.state}
+    , m_journal(std::make_unique<RunJournal>(RunJournal::kDefaultCapacity))
+    , m_handOff(std::make_unique<HandOff>())
+    , m_dismissal(std::make_unique<DialogDismissal>(m_timings, services.windows, services.mainWindow))
+    , m_panelWatch(std::make_unique<StudyPanelWatch>(m_context))
+    , m_keepAlive(std::make_unique<KeepAlive>(m_context))
     , m_finishing(std::make_unique<FinishingActions>(m_context, services.shutdown))
     , m_courseDialog(std::make_unique<Tfrm_cdfk>(services.state))
     , m_courseReader(std::make_unique<CourseReader>(m_context, m_courseDialog->courses()))
-    , m_courseRun(new CourseRun(m_context, *m_courseReader, *m_courseDialog, *m_finishing, *m_keepAlive->saveTimer(),
-                                this))
-    , m_pageWatchdog(new PageWatchdog(m_context, services.tabs, this))
-    , m_courseWatchdog(new CourseWatchdog(m_context, *m_courseRun, this))
-    , m_failingTicks(new FailingRunTicks(m_timings, *m_courseRun, *m_handOff, this))
-    , m_boxWatch(new UnansweredBoxWatch(m_timings, services.windows, services.mainWindow, *m_dismissal, *m_handOff, this))
+    , m_courseRun(std::make_unique<CourseRun>(m_context, *m_courseReader, *m_courseDialog, *m_finishing))
+    , m_pageWatchdog(std::make_unique<PageWatchdog>(m_context, services.tabs))
+    , m_courseWatchdog(std::make_unique<CourseWatchdog>(m_context, *m_courseRun))
+    , m_failingTicks(std::make_unique<FailingRunTicks>(m_timings, *m_courseRun, *m_handOff))
+    , m_boxWatch(std::make_unique<UnansweredBoxWatch>(
+          m_timings, services.windows, services.mainWindow, *m_dismissal, *m_handOff))
     , m_login(std::make_unique<OneKeyLogin>(m_context, services.loginWindow, services.dbase))
     , m_loginDialog(std::make_unique<Tfrm_onelog>(services.dbase, services.window, *m_login))
-    , m_relogin(new RunRelogin(m_context, services.loginWindow, *m_login, *m_handOff, this))
+    , m_relogin(std::make_unique<RunRelogin>(m_context, services.loginWindow, *m_login, *m_handOff))
     , m_studentDialog(std::make_unique<Tfrm_xygl>(services.dbase, Settings::instance()))
 {
     Q_ASSERT(m_timings.isConsistent());
-    connect(m_courseRun, &CourseRun::courseOpened, m_journal, &RunJournal::courseOpened);
-    connect(m_courseRun, &CourseRun::courseFoundFinished, m_journal, &RunJournal::courseFinished);
+    connect(m_courseRun.get(), &CourseRun::courseOpened, m_journal.get(), &RunJournal::courseOpened);
+    connect(m_courseRun.get(), &CourseRun::courseFoundFinished, m_journal.get(), &RunJournal::courseFinished);
     // The watchdogs learn from the panel whether tab page 1 holds a course player.
-    connect(m_panelWatch, &StudyPanelWatch::tickDone, m_pageWatchdog, &PageWatchdog::panelTicked);
-    connect(m_panelWatch, &StudyPanelWatch::tickDone, m_courseWatchdog, &CourseWatchdog::panelTicked);
+    connect(m_panelWatch.get(), &StudyPanelWatch::tickDone, m_pageWatchdog.get(), &PageWatchdog::panelTicked);
+    connect(m_panelWatch.get(), &StudyPanelWatch::tickDone, m_courseWatchdog.get(), &CourseWatchdog::panelTicked);
     auto recovery = [this](const QString &text) { m_journal->record(RunJournal::Kind::Recovery, text); };
-    connect(m_pageWatchdog, &PageWatchdog::recovered, m_journal, recovery);
-    connect(m_courseWatchdog, &CourseWatchdog::recovered, m_journal, recovery);
+    connect(m_pageWatchdog.get(), &PageWatchdog::recovered, m_journal.get(), recovery);
+    connect(m_courseWatchdog.get(), &CourseWatchdog::recovered, m_journal.get(), recovery);
+    // The run holds the keep-alive's save off while it sets a course up.
+    connect(m_courseRun.get(), &CourseRun::savingHeld, m_keepAlive.get(), &KeepAlive::holdSaving);
     // The run logs the one-click student in again when the platform has ended the session.
     m_courseRun->setSessionRecovery([this] { return m_relogin->recoverSession(); });
-    connect(m_courseRun, &CourseRun::courseTableRead, m_relogin, &RunRelogin::courseTableRead);
-    connect(m_loginDialog.get(), &Tfrm_onelog::loginSubmitted, m_relogin, &RunRelogin::rememberOneClickLogin);
-    connect(m_relogin, &RunRelogin::reloggingIn, m_journal,
+    connect(m_courseRun.get(), &CourseRun::courseTableRead, m_relogin.get(), &RunRelogin::courseTableRead);
+    connect(m_loginDialog.get(), &Tfrm_onelog::loginSubmitted, m_relogin.get(), &RunRelogin::rememberOneClickLogin);
+    connect(m_relogin.get(), &RunRelogin::reloggingIn, m_journal.get(),
         [this](const QString &text) { m_journal->record(RunJournal::Kind::Relogin, text); });
-    connect(m_handOff, &HandOff::handedOff, m_journal,
+    connect(m_handOff.get(), &HandOff::handedOff, m_journal.get(),
         [this](HandOff::Cause, const QString &text) { m_journal->record(RunJournal::Kind::HandOff, text); });
 }
 
-// The course run and the re-login go first: they work with the dialogs, the reader and the login,
-// which go with the members.
-AutomationRoot::~AutomationRoot()
-{
-    delete m_courseWatchdog;
-    delete m_courseRun;
-    delete m_relogin;
-}
+AutomationRoot::~AutomationRoot() = default;
 
 void AutomationRoot::start()
 {
@@ -83,5 +78,10 @@ void AutomationRoot::start()
 
 QTimer *AutomationRoot::timer(const QString &name) const
 {
-    return findChild<QTimer *>(name);
+    for (const QObject *part : std::initializer_list<const QObject *> {
+             m_dismissal.get(), m_panelWatch.get(), m_keepAlive.get(), m_courseRun.get()}) {
+        if (auto *found = part->findChild<QTimer *>(name, Qt::FindDirectChildrenOnly))
+            return found;
+    }
+    return nullptr;
 }

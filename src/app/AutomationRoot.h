@@ -85,28 +85,30 @@ public:
     QTimer *timer(const QString &name) const;
 
 private:
+    // Each part is made after the parts it works with and so goes before them: members go in the
+    // reverse order of their declaration.
     const Timings m_timings;
     PageAccess m_pageAccess;
     StudyContext m_context;
-    RunJournal *m_journal;
-    HandOff *m_handOff;
-    DialogDismissal *m_dismissal;
-    StudyPanelWatch *m_panelWatch;
-    KeepAlive *m_keepAlive;
+    std::unique_ptr<RunJournal> m_journal;
+    std::unique_ptr<HandOff> m_handOff;
+    std::unique_ptr<DialogDismissal> m_dismissal;
+    std::unique_ptr<StudyPanelWatch> m_panelWatch;
+    std::unique_ptr<KeepAlive> m_keepAlive;
     std::unique_ptr<FinishingActions> m_finishing;
     // Made once and kept: the course list and its check marks stay in it between two runs.
     std::unique_ptr<Tfrm_cdfk> m_courseDialog;
     std::unique_ptr<CourseReader> m_courseReader;
-    CourseRun *m_courseRun;
-    PageWatchdog *m_pageWatchdog;
-    CourseWatchdog *m_courseWatchdog;
-    FailingRunTicks *m_failingTicks;
-    UnansweredBoxWatch *m_boxWatch;
+    std::unique_ptr<CourseRun> m_courseRun;
+    std::unique_ptr<PageWatchdog> m_pageWatchdog;
+    std::unique_ptr<CourseWatchdog> m_courseWatchdog;
+    std::unique_ptr<FailingRunTicks> m_failingTicks;
+    std::unique_ptr<UnansweredBoxWatch> m_boxWatch;
     std::unique_ptr<OneKeyLogin> m_login;
     // Made once and kept, like the course choice.
     std::unique_ptr<Tfrm_onelog> m_loginDialog;
     // Logs the one-click student in again when the platform ends the session during a run.
-    RunRelogin *m_relogin;
+    std::unique_ptr<RunRelogin> m_relogin;
     // Made once and kept: its fields and the page last shown stay between two openings.
     std::unique_ptr<Tfrm_xygl> m_studentDialog;
 };

@@ -12,6 +12,7 @@
 #include "app/TrayIcon.h"
 #include "base/Settings.h"
 #include "base/TextRules.h"
+#include "base/UserTexts.h"
 #include "browser/GuardedStep.h"
 #include "browser/MessageBoxes.h"
 #include "browser/WebPage.h"
@@ -37,7 +38,7 @@ namespace {
 // Shown after the program's name in the caption once the window is first shown.
 const QString kCaptionSuffix = QStringLiteral("Linux版");
 // Before the detected student's name in the tray hint and the status line.
-const QString kStudentPrefix = QStringLiteral("当前登陆学员：");
+const QString kStudentPrefix = UserTexts::currentStudent;
 
 MainLayout builtLayout(QWidget *window)
 {

@@ -3,22 +3,17 @@
 #include "browser/WindowSystem.h"
 
 #include <QObject>
-#include <QString>
 
+class PageDialog;
 class QTimer;
 struct Timings;
 
-// The key of the search for a control among the descendants of a window: a piece of its class name
-// and a piece of its text.
-struct ControlInfor {
-    QString ClassName;
-    QString ControlName;
-};
-
 // Answers the boxes that pages raise over the main window, so that a click in a page never holds
 // the automation up. Owns QDTimer, which runs from start-up to the end of the program. Each tick
-// presses the affirmative button of every box the main window owns; nothing else is touched, and
-// nothing is kept from one tick to the next.
+// answers every open page box that the main window owns with the button that goes on (OK, or
+// leave for the leave-page question), in the order the boxes opened. It finds them where their
+// pages keep them; the program's own dialogs and message boxes, hidden boxes and boxes of other
+// windows are never touched, and nothing is kept from one tick to the next.
 class DialogDismissal : public QObject
 {
     Q_OBJECT
@@ -28,35 +23,18 @@ public:
 
     QTimer *timer() const { return m_QDTimer; }
 
-    // The tick: visits every top-level window with DismissEnumProc.
+    // The tick: answers the open page boxes with DismissEnumProc.
     void QDTimerTimer();
 
-    // One top-level window of the tick: when mainHandle owns it, presses its "是(&Y)", then its
-    // "确定", then the leave-page button inside its content area, each step asking for the owner
-    // again. Always answers true: the tick goes on with the next window.
-    bool DismissEnumProc(WindowSystem::Handle window, WindowSystem::Handle mainHandle);
-
-    // The first descendant of parent, in the window system's order, whose class name contains
-    // className and whose text contains controlName, ignoring the case of a to z; None when there
-    // is none.
-    WindowSystem::Handle FindChildWindow(WindowSystem::Handle parent, const QString &className,
-                                         const QString &controlName);
-
-    // The test FindChildWindow applies to each descendant: false when window matches the key (the
-    // search ends there), true otherwise.
-    bool ChildMatchProc(WindowSystem::Handle window, const ControlInfor &key) const;
-
-    // The longest class name and text that a search reads from a window; the rest is not seen.
-    static constexpr qsizetype kTextLimit = 260;
+    // One page box of the tick: answered "yes" when it is shown and mainHandle owns it. Always
+    // true: the tick goes on with the next box.
+    bool DismissEnumProc(PageDialog *box, WindowSystem::Handle mainHandle);
 
 Q_SIGNALS:
     // A tick has run to its end (tests wait on it instead of sleeping).
     void tickDone();
 
 private:
-    // Presses the direct child of box with the whole class and text, if there is one.
-    void pressChild(WindowSystem::Handle box, const QString &className, const QString &text);
-
     WindowSystem &m_windows;
     WindowSystem::Handle m_mainWindow;
     QTimer *m_QDTimer;

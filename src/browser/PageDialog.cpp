@@ -75,11 +75,9 @@ void PageDialog::buildLeavePage()
     setWindowTitle(QStringLiteral("离开此页"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    // The content area of a task dialog: its buttons live inside it, not on the box. Its text
-    // stays empty, which is how the dismissal tells it from other children of that class.
+    // The content area of a task dialog: its buttons live inside it, not on the box.
     auto *content = new QWidget(this);
     content->setObjectName(QStringLiteral("content"));
-    content->setProperty("windowClass", contentClass());
     outer->addWidget(content);
 
     auto *column = new QVBoxLayout(content);

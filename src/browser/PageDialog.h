@@ -5,10 +5,9 @@
 class QLineEdit;
 
 // A box raised by a page: an alert, a confirmation, a prompt, or the engine's question whether to
-// leave the page. It carries the buttons that a Simplified-Chinese desktop gives these boxes, as
-// direct children of the box, or, for the leave-page question, inside a content area of the
-// window class "DirectUIHWND" with an empty text; the dialog dismissal finds them there by class
-// and text. Accepting the box is the page's "yes" (OK, leave), rejecting it is "no".
+// leave the page, with the buttons that a Simplified-Chinese desktop gives these boxes. Accepting
+// the box is the page's "yes" (OK, leave), rejecting it is "no". Its page enters it in PageBoxes,
+// where the dialog dismissal finds it.
 class PageDialog : public QDialog
 {
     Q_OBJECT
@@ -28,8 +27,10 @@ public:
     static QString cancelText() { return QStringLiteral("取消"); }
     static QString leaveText() { return QStringLiteral("离开此页(&L)"); }
     static QString stayText() { return QStringLiteral("留在此页(&S)"); }
-    // The window class of the leave-page question's content area.
-    static QString contentClass() { return QStringLiteral("DirectUIHWND"); }
+
+    // The dismissal's answer: the button that goes on, for every kind (OK for an alert, a
+    // confirmation and a prompt, which keeps its text; leave for the leave-page question).
+    void answerYes() { accept(); }
 
 private:
     void buildMessageBox(const QString &message, const QString &defaultText);

@@ -1,9 +1,6 @@
 #include "browser/QtWindowSystem.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QLabel>
-#include <QPushButton>
 #include <QVariant>
 #include <QWidget>
 
@@ -55,76 +52,6 @@ WindowSystem::Handle QtWindowSystem::owner(Handle window) const
     if (!w || !w->isWindow())
         return None;
     return handleOf(w->parentWidget());
-}
-
-WindowSystem::Handle QtWindowSystem::findChild(Handle parent, const QString &className, const QString &text) const
-{
-    QWidget *p = widget(parent);
-    if (!p)
-        return None;
-    const QList<QWidget *> children = p->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
-    for (QWidget *child : children) {
-        if (child->isWindow())
-            continue;
-        const Handle h = handleOf(child);
-        if (this->className(h) == className && this->text(h) == text)
-            return h;
-    }
-    return None;
-}
-
-QList<WindowSystem::Handle> QtWindowSystem::descendants(Handle parent) const
-{
-    QList<Handle> result;
-    QWidget *p = widget(parent);
-    if (!p)
-        return result;
-    QList<QWidget *> level = p->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
-    while (!level.isEmpty()) {
-        QList<QWidget *> next;
-        for (QWidget *child : std::as_const(level)) {
-            if (child->isWindow())
-                continue;
-            result << handleOf(child);
-            next << child->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
-        }
-        level = next;
-    }
-    return result;
-}
-
-QString QtWindowSystem::className(Handle window) const
-{
-    QWidget *w = widget(window);
-    if (!w)
-        return {};
-    const QVariant declared = w->property("windowClass");
-    if (declared.isValid())
-        return declared.toString();
-    if (qobject_cast<QPushButton *>(w))
-        return QStringLiteral("Button");
-    return QString::fromLatin1(w->metaObject()->className());
-}
-
-QString QtWindowSystem::text(Handle window) const
-{
-    QWidget *w = widget(window);
-    if (!w)
-        return {};
-    if (auto *button = qobject_cast<QAbstractButton *>(w))
-        return button->text();
-    if (auto *label = qobject_cast<QLabel *>(w))
-        return label->text();
-    return w->windowTitle();
-}
-
-bool QtWindowSystem::press(Handle button)
-{
-    auto *b = qobject_cast<QAbstractButton *>(widget(button));
-    if (!b || !b->isEnabled())
-        return false;
-    b->click();
-    return true;
 }
 
 bool QtWindowSystem::isProgramDialog(Handle window) const

@@ -4,9 +4,8 @@
 
 class QWidget;
 
-// The window-system layer over Qt's widgets. A widget's class is the value of its "windowClass"
-// property when it has one, "Button" for a push button, and its Qt class name otherwise; its text
-// is its button text, window title or label text.
+// The window-system layer over Qt's widgets: top-level widgets, their parents as owners, and a mark
+// on the program's own dialogs.
 class QtWindowSystem : public WindowSystem
 {
 public:
@@ -16,11 +15,6 @@ public:
 
     QList<Handle> topLevelWindows() const override;
     Handle owner(Handle window) const override;
-    Handle findChild(Handle parent, const QString &className, const QString &text) const override;
-    QList<Handle> descendants(Handle parent) const override;
-    QString className(Handle window) const override;
-    QString text(Handle window) const override;
-    bool press(Handle button) override;
     bool isProgramDialog(Handle window) const override;
 
 private:

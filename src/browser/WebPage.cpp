@@ -1,5 +1,6 @@
 #include "browser/WebPage.h"
 
+#include "browser/PageBoxes.h"
 #include "browser/PageHealthReports.h"
 #include "browser/ProcessEndWatch.h"
 
@@ -114,6 +115,7 @@ bool WebPage::ask(PageDialog::Kind kind, const QString &message, const QString &
     // through this guard.
     QPointer<WebPage> self(this);
     m_openDialogs.append(box);
+    PageBoxes::opened(box);
     // The engine would report a lost renderer only after the box: the system tells the box itself.
     auto *rendererEnd = new ProcessEndWatch(renderProcessPid(), box);
     connect(rendererEnd, &ProcessEndWatch::ended, box, &QDialog::reject);

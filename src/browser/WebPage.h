@@ -44,6 +44,7 @@ public:
     bool isRenderProcessGone() const { return m_renderProcessGone; }
 
     bool hasOpenDialogs() const { return !m_openDialogs.isEmpty(); }
+
     // Answers every open box of the page with "no".
     void closeOpenDialogs();
     // For a page whose view goes while a box is open: answers the boxes "no" and destroys the

@@ -2,6 +2,7 @@
 
 #include "base/NamedTimer.h"
 #include "base/TimerPause.h"
+#include "base/UserTexts.h"
 #include "browser/GuardedStep.h"
 #include "browser/MessageBoxes.h"
 #include "browser/PageAccess.h"
@@ -16,18 +17,18 @@
 
 namespace {
 
-const QString kNoCourseList = QStringLiteral("第二个网页标签必须进入选课页面之后再使用此功能.");
+const QString kNoCourseList = UserTexts::secondTabNeeded;
 const QString kNotice
     = QStringLiteral("注意：\r\r    使用此功能时，请不要自动手动选择课程学习，软件会自动从你所选择的课程一门门学习\r"
                      "您若手工更改课程学习则可能会导致课程没学完。");
-const QString kStartPause = QStringLiteral("软件暂停5秒，请稍候。");
+const QString kStartPause = UserTexts::pause5;
 const QString kStartFailed = QStringLiteral("选择课程自动换课学习失败。");
-const QString kRunning = QStringLiteral("系统已进入自动换课学习所有课程的模式。");
-const QString kTickFailed = QStringLiteral("定时检查自动换课时读取课程进度失败。请检查第一页面是否在课程选择页面。");
-const QString kSwitching = QStringLiteral("开始自动换课。");
-const QString kSwitchPause = QStringLiteral("软件暂停10秒，请稍候。");
-const QString kSwitched = QStringLiteral("自动换课成功。");
-const QString kReopenAfterRelogin = QStringLiteral("已重新登陆，正在重新打开当前课程。");
+const QString kRunning = UserTexts::autoRunStarted;
+const QString kTickFailed = UserTexts::runTickFailed;
+const QString kSwitching = UserTexts::autoRunStarting;
+const QString kSwitchPause = UserTexts::pause10;
+const QString kSwitched = UserTexts::courseSwitched;
+const QString kReopenAfterRelogin = UserTexts::reloggedReopening;
 
 // Switching on a timer that is already on leaves its interval running, so a tick that comes
 // after a start inside its wait does not put the start's next tick off.
@@ -39,14 +40,13 @@ void switchOn(QTimer &timer)
 
 } // namespace
 
-CourseRun::CourseRun(const StudyContext &context, CourseReader &reader, Tfrm_cdfk &dialog, FinishingActions &finishing,
-    QTimer &saveTimer, QObject *parent)
+CourseRun::CourseRun(
+    const StudyContext &context, CourseReader &reader, Tfrm_cdfk &dialog, FinishingActions &finishing, QObject *parent)
     : QObject(parent)
     , m_context(context)
     , m_reader(reader)
     , m_dialog(dialog)
     , m_finishing(finishing)
-    , m_saveTimer(saveTimer)
     , m_fkTimer(makeNamedTimer(this, "fkTimer", context.timings.courseRunTimer))
 {
     connect(m_fkTimer, &QTimer::timeout, this, &CourseRun::fkTimerTimer);
@@ -59,13 +59,13 @@ void CourseRun::Btn_cdfkClick()
     Q_EMIT started();
     window.setStatusFailed(false);
     window.setbuttonok(false);
-    m_saveTimer.stop();
+    Q_EMIT savingHeld(true);
     m_fkTimer->stop();
     state.autoSwitchMode = true;
 
     if (!m_reader.getallKC()) {
         window.setbuttonok(true);
-        switchOn(m_saveTimer);
+        Q_EMIT savingHeld(false);
         MessageBoxes::plain(nullptr, kNoCourseList);
         state.autoSwitchMode = false;
         return;
@@ -75,7 +75,7 @@ void CourseRun::Btn_cdfkClick()
     // OK has stored the finishing action and the minutes and set the run active.
     if (m_dialog.exec() != QDialog::Accepted) {
         window.setbuttonok(true);
-        switchOn(m_saveTimer);
+        Q_EMIT savingHeld(false);
         state.autoSwitchMode = false;
         return;
     }
@@ -84,7 +84,7 @@ void CourseRun::Btn_cdfkClick()
     state.courseRow = m_dialog.courses().firstChosenUnfinished();
     if (state.courseRow == -1) {
         m_finishing.lastKC();
-        switchOn(m_saveTimer);
+        Q_EMIT savingHeld(false);
         window.setbuttonok(true);
         state.autoSwitchMode = false;
         return;
@@ -94,14 +94,14 @@ void CourseRun::Btn_cdfkClick()
         window.setStatusFailed(true);
         window.setStatusText(kStartFailed);
         state.autoSwitchMode = false;
-        switchOn(m_saveTimer);
+        Q_EMIT savingHeld(false);
         return;
     }
     window.setStatusText(kRunning);
     state.autoSwitchMode = true;
     window.setbuttonok(true);
     switchOn(*m_fkTimer);
-    switchOn(m_saveTimer);
+    Q_EMIT savingHeld(false);
 }
 
 bool CourseRun::openFirstCourse(int row)
@@ -230,7 +230,7 @@ bool CourseRun::checkCourses()
     state.courseRow = courses.nextChosenUnfinished(current);
     if (state.courseRow == current) {
         m_finishing.lastKC();
-        switchOn(m_saveTimer);
+        Q_EMIT savingHeld(false);
         switchOn(*m_fkTimer);
         window.setbuttonok(true);
         return true;

@@ -19,9 +19,8 @@ class CourseRun : public QObject
 {
     Q_OBJECT
 public:
-    // saveTimer is the keep-alive's periodic save, held off while a run is set up.
     CourseRun(const StudyContext &context, CourseReader &reader, Tfrm_cdfk &dialog, FinishingActions &finishing,
-        QTimer &saveTimer, QObject *parent = nullptr);
+        QObject *parent = nullptr);
 
     QTimer *timer() const { return m_fkTimer; }
 
@@ -44,6 +43,9 @@ public:
     void setSessionRecovery(SessionRecovery recovery);
 
 Q_SIGNALS:
+    // The keep-alive's periodic save is to wait while the run sets a course up (held), and to go
+    // on again afterwards.
+    void savingHeld(bool held);
     // "自动换课" has been pressed: whatever run there was ends here, and a new one may begin.
     void started();
     void tickDone();
@@ -77,7 +79,6 @@ private:
     CourseReader &m_reader;
     Tfrm_cdfk &m_dialog;
     FinishingActions &m_finishing;
-    QTimer &m_saveTimer;
     QTimer *m_fkTimer;
     SessionRecovery m_sessionRecovery;
 };

@@ -1,5 +1,6 @@
 #include "courses/CourseWatchdog.h"
 
+#include "base/UserTexts.h"
 #include "courses/CourseRun.h"
 #include "study/StudyContext.h"
 #include "study/StudyWindow.h"
@@ -8,8 +9,8 @@
 
 namespace {
 
-const QString kPlayerGone = QStringLiteral("第二页面已没有课程播放页面，软件重新打开当前课程。");
-const QString kNoGrowth = QStringLiteral("当前课程的学习进度长时间没有增长，软件重新打开当前课程。");
+const QString kPlayerGone = UserTexts::playerMissingReopening;
+const QString kNoGrowth = UserTexts::progressStalledReopening;
 
 // The whole percentage a progress text such as "35%" shows; none for any other text.
 std::optional<int> percentOf(const QString &progress)

@@ -1,5 +1,6 @@
 #include "login/LoginDialog.h"
 
+#include "base/UserTexts.h"
 #include "browser/MessageBoxes.h"
 #include "browser/QtWindowSystem.h"
 #include "browser/SongFont.h"
@@ -16,10 +17,10 @@ namespace {
 
 const QString kCaption = QStringLiteral("一键登陆--选择学员再登陆");
 const QString kBusyCaption = QStringLiteral("一键登陆中...有点慢，请耐心等候");
-const QString kStoreError = QStringLiteral("连接数据库出错!");
+const QString kStoreError = UserTexts::storeFailed;
 const QString kNoStudents = QStringLiteral("系统中没学员信息！请通过“学员管理”增加学员之后再使用此功能。");
-const QString kStarting = QStringLiteral("正在自动登陆，请稍候！");
-const QString kSucceeded = QStringLiteral("自动登陆成功！请选择学习课程。");
+const QString kStarting = UserTexts::loginStarted;
+const QString kSucceeded = UserTexts::loginSucceeded;
 
 } // namespace
 

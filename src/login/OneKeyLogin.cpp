@@ -1,6 +1,7 @@
 #include "login/OneKeyLogin.h"
 
 #include "base/Settings.h"
+#include "base/UserTexts.h"
 #include "browser/GuardedStep.h"
 #include "browser/PageAccess.h"
 #include "browser/WaitSeam.h"
@@ -13,11 +14,11 @@
 
 namespace {
 
-const QString kOpening = QStringLiteral("自动登陆中，请耐心等候！正在打开您的学习登陆网页，有点慢。");
-const QString kFilling = QStringLiteral("自动登陆中，请耐心等候！正在自动填写您的帐号、密码。");
+const QString kOpening = UserTexts::loginOpening;
+const QString kFilling = UserTexts::loginFilling;
 const QString kStoreFailed = QStringLiteral("自动登陆失败！原因：系统连接数据库时出错!");
 const QString kNoDocument = QStringLiteral("自动登陆失败！原因：网络出错，请检查网络！");
-const QString kFailed = QStringLiteral("自动登陆失败！");
+const QString kFailed = UserTexts::loginFailed;
 const QString kPageTimedOut = QStringLiteral("自动登陆失败！原因：登陆网页打开超时，请检查网络！");
 
 QString notOnPlatform(const QString &name)

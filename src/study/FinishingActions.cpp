@@ -1,5 +1,6 @@
 #include "study/FinishingActions.h"
 
+#include "base/UserTexts.h"
 #include "browser/WaitSeam.h"
 #include "store/StudyState.h"
 #include "study/StudyContext.h"
@@ -17,7 +18,7 @@ void FinishingActions::lastKC()
     // The bar turns red and stays red: whoever comes back to the computer sees at a glance that
     // the run is over. The action's own message follows at once.
     m_context.window.setStatusFailed(true);
-    m_context.window.setStatusText(QStringLiteral("已经是最后一门课程了，自动换课程失败！"));
+    m_context.window.setStatusText(UserTexts::lastCourseFailed);
 
     switch (m_context.state.finishAction) {
     case 0:
@@ -25,7 +26,7 @@ void FinishingActions::lastKC()
         break;
     case 1:
         m_context.window.setStatusFailed(true);
-        m_context.window.setStatusText(QStringLiteral("已超过规定学习时间，系统正在自动关软件。"));
+        m_context.window.setStatusText(UserTexts::timeUsedUpClosing);
         // Leaves the message up for a moment before the window goes.
         m_context.wait.wait(m_context.timings.finishStepWait);
         m_context.window.closeMainWindow();
@@ -34,7 +35,7 @@ void FinishingActions::lastKC()
         // 2, and every value the course choice does not offer: an unknown choice must still end
         // the run rather than leave it idling unattended.
         m_context.window.setStatusFailed(true);
-        m_context.window.setStatusText(QStringLiteral("已超过规定学习时间，系统正在自动关机。"));
+        m_context.window.setStatusText(UserTexts::timeUsedUpShuttingDown);
         m_context.wait.wait(m_context.timings.finishStepWait);
         // A refused shutdown has shown its own box; the message and the red bar stay as they are.
         m_shutdown.powerOff();
@@ -49,7 +50,7 @@ void FinishingActions::stopIdling()
     // Hidden before the wait, with tab page 1 gone: the keep-alive ticks that run during it find
     // nothing to keep alive, and the panel watch leaves the panel hidden from then on.
     m_context.window.hidePanel();
-    m_context.window.setStatusText(QStringLiteral("已超过规定学习时间，停止挂机。"));
+    m_context.window.setStatusText(UserTexts::timeUsedUpStopped);
     if (m_context.window.pageCount() == 2)
         m_context.window.closeSecondPage();
     m_context.wait.wait(m_context.timings.finishStepWait);

@@ -2,6 +2,7 @@
 
 #include "base/NamedTimer.h"
 #include "base/TimerPause.h"
+#include "base/UserTexts.h"
 #include "browser/GuardedStep.h"
 #include "browser/PageAccess.h"
 #include "browser/WaitSeam.h"
@@ -36,6 +37,14 @@ void KeepAlive::click(const PageDocument &document, const QString &id) const
 void KeepAlive::clickInPlayer(const QString &id) const
 {
     click(m_context.pages.TabDocument(1), id);
+}
+
+void KeepAlive::holdSaving(bool held)
+{
+    if (held)
+        m_GXTimer->stop();
+    else if (!m_GXTimer->isActive())
+        m_GXTimer->start();
 }
 
 void KeepAlive::GXTimerTimer()
@@ -109,7 +118,7 @@ void KeepAlive::watchProgress()
         clickInPlayer(kSaveButton);
         m_context.wait.wait(m_context.timings.stallSaveWait);
         m_context.pages.TabBrowser(1); // raises when tab page 1 has gone during the wait
-        m_context.window.setStatusText(QStringLiteral("时间停止，软件重新刷新并暂停8秒，请稍候。"));
+        m_context.window.setStatusText(UserTexts::clockStoppedReloading);
         m_context.window.reloadPage(1);
         m_context.wait.wait(m_context.timings.stallReloadWait);
         clickInPlayer(kSaveButton);

@@ -18,6 +18,8 @@ public:
     QTimer *keepAliveTimer() const { return m_fzjTimer; }
 
     void GXTimerTimer();
+    // Holds the periodic save off while another part sets a course up, or lets it run again.
+    void holdSaving(bool held);
     void fzjTimerTimer();
 
 Q_SIGNALS:

@@ -1,5 +1,6 @@
 #include "study/PageWatchdog.h"
 
+#include "base/UserTexts.h"
 #include "browser/PageHealthReports.h"
 #include "browser/TabHost.h"
 #include "browser/WebPage.h"
@@ -18,13 +19,12 @@ namespace {
 
 QString diedText(int tab)
 {
-    return tab == 1 ? QStringLiteral("播放页面进程意外退出，已自动重新打开页面。")
-                    : QStringLiteral("第一页面进程意外退出，已自动重新打开页面。");
+    return tab == 1 ? UserTexts::playerProcessRestarted : QStringLiteral("第一页面进程意外退出，已自动重新打开页面。");
 }
 
 QString hungText(int tab)
 {
-    return tab == 1 ? QStringLiteral("播放页面长时间没有响应，已结束其进程并重新打开页面。")
+    return tab == 1 ? UserTexts::playerHungRestarted
                     : QStringLiteral("第一页面长时间没有响应，已结束其进程并重新打开页面。");
 }
 

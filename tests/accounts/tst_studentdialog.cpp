@@ -6,6 +6,7 @@
 #include "accounts/MinutesSpinBox.h"
 #include "accounts/StudentDialog.h"
 #include "base/Settings.h"
+#include "base/UserTexts.h"
 #include "browser/MessageBoxes.h"
 #include "store/Dbase.h"
 #include "store/PasswordVault.h"
@@ -62,9 +63,9 @@ private:
 
 namespace {
 
-const QString kAdded = QStringLiteral("添加学员成功!");
+const QString kAdded = UserTexts::studentAdded;
 const QString kChanged = QStringLiteral("修改学员成功!");
-const QString kStoreFailed = QStringLiteral("连接数据库出错!");
+const QString kStoreFailed = UserTexts::storeFailed;
 const QString kRetypePassword = QStringLiteral("密码无法读出，请重新输入密码");
 const QString kLoginUrl = QStringLiteral("http://www.varnelle.cn/Space/Login.aspx");
 

@@ -6,6 +6,7 @@
 #include "WindowTestMain.h"
 #include "app/StatusLine.h"
 #include "app/TrayIcon.h"
+#include "base/UserTexts.h"
 #include "browser/MessageBoxes.h"
 #include "browser/WebView.h"
 
@@ -89,19 +90,19 @@ void TestCurrentStudent::readsNameFromTabZero()
     // As a failed login leaves them.
     w.ui().lbl_username->setText(kBlankLabel);
     w.tray().setHint(QStringLiteral("当前登陆学员"));
-    w.statusLine()->setText(QStringLiteral("自动登陆失败！"));
+    w.statusLine()->setText(UserTexts::loginFailed);
     w.statusLine()->setFailed();
 
     QCOMPARE(w.getcurruser(), found);
     if (found) {
         QCOMPARE(w.ui().lbl_username->text(), name);
-        QCOMPARE(w.tray().hint(), QStringLiteral("当前登陆学员：") + name);
-        QCOMPARE(w.statusLine()->text(), QStringLiteral("当前登陆学员：") + name);
+        QCOMPARE(w.tray().hint(), UserTexts::currentStudent + name);
+        QCOMPARE(w.statusLine()->text(), UserTexts::currentStudent + name);
         QVERIFY(!w.statusLine()->isFailed());
     } else {
         QCOMPARE(w.ui().lbl_username->text(), kBlankLabel);
         QCOMPARE(w.tray().hint(), QStringLiteral("当前登陆学员"));
-        QCOMPARE(w.statusLine()->text(), QStringLiteral("自动登陆失败！"));
+        QCOMPARE(w.statusLine()->text(), UserTexts::loginFailed);
         QVERIFY(w.statusLine()->isFailed());
     }
     QVERIFY(MessageBoxes::shown().isEmpty());

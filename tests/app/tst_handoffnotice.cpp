@@ -9,6 +9,7 @@
 #include "app/HandOffNotice.h"
 #include "app/StatusLine.h"
 #include "app/TrayIcon.h"
+#include "base/UserTexts.h"
 #include "browser/MessageBoxes.h"
 #include "study/HandOff.h"
 #include "study/RunJournal.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-const QString kStatus = QStringLiteral("定时检查自动换课时读取课程进度失败。请检查第一页面是否在课程选择页面。");
+const QString kStatus = UserTexts::runTickFailed;
 const QString kTicks = QStringLiteral("自动换课已连续10次读不到课程进度，请检查第一页面是否在课程选择页面。");
 const QString kLogin = QStringLiteral("登录页面有验证码，软件无法自动登录。");
 

@@ -7,8 +7,11 @@
 #include "app/JournalWindow.h"
 #include "app/StatusLine.h"
 #include "app/TrayIcon.h"
+#include "base/UserTexts.h"
 #include "browser/DialogDismissal.h"
 #include "browser/MessageBoxes.h"
+#include "browser/PageBoxes.h"
+#include "browser/PageDialog.h"
 #include "courses/CourseRun.h"
 #include "study/RunJournal.h"
 
@@ -74,14 +77,14 @@ void TestJournalWindow::fedByTheStatusLineAndTheCourseRun()
 {
     Tfrm_main &w = *m_f->window;
     RunJournal &journal = m_f->automation->journal();
-    const QString failed = QStringLiteral("定时检查自动换课时读取课程进度失败。请检查第一页面是否在课程选择页面。");
-    w.setStatusText(QStringLiteral("软件暂停5秒，请稍候。"));
+    const QString failed = UserTexts::runTickFailed;
+    w.setStatusText(UserTexts::pause5);
     w.setStatusText(failed);
     w.statusLine()->setText(failed);
     w.statusLine()->setText(QStringLiteral("当前登陆学员：张三"));
     const QList<RunJournal::Entry> &entries = journal.entries();
     QCOMPARE(entries.size(), 3);
-    QCOMPARE(entries.at(0).text, QStringLiteral("软件暂停5秒，请稍候。"));
+    QCOMPARE(entries.at(0).text, UserTexts::pause5);
     QCOMPARE(entries.at(1).text, failed);
     QCOMPARE(entries.at(1).count, 2);
     QCOMPARE(entries.at(2).text, QStringLiteral("当前登陆学员：张三"));
@@ -220,7 +223,7 @@ void TestJournalWindow::copyPutsTheTextOnTheClipboard()
 {
     Tfrm_main &w = *m_f->window;
     RunJournal &journal = m_f->automation->journal();
-    w.setStatusText(QStringLiteral("系统已进入自动换课学习所有课程的模式。"));
+    w.setStatusText(UserTexts::autoRunStarted);
     journal.record(RunJournal::Kind::HandOff, QStringLiteral("已交给结束动作"));
     Q_EMIT m_f->automation->courseRun().courseOpened(QStringLiteral("课程1"));
     QGuiApplication::clipboard()->setText(QStringLiteral("之前的内容"));
@@ -245,9 +248,8 @@ void TestJournalWindow::dismissalPassesItBy()
     QGuiApplication::clipboard()->setText(QStringLiteral("之前的内容"));
 
     // A box a page raised over the main window, in the same tick, is answered.
-    QDialog box(&w);
-    auto *ok = new QPushButton(QStringLiteral("确定"), &box);
-    QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
+    PageDialog box(PageDialog::Kind::Alert, QStringLiteral("已保存"), QString(), &w);
+    PageBoxes::opened(&box);
     box.show();
     QVERIFY(box.isVisible());
 
@@ -290,22 +292,22 @@ void TestJournalWindow::screenshot()
     journal.recordStatus(QStringLiteral("当前登陆学员：张三"));
     at(2);
     journal.courseOpened(QStringLiteral("安全生产法律法规"));
-    journal.recordStatus(QStringLiteral("软件暂停5秒，请稍候。"));
-    journal.recordStatus(QStringLiteral("系统已进入自动换课学习所有课程的模式。"));
+    journal.recordStatus(UserTexts::pause5);
+    journal.recordStatus(UserTexts::autoRunStarted);
     at(41);
     journal.record(RunJournal::Kind::Recovery, QStringLiteral("学习时间停止，已保存并重新载入播放页面"));
     for (int minute = 70; minute <= 74; ++minute) {
         at(minute);
-        journal.recordStatus(QStringLiteral("定时检查自动换课时读取课程进度失败。请检查第一页面是否在课程选择页面。"));
+        journal.recordStatus(UserTexts::runTickFailed);
     }
     at(75);
     journal.record(RunJournal::Kind::Relogin, QStringLiteral("登陆已失效，学员张三已重新登陆"));
     at(124);
     journal.courseFinished(QStringLiteral("安全生产法律法规"));
-    journal.recordStatus(QStringLiteral("开始自动换课。"));
+    journal.recordStatus(UserTexts::autoRunStarting);
     journal.courseOpened(QStringLiteral("职业健康与劳动保护"));
-    journal.recordStatus(QStringLiteral("软件暂停10秒，请稍候。"));
-    journal.recordStatus(QStringLiteral("自动换课成功。"));
+    journal.recordStatus(UserTexts::pause10);
+    journal.recordStatus(UserTexts::courseSwitched);
     Tfrm_yxjl window(journal);
     window.open();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -67,8 +67,7 @@ public:
         WindowSystem::Handle owner;
         QStringList buttons;   // direct children of the box
         QString message;       // the first label's text
-        QString contentClass;  // the leave-page question's content area
-        QString contentText;
+        QString contentText; // the leave-page question's content area
         QStringList contentButtons;
         int result = -1;
     };
@@ -85,11 +84,10 @@ private:
     void opened(PageDialog *box)
     {
         const qsizetype index = seen.size();
-        Seen s{box->kind(), QtWindowSystem().owner(QtWindowSystem::handleOf(box)), buttonTexts(box), {}, {}, {}, {}};
+        Seen s {box->kind(), QtWindowSystem().owner(QtWindowSystem::handleOf(box)), buttonTexts(box), {}, {}, {}};
         if (const auto *label = box->findChild<QLabel *>())
             s.message = label->text();
         if (const auto *content = box->findChild<QWidget *>(QStringLiteral("content"), Qt::FindDirectChildrenOnly)) {
-            s.contentClass = content->property("windowClass").toString();
             s.contentText = content->windowTitle();
             for (const QPushButton *b : content->findChildren<QPushButton *>())
                 s.contentButtons << b->text();
@@ -397,7 +395,6 @@ void TestPageDialogs::leavePageQuestion()
     QCOMPARE(box.kind, PageDialog::Kind::LeavePage);
     QCOMPARE(box.owner, QtWindowSystem::handleOf(m_main.get()));
     QVERIFY(box.buttons.isEmpty());
-    QCOMPARE(box.contentClass, QStringLiteral("DirectUIHWND"));
     QCOMPARE(box.contentText, QString());
     QCOMPARE(box.contentButtons, (QStringList{QStringLiteral("离开此页(&L)"), QStringLiteral("留在此页(&S)")}));
     QCOMPARE(box.result, int(QDialog::Accepted));
@@ -413,11 +410,13 @@ void TestPageDialogs::stayingKeepsThePage()
     watch.whileOpen = [&](PageDialog *box, qsizetype index) {
         if (index > 0)
             return;
-        const WindowSystem::Handle content =
-            m_windows.findChild(QtWindowSystem::handleOf(box), QStringLiteral("DirectUIHWND"), QString());
-        const WindowSystem::Handle stay =
-            m_windows.findChild(content, QStringLiteral("Button"), QStringLiteral("留在此页(&S)"));
-        QVERIFY(m_windows.press(stay));
+        QPushButton *stay = nullptr;
+        for (QPushButton *b : box->findChildren<QPushButton *>()) {
+            if (b->text() == QStringLiteral("留在此页(&S)"))
+                stay = b;
+        }
+        QVERIFY(stay);
+        stay->click();
         m_dismissal->timer()->start();
     };
     const int secondRequests = m_pages.requests(QStringLiteral("/second.html"));

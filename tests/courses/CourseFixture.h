@@ -41,7 +41,7 @@ struct CourseFixture {
         , finishing(context, shutdown)
         , dialog(state)
         , reader(context, dialog.courses())
-        , run(context, reader, dialog, finishing, saveTimer)
+        , run(context, reader, dialog, finishing)
     {
         MessageBoxes::clearTestState();
         site.rows = rows;
@@ -49,6 +49,13 @@ struct CourseFixture {
         saveTimer.setObjectName(QStringLiteral("GXTimer"));
         saveTimer.setInterval(timings.saveTimer);
         saveTimer.start();
+        // As the keep-alive holds its save off for the run.
+        QObject::connect(&run, &CourseRun::savingHeld, &saveTimer, [this](bool held) {
+            if (held)
+                saveTimer.stop();
+            else if (!saveTimer.isActive())
+                saveTimer.start();
+        });
         ok = load(tab(0), place == ListPlace::TabZero ? site.listUrl() : site.url(QStringLiteral("/home.html")));
         window.views().add();
         ok = ok

@@ -7,6 +7,7 @@
 #include "CourseFixture.h"
 #include "TempAppFolder.h"
 #include "WindowTestMain.h"
+#include "base/UserTexts.h"
 #include "browser/PageError.h"
 #include "login/OneKeyLogin.h"
 #include "login/RunRelogin.h"
@@ -35,11 +36,11 @@ const QString kName = QStringLiteral("张三");
 const QString kAccount = QStringLiteral("220102199001010011");
 const QString kPassword = QStringLiteral("pw-secret");
 const QString kHost = QStringLiteral("www.varnelle.cn.localhost");
-const QString kTickFailed = QStringLiteral("定时检查自动换课时读取课程进度失败。请检查第一页面是否在课程选择页面。");
+const QString kTickFailed = UserTexts::runTickFailed;
 const QString kRelogging = QStringLiteral("平台已退出登陆，正在自动重新登陆学员：张三。");
-const QString kOpening = QStringLiteral("自动登陆中，请耐心等候！正在打开您的学习登陆网页，有点慢。");
-const QString kFilling = QStringLiteral("自动登陆中，请耐心等候！正在自动填写您的帐号、密码。");
-const QString kReopening = QStringLiteral("已重新登陆，正在重新打开当前课程。");
+const QString kOpening = UserTexts::loginOpening;
+const QString kFilling = UserTexts::loginFilling;
+const QString kReopening = UserTexts::reloggedReopening;
 
 const QString kUserId = QStringLiteral("<input id=\"tbx_UserID\" name=\"tbx_UserID\">");
 const QString kUserName = QStringLiteral("<input id=\"tbx_UserName\" name=\"tbx_UserName\">");

@@ -5,6 +5,7 @@
 
 #include "CourseFixture.h"
 #include "WindowTestMain.h"
+#include "base/UserTexts.h"
 #include "study/RunJournal.h"
 
 #include <QSignalSpy>
@@ -42,20 +43,20 @@ private Q_SLOTS:
 
 namespace {
 
-const QString kNoCourseList = QStringLiteral("第二个网页标签必须进入选课页面之后再使用此功能.");
+const QString kNoCourseList = UserTexts::secondTabNeeded;
 const QString kNotice
     = QStringLiteral("注意：\n\n    使用此功能时，请不要自动手动选择课程学习，软件会自动从你所选择的课程一门门学习\n"
                      "您若手工更改课程学习则可能会导致课程没学完。");
-const QString kStartPause = QStringLiteral("软件暂停5秒，请稍候。");
+const QString kStartPause = UserTexts::pause5;
 const QString kStartFailed = QStringLiteral("选择课程自动换课学习失败。");
-const QString kRunning = QStringLiteral("系统已进入自动换课学习所有课程的模式。");
-const QString kTickFailed = QStringLiteral("定时检查自动换课时读取课程进度失败。请检查第一页面是否在课程选择页面。");
-const QString kSwitching = QStringLiteral("开始自动换课。");
-const QString kSwitchPause = QStringLiteral("软件暂停10秒，请稍候。");
-const QString kSwitched = QStringLiteral("自动换课成功。");
-const QString kLastCourse = QStringLiteral("已经是最后一门课程了，自动换课程失败！");
-const QString kStopped = QStringLiteral("已超过规定学习时间，停止挂机。");
-const QString kShuttingDown = QStringLiteral("已超过规定学习时间，系统正在自动关机。");
+const QString kRunning = UserTexts::autoRunStarted;
+const QString kTickFailed = UserTexts::runTickFailed;
+const QString kSwitching = UserTexts::autoRunStarting;
+const QString kSwitchPause = UserTexts::pause10;
+const QString kSwitched = UserTexts::courseSwitched;
+const QString kLastCourse = UserTexts::lastCourseFailed;
+const QString kStopped = UserTexts::timeUsedUpStopped;
+const QString kShuttingDown = UserTexts::timeUsedUpShuttingDown;
 const QString kDone = QStringLiteral("已完成");
 
 const milliseconds kLinkWait(53);

@@ -10,6 +10,7 @@
 #include "WindowTestMain.h"
 #include "app/AnchoredPanel.h"
 #include "app/StatusLine.h"
+#include "base/UserTexts.h"
 #include "browser/MessageBoxes.h"
 #include "browser/WebView.h"
 #include "courses/CourseDialog.h"
@@ -64,8 +65,7 @@ void TestCourseRunWindow::withoutLearningSpace()
     MessageBoxes::setNextAnswer(QMessageBox::Ok);
     f.window->ui().Btn_cdfk->click();
     QCOMPARE(MessageBoxes::shown().size(), 1);
-    QCOMPARE(
-        MessageBoxes::shown().constFirst().text, QStringLiteral("第二个网页标签必须进入选课页面之后再使用此功能."));
+    QCOMPARE(MessageBoxes::shown().constFirst().text, UserTexts::secondTabNeeded);
     QVERIFY(f.window->ui().pnl4->isEnabled());
     QVERIFY(f.window->ui().Pnl5->isEnabled());
     QVERIFY(f.automation->timer(QStringLiteral("GXTimer"))->isActive());
@@ -112,7 +112,7 @@ void TestCourseRunWindow::studiesTheTickedCoursesInTurn()
 
     QVERIFY(lockedWhileChoosing);
     QCOMPARE(MessageBoxes::shown().size(), 1);
-    QCOMPARE(w.statusText(), QStringLiteral("系统已进入自动换课学习所有课程的模式。"));
+    QCOMPARE(w.statusText(), UserTexts::autoRunStarted);
     QVERIFY(w.ui().Pnl5->isEnabled());
     QCOMPARE(state.courseListUrl, site.listUrl().toString());
     QCOMPARE(state.courseRow, 0);
@@ -124,7 +124,7 @@ void TestCourseRunWindow::studiesTheTickedCoursesInTurn()
     // The platform marks the first course finished: a tick opens the third, skipping the second.
     site.setProgress(1, QStringLiteral("已完成"));
     QVERIFY(ticksUntil(f.automation->courseRun(), [&] { return state.courseRow == 2; }));
-    QCOMPARE(w.statusText(), QStringLiteral("自动换课成功。"));
+    QCOMPARE(w.statusText(), UserTexts::courseSwitched);
     QVERIFY(waitForPage(w.tabView(1), site.url(CourseSite::lecturePath(3, 1))));
     QCOMPARE(w.pageCount(), 2);
     QCOMPARE(site.server.requests(CourseSite::coursePath(2)), 0);
@@ -132,7 +132,7 @@ void TestCourseRunWindow::studiesTheTickedCoursesInTurn()
     // The last ticked course finished: the run stops idling.
     site.setProgress(3, QStringLiteral("100%"));
     QVERIFY(ticksUntil(f.automation->courseRun(), [&] { return !state.autoSwitchMode; }));
-    QCOMPARE(w.statusText(), QStringLiteral("已超过规定学习时间，停止挂机。"));
+    QCOMPARE(w.statusText(), UserTexts::timeUsedUpStopped);
     QVERIFY(w.statusLine()->isFailed());
     QCOMPARE(w.pageCount(), 1);
     QCOMPARE(w.activePageIndex(), 0);

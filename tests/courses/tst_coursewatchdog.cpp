@@ -4,6 +4,7 @@
 
 #include "CourseFixture.h"
 #include "WindowTestMain.h"
+#include "base/UserTexts.h"
 #include "courses/CourseWatchdog.h"
 
 #include <QSignalSpy>
@@ -20,8 +21,8 @@ private Q_SLOTS:
 
 namespace {
 
-const QString kPlayerGone = QStringLiteral("第二页面已没有课程播放页面，软件重新打开当前课程。");
-const QString kNoGrowth = QStringLiteral("当前课程的学习进度长时间没有增长，软件重新打开当前课程。");
+const QString kPlayerGone = UserTexts::playerMissingReopening;
+const QString kNoGrowth = UserTexts::progressStalledReopening;
 
 } // namespace
 

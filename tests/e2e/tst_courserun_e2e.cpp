@@ -9,6 +9,7 @@
 #include "WindowTestMain.h"
 #include "app/MainWindow.h"
 #include "app/StatusLine.h"
+#include "base/UserTexts.h"
 #include "browser/MessageBoxes.h"
 #include "courses/CourseDialog.h"
 #include "courses/CourseRun.h"
@@ -29,9 +30,9 @@ using std::chrono::milliseconds;
 
 namespace {
 
-const QString kStopped = QStringLiteral("已超过规定学习时间，停止挂机。");
-const QString kClosing = QStringLiteral("已超过规定学习时间，系统正在自动关软件。");
-const QString kPoweringOff = QStringLiteral("已超过规定学习时间，系统正在自动关机。");
+const QString kStopped = UserTexts::timeUsedUpStopped;
+const QString kClosing = UserTexts::timeUsedUpClosing;
+const QString kPoweringOff = UserTexts::timeUsedUpShuttingDown;
 
 // The platform and the program at one scale: a minute of the platform is a second here.
 constexpr double kSpeed = 60;
@@ -89,7 +90,7 @@ bool TestCourseRunE2e::startRun(StudyRunFixture &run, const QList<int> &rows, in
 {
     // Exactly one box, the notice before the run, and the run's own first word.
     return run.startRun(rows, finishAction) && MessageBoxes::shown().size() == 1
-        && run.window().statusText() == QStringLiteral("系统已进入自动换课学习所有课程的模式。");
+        && run.window().statusText() == UserTexts::autoRunStarted;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "StudyRunFixture.h"
 #include "WindowTestMain.h"
 #include "app/MainWindow.h"
+#include "base/UserTexts.h"
 #include "browser/MessageBoxes.h"
 #include "courses/CourseDialog.h"
 #include "courses/CourseRun.h"
@@ -28,11 +29,11 @@ using std::chrono::milliseconds;
 
 namespace {
 
-const QString kPlayerHung = QStringLiteral("播放页面长时间没有响应，已结束其进程并重新打开页面。");
-const QString kPlayerDied = QStringLiteral("播放页面进程意外退出，已自动重新打开页面。");
-const QString kClockStopped = QStringLiteral("时间停止，软件重新刷新并暂停8秒，请稍候。");
-const QString kLoggedIn = QStringLiteral("自动登陆成功！请选择学习课程。");
-const QString kStopped = QStringLiteral("已超过规定学习时间，停止挂机。");
+const QString kPlayerHung = UserTexts::playerHungRestarted;
+const QString kPlayerDied = UserTexts::playerProcessRestarted;
+const QString kClockStopped = UserTexts::clockStoppedReloading;
+const QString kLoggedIn = UserTexts::loginSucceeded;
+const QString kStopped = UserTexts::timeUsedUpStopped;
 
 // A minute of the platform is a second here.
 constexpr double kSpeed = 60;

@@ -9,6 +9,7 @@
 #include "app/MainWindow.h"
 #include "app/StatusLine.h"
 #include "app/TrayIcon.h"
+#include "base/UserTexts.h"
 #include "browser/MessageBoxes.h"
 #include "login/LoginDialog.h"
 #include "store/PasswordVault.h"
@@ -93,7 +94,7 @@ void TestOneKeyLoginE2e::addedStudentLogsInWithOneClick()
     });
     window.ui().Btn_xygn->click();
     QCOMPARE(MessageBoxes::shown().size(), 1);
-    QCOMPARE(MessageBoxes::shown().at(0).text, QStringLiteral("添加学员成功!"));
+    QCOMPARE(MessageBoxes::shown().at(0).text, UserTexts::studentAdded);
     QVERIFY(!students.isVisible());
 
     // One click on "登陆" in "一键登陆".
@@ -115,17 +116,15 @@ void TestOneKeyLoginE2e::addedStudentLogsInWithOneClick()
 
     // The platform took the student in, and the window says so in its three places.
     QVERIFY(waitUntil([&] { return run.student()[QStringLiteral("loggedIn")].toBool(); }, 10000));
-    const QString shownName = QStringLiteral("当前登陆学员：") + student.name;
-    QCOMPARE(window.statusLine()->text(), QStringLiteral("自动登陆成功！请选择学习课程。"));
+    const QString shownName = UserTexts::currentStudent + student.name;
+    QCOMPARE(window.statusLine()->text(), UserTexts::loginSucceeded);
     QVERIFY(!window.statusLine()->isFailed());
     QCOMPARE(window.ui().lbl_username->text(), student.name);
     QCOMPARE(window.tray().hint(), shownName);
     QVERIFY2(written.contains(shownName), qPrintable(written.join(QLatin1Char('|'))));
     // The login's own texts came in their order, the name before the success.
-    const QStringList order = {QStringLiteral("正在自动登陆，请稍候！"),
-                               QStringLiteral("自动登陆中，请耐心等候！正在打开您的学习登陆网页，有点慢。"),
-                               QStringLiteral("自动登陆中，请耐心等候！正在自动填写您的帐号、密码。"), shownName,
-                               QStringLiteral("自动登陆成功！请选择学习课程。")};
+    const QStringList order = {UserTexts::loginStarted, UserTexts::loginOpening, UserTexts::loginFilling, shownName,
+        UserTexts::loginSucceeded};
     qsizetype at = -1;
     for (const QString &text : order) {
         const qsizetype next = written.indexOf(text, at + 1);

@@ -11,6 +11,7 @@
 #include "WindowTestMain.h"
 #include "app/MainWindow.h"
 #include "app/StatusLine.h"
+#include "base/UserTexts.h"
 #include "browser/MessageBoxes.h"
 #include "courses/CourseDialog.h"
 #include "courses/CourseRun.h"
@@ -50,8 +51,8 @@ namespace {
 
 constexpr double kSpeed = 60;
 const QString kRelogging = QStringLiteral("平台已退出登陆，正在自动重新登陆学员：");
-const QString kFilling = QStringLiteral("自动登陆中，请耐心等候！正在自动填写您的帐号、密码。");
-const QString kReopening = QStringLiteral("已重新登陆，正在重新打开当前课程。");
+const QString kFilling = UserTexts::loginFilling;
+const QString kReopening = UserTexts::reloggedReopening;
 
 int counter(const QJsonObject &state, const char *name)
 {
@@ -100,7 +101,7 @@ void TestReloginE2e::startStudying(StudyRunFixture &run)
         Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     MessageBoxes::setNextAnswer(QMessageBox::Ok);
     window.ui().Btn_cdfk->click();
-    QCOMPARE(window.statusText(), QStringLiteral("系统已进入自动换课学习所有课程的模式。"));
+    QCOMPARE(window.statusText(), UserTexts::autoRunStarted);
     QVERIFY(waitUntil([&] { return counter(run.platform.state(), "playersOpened") == 1; }, 20000));
 }
 
@@ -160,7 +161,7 @@ void TestReloginE2e::endedSessionIsLoggedInAgain()
     QVERIFY2(relogin < entries.size(), qPrintable(texts.join(QLatin1Char('|'))));
     QCOMPARE(entries.at(relogin).text, kRelogging + student.name + QStringLiteral("。"));
     const qsizetype filling = texts.indexOf(kFilling, relogin);
-    const qsizetype named = texts.indexOf(QStringLiteral("当前登陆学员：") + student.name, filling);
+    const qsizetype named = texts.indexOf(UserTexts::currentStudent + student.name, filling);
     const qsizetype reopening = texts.indexOf(kReopening, named);
     QVERIFY2(filling > relogin && named > filling && reopening > named, qPrintable(texts.join(QLatin1Char('|'))));
     QCOMPARE(std::count(kinds.cbegin(), kinds.cend(), RunJournal::kindText(RunJournal::Kind::Relogin)), 1);

@@ -6,6 +6,7 @@
 #include "StudyRunFixture.h"
 #include "WindowTestMain.h"
 #include "app/MainWindow.h"
+#include "base/UserTexts.h"
 #include "browser/MessageBoxes.h"
 #include "courses/CourseDialog.h"
 #include "courses/CourseRun.h"
@@ -24,10 +25,10 @@ using std::chrono::milliseconds;
 
 namespace {
 
-const QString kPlayerHung = QStringLiteral("播放页面长时间没有响应，已结束其进程并重新打开页面。");
+const QString kPlayerHung = UserTexts::playerHungRestarted;
 const QString kSelectionHung = QStringLiteral("第一页面长时间没有响应，已结束其进程并重新打开页面。");
-const QString kPlayerGone = QStringLiteral("第二页面已没有课程播放页面，软件重新打开当前课程。");
-const QString kNoGrowth = QStringLiteral("当前课程的学习进度长时间没有增长，软件重新打开当前课程。");
+const QString kPlayerGone = UserTexts::playerMissingReopening;
+const QString kNoGrowth = UserTexts::progressStalledReopening;
 
 // A minute of the platform is a second here.
 constexpr double kSpeed = 60;

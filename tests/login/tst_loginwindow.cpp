@@ -8,6 +8,7 @@
 #include "WindowFixture.h"
 #include "WindowTestMain.h"
 #include "app/StatusLine.h"
+#include "base/UserTexts.h"
 #include "browser/GuardedStep.h"
 #include "browser/MessageBoxes.h"
 #include "browser/WebView.h"
@@ -36,7 +37,7 @@ private Q_SLOTS:
 
 namespace {
 
-const QString kSucceeded = QStringLiteral("自动登陆成功！请选择学习课程。");
+const QString kSucceeded = UserTexts::loginSucceeded;
 const QString kError12 = QStringLiteral("自动登陆失败！找不到登陆口。可能的原因：系统中学员：王小明  "
                                         "的学习网址不是Varnelle登陆网址或您已登陆。错误代号：1-2");
 
@@ -162,7 +163,7 @@ void TestLoginWindow::mainWindowClosesDuringTheWait()
     QVERIFY(rig.window().isClosing());
     QVERIFY(!rig.window().isVisible());
     QVERIFY(!rig.dialog().isVisible());
-    QCOMPARE(rig.window().statusText(), QStringLiteral("自动登陆失败！"));
+    QCOMPARE(rig.window().statusText(), UserTexts::loginFailed);
     QCOMPARE(rig.counters()[QStringLiteral("logins")].toInt(), 0);
 }
 

@@ -5,6 +5,7 @@
 
 #include "LoginFixture.h"
 #include "WindowTestMain.h"
+#include "base/UserTexts.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -40,12 +41,12 @@ const QString kName = QStringLiteral("张三");
 const QString kAccount = QStringLiteral("220102199001010011");
 const QString kCaption = QStringLiteral("一键登陆--选择学员再登陆");
 const QString kBusyCaption = QStringLiteral("一键登陆中...有点慢，请耐心等候");
-const QString kStarting = QStringLiteral("正在自动登陆，请稍候！");
-const QString kOpening = QStringLiteral("自动登陆中，请耐心等候！正在打开您的学习登陆网页，有点慢。");
-const QString kFilling = QStringLiteral("自动登陆中，请耐心等候！正在自动填写您的帐号、密码。");
-const QString kSucceeded = QStringLiteral("自动登陆成功！请选择学习课程。");
+const QString kStarting = UserTexts::loginStarted;
+const QString kOpening = UserTexts::loginOpening;
+const QString kFilling = UserTexts::loginFilling;
+const QString kSucceeded = UserTexts::loginSucceeded;
 const QString kStoreFailed = QStringLiteral("自动登陆失败！原因：系统连接数据库时出错!");
-const QString kFailed = QStringLiteral("自动登陆失败！");
+const QString kFailed = UserTexts::loginFailed;
 const QString kTimedOut = QStringLiteral("自动登陆失败！原因：登陆网页打开超时，请检查网络！");
 
 QString error11(const QString &name)
@@ -152,7 +153,7 @@ void TestOneKeyLogin::dialogWithAFailingStore()
     f.dialog.show();
     QCOMPARE(MessageBoxes::shown().size(), 1);
     QCOMPARE(MessageBoxes::shown().constFirst().kind, MessageBoxes::Kind::Error);
-    QCOMPARE(MessageBoxes::shown().constFirst().text, QStringLiteral("连接数据库出错!"));
+    QCOMPARE(MessageBoxes::shown().constFirst().text, UserTexts::storeFailed);
     QCOMPARE(f.dialog.ComboBox1->count(), 0);
     f.dialog.close();
 }

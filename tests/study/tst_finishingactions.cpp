@@ -4,6 +4,7 @@
 #include "FakeStudyWindow.h"
 #include "FakeWait.h"
 #include "TestMain.h"
+#include "base/UserTexts.h"
 #include "browser/BrowserProfile.h"
 #include "browser/PageAccess.h"
 #include "store/StudyState.h"
@@ -27,10 +28,10 @@ private Q_SLOTS:
 
 namespace {
 
-const QString kLastCourse = QStringLiteral("已经是最后一门课程了，自动换课程失败！");
-const QString kStopped = QStringLiteral("已超过规定学习时间，停止挂机。");
-const QString kClosing = QStringLiteral("已超过规定学习时间，系统正在自动关软件。");
-const QString kShuttingDown = QStringLiteral("已超过规定学习时间，系统正在自动关机。");
+const QString kLastCourse = UserTexts::lastCourseFailed;
+const QString kStopped = UserTexts::timeUsedUpStopped;
+const QString kClosing = UserTexts::timeUsedUpClosing;
+const QString kShuttingDown = UserTexts::timeUsedUpShuttingDown;
 
 // What the window, the wait and the shutdown were asked to do, in one sequence, so that the order
 // around the wait shows.

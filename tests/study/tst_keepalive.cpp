@@ -3,6 +3,7 @@
 
 #include "PlayerFixture.h"
 #include "WindowTestMain.h"
+#include "base/UserTexts.h"
 #include "study/KeepAlive.h"
 #include "study/StudyPanelWatch.h"
 
@@ -19,7 +20,7 @@ const QString kSaving = QStringLiteral("开始自动保存学习进度。");
 const QString kSaved = QStringLiteral("自动保存学习进度成功。");
 const QString kChanging = QStringLiteral("开始自动换章节。");
 const QString kChanged = QStringLiteral("自动换章节成功。");
-const QString kStalled = QStringLiteral("时间停止，软件重新刷新并暂停8秒，请稍候。");
+const QString kStalled = UserTexts::clockStoppedReloading;
 } // namespace
 
 class TestKeepAlive : public QObject
@@ -296,10 +297,10 @@ void TestKeepAlive::playerClosedDuringChapterAdvance()
     // The course run ends while the chapter advance waits, closing the player with its last word.
     f.wait.during(wait, [&] {
         f.window.closeSecondPage();
-        f.window.setStatusText(QStringLiteral("已超过规定学习时间，停止挂机。"));
+        f.window.setStatusText(UserTexts::timeUsedUpStopped);
     });
     keepAlive.fzjTimerTimer();
-    QCOMPARE(f.window.statusText(), QStringLiteral("已超过规定学习时间，停止挂机。"));
+    QCOMPARE(f.window.statusText(), UserTexts::timeUsedUpStopped);
     QCOMPARE(f.wait.waits().size(), waitsTaken);
 }
 

@@ -9,6 +9,7 @@
 #include "PageWaits.h"
 #include "WindowTestMain.h"
 #include "base/Timings.h"
+#include "base/UserTexts.h"
 #include "browser/BrowserProfile.h"
 #include "browser/PageAccess.h"
 #include "browser/WebPage.h"
@@ -40,9 +41,9 @@ private Q_SLOTS:
 
 namespace {
 
-const QString kPlayerDied = QStringLiteral("播放页面进程意外退出，已自动重新打开页面。");
+const QString kPlayerDied = UserTexts::playerProcessRestarted;
 const QString kListDied = QStringLiteral("第一页面进程意外退出，已自动重新打开页面。");
-const QString kPlayerHung = QStringLiteral("播放页面长时间没有响应，已结束其进程并重新打开页面。");
+const QString kPlayerHung = UserTexts::playerHungRestarted;
 
 const QString kPlayer
     = QStringLiteral("<!DOCTYPE html><title>课程播放</title><span id=\"lblCourseName\">高等数学</span>");

@@ -1,6 +1,7 @@
 // The run journal without a window: its bound, its order and times on a clock the test turns,
 // repeated status texts kept as one counted entry, the course records, and the text it copies.
 
+#include "base/UserTexts.h"
 #include "study/RunJournal.h"
 
 #include <QSignalSpy>
@@ -78,7 +79,7 @@ void TestRunJournal::orderAndTimes()
     TestClock clock;
     RunJournal journal;
     journal.setClock(clock.clock());
-    journal.recordStatus(QStringLiteral("系统已进入自动换课学习所有课程的模式。"));
+    journal.recordStatus(UserTexts::autoRunStarted);
     clock.advance(90);
     journal.record(Kind::Recovery, QStringLiteral("播放页面已重新载入"));
     clock.advance(30);
@@ -105,8 +106,8 @@ void TestRunJournal::repeatedStatusTexts_data()
     QTest::addColumn<QStringList>("written");
     QTest::addColumn<QStringList>("kept");
     QTest::addColumn<QList<int>>("counts");
-    const QString a = QStringLiteral("定时检查自动换课时读取课程进度失败。请检查第一页面是否在课程选择页面。");
-    const QString b = QStringLiteral("自动换课成功。");
+    const QString a = UserTexts::runTickFailed;
+    const QString b = UserTexts::courseSwitched;
     const int status = int(Kind::Status);
     const int recovery = int(Kind::Recovery);
     QTest::addColumn<QList<int>>("keptKinds");
@@ -209,9 +210,9 @@ void TestRunJournal::textForm()
     RunJournal journal;
     journal.setClock(clock.clock());
     QCOMPARE(journal.text(), QString());
-    journal.recordStatus(QStringLiteral("软件暂停10秒，请稍候。"));
+    journal.recordStatus(UserTexts::pause10);
     clock.advance(60);
-    journal.recordStatus(QStringLiteral("软件暂停10秒，请稍候。"));
+    journal.recordStatus(UserTexts::pause10);
     clock.advance(1);
     // A record is one line, whatever its text holds.
     journal.record(Kind::Recovery, QStringLiteral("保存\r\n重新载入"));

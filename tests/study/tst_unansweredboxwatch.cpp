@@ -6,6 +6,7 @@
 #include "WindowTestMain.h"
 #include "base/Timings.h"
 #include "browser/DialogDismissal.h"
+#include "browser/PageBoxes.h"
 #include "browser/PageDialog.h"
 #include "browser/QtWindowSystem.h"
 #include "study/HandOff.h"
@@ -111,7 +112,7 @@ void TestUnansweredBoxWatch::pageBoxesRaisedOverAndOverAreAnswered_data()
     QTest::addColumn<PageDialog::Kind>("kind");
     QTest::newRow("alert") << PageDialog::Kind::Alert;
     QTest::newRow("confirmation") << PageDialog::Kind::Confirmation;
-    // A prompt's "确定" is a direct child of its box: it is answered with the page's default text.
+    // A prompt is answered with the page's default text.
     QTest::newRow("prompt") << PageDialog::Kind::Prompt;
     QTest::newRow("leave-page question") << PageDialog::Kind::LeavePage;
 }
@@ -126,6 +127,7 @@ void TestUnansweredBoxWatch::pageBoxesRaisedOverAndOverAreAnswered()
     QPointer<PageDialog> box;
     std::function<void()> raise = [&] {
         box = new PageDialog(kind, QStringLiteral("请确认"), QStringLiteral("默认"), &rig.main);
+        PageBoxes::opened(box);
         QObject::connect(
             box, &QDialog::accepted, &rig.main,
             [&] {
