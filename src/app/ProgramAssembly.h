@@ -17,21 +17,26 @@
 class QWebEngineProfile;
 class SystemShutdown;
 
-// The program as its entry point puts it together: the main window, its modules, the automation
-// wired to the window, and the session's end closing the window. Whatever runs the program (the
-// program itself, a benchmark) builds it here, so start-up is written once.
+// The program as its entry point puts it together: the main window, its modules and the automation
+// wired to the window. Whatever runs the program (the program itself, a benchmark, the tests)
+// builds it here, so the composition is written once; start() adds what only a running program
+// has (the session's end closing the window, a failed start-up ending it, the maximised window).
 class ProgramAssembly
 {
 public:
     // databaseFolder: the folder whose sysfiles hold the database; the window's own folder when
-    // empty. shutdown: how the automation powers the computer off; it outlives the assembly.
+    // empty. keyFolder: where the password key lives; the user's own when empty. shutdown: how the
+    // automation powers the computer off; it outlives the assembly.
     ProgramAssembly(const Timings &timings, QWebEngineProfile *profile, SystemShutdown &shutdown,
-        const QString &databaseFolder = QString());
+        const QString &databaseFolder = QString(), const QString &keyFolder = QString());
     ProgramAssembly(const ProgramAssembly &) = delete;
     ProgramAssembly &operator=(const ProgramAssembly &) = delete;
 
     Tfrm_main &window() { return m_window; }
     Tdm_Dbase &dbase() { return m_dbase; }
+    PasswordVault &vault() { return m_vault; }
+    Tdm_Pubdata &pubdata() { return m_pubdata; }
+    QtWindowSystem &windows() { return m_windows; }
     AutomationRoot &automation() { return *m_automation; }
 
     // Starts the automation's timers and shows the window maximised; a start-up that cannot read
@@ -46,5 +51,5 @@ private:
     EventLoopWait m_wait;
     QtWindowSystem m_windows;
     std::unique_ptr<AutomationRoot> m_automation;
-    TerminationSignals m_termination;
+    std::unique_ptr<TerminationSignals> m_termination;
 };

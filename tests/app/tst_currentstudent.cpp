@@ -54,7 +54,7 @@ void TestCurrentStudent::initTestCase()
 
 bool TestCurrentStudent::showInTabZero(WindowFixture &f, const QString &path)
 {
-    QSignalSpy handled(f.window.get(), &Tfrm_main::documentHandled);
+    QSignalSpy handled(f.window, &Tfrm_main::documentHandled);
     WebView *view = f.window->tabView(0);
     view->load(m_pages.url(path));
     if (!waitForPage(view, m_pages.url(path)))

@@ -137,7 +137,7 @@ void TestMainWindow::firstShowLoadsHomePage()
 void TestMainWindow::missingDatabaseEndsStartup()
 {
     WindowFixture f(false);
-    QSignalSpy failed(f.window.get(), &Tfrm_main::startupFailed);
+    QSignalSpy failed(f.window, &Tfrm_main::startupFailed);
     MessageBoxes::setNextAnswer(QMessageBox::Ok);
     f.window->show();
     QVERIFY(failed.wait(5000));
@@ -198,7 +198,7 @@ void TestMainWindow::addressOfBlanksLoadsNothing()
         MessageBoxes::clearTestState();
         MessageBoxes::setNextAnswer(QMessageBox::Ok);
         f.window->ui().lbledit_url->setText(QStringLiteral(" \t \r\n "));
-        (f.window.get()->*click)();
+        (f.window->*click)();
         QCOMPARE(MessageBoxes::shown().size(), 1);
         QCOMPARE(MessageBoxes::shown().at(0).text, QStringLiteral("请输入网址！"));
     }

@@ -343,7 +343,7 @@ void TestTabs::pageBoxesBelongToTheWindow()
     QVERIFY(title.wait(10000));
 
     QCOMPARE(view->title(), QStringLiteral("answer:true"));
-    QCOMPARE(owners, QList<WindowSystem::Handle>{QtWindowSystem::handleOf(m_f->window.get())});
+    QCOMPARE(owners, QList<WindowSystem::Handle> {QtWindowSystem::handleOf(m_f->window)});
 }
 
 void TestTabs::secondTabClosedUnderItsBox()

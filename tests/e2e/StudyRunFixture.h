@@ -8,6 +8,7 @@
 #include "browser/PageAccess.h"
 #include "browser/WebView.h"
 #include "courses/CourseDialog.h"
+#include "login/LoginDialog.h"
 #include "study/RunJournal.h"
 
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -96,6 +98,20 @@ struct StudyRunFixture {
         return waitForPage(window().tabView(0), platform.baseUrl());
     }
     const PageAccess &pages() { return fixture->automation->pageAccess(); }
+
+    // Stores the demonstration student for the platform's login page and logs it in with
+    // "一键登陆" and its "登陆", as a person would. True once the platform has the student in.
+    bool oneClickLogin(int timeoutMs = 20000)
+    {
+        const SimStudentAccount account = SimOptions::demoStudent();
+        if (!fixture->dbase.insertStudent(
+                StudentRecord {account.name, platform.loginUrl().toString(), account.id, account.password, 600}))
+            return false;
+        Tfrm_onelog &login = fixture->automation->loginDialog();
+        QTimer::singleShot(0, &login, [&login] { login.Btn_log->click(); });
+        window().ui().Btn_onelog->click();
+        return waitUntil([&] { return this->student()[QStringLiteral("loggedIn")].toBool(); }, timeoutMs);
+    }
 
     // Logs the demonstration student in through the platform's own form, as a person would.
     bool logIn()

@@ -77,15 +77,9 @@ void TestNightRunE2e::everyCourseIsFinishedThroughEveryFault()
     QVERIFY(run.showOnHomePage());
     Tfrm_main &window = run.window();
     AutomationRoot &automation = *run.fixture->automation;
-    const SimStudentAccount account = SimOptions::demoStudent();
-    QVERIFY(run.fixture->dbase.insertStudent(
-        StudentRecord{account.name, run.platform.loginUrl().toString(), account.id, account.password, 600}));
 
     // "一键登陆", then "登陆".
-    Tfrm_onelog &login = automation.loginDialog();
-    QTimer::singleShot(0, &login, [&login] { login.Btn_log->click(); });
-    window.ui().Btn_onelog->click();
-    QVERIFY(waitUntil([&] { return run.student()[QStringLiteral("loggedIn")].toBool(); }, 20000));
+    QVERIFY(run.oneClickLogin());
     QCOMPARE(window.statusText(), kLoggedIn);
     QVERIFY(run.enterLearningSpace());
 

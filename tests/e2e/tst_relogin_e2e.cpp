@@ -75,33 +75,14 @@ void TestReloginE2e::startStudying(StudyRunFixture &run)
 {
     QVERIFY(run.started);
     QVERIFY(run.showOnHomePage());
-    Tfrm_main &window = run.window();
-    AutomationRoot &automation = *run.fixture->automation;
-    const SimStudentAccount student = SimOptions::demoStudent();
-    QVERIFY(run.fixture->dbase.insertStudent(
-        {student.name, run.platform.loginUrl().toString(), student.id, student.password, 600}));
-
     // "一键登陆", then into the learning space.
-    Tfrm_onelog &login = automation.loginDialog();
-    QTimer::singleShot(0, &login, [&login] { login.Btn_log->click(); });
-    window.ui().Btn_onelog->click();
-    QVERIFY(waitUntil([&] { return run.student()[QStringLiteral("loggedIn")].toBool(); }, 10000));
-    QCOMPARE(run.fixture->pubdata.studyState().oneClickStudent, student.name);
+    QVERIFY(run.oneClickLogin(10000));
+    QCOMPARE(run.fixture->pubdata.studyState().oneClickStudent, SimOptions::demoStudent().name);
     QVERIFY(run.enterLearningSpace());
 
     // "自动换课" with the first course.
-    Tfrm_cdfk &dialog = automation.courseDialog();
-    QObject::connect(
-        &dialog, &Tfrm_cdfk::formShown, &dialog,
-        [&dialog] {
-            dialog.CheckListBox1->item(0)->setCheckState(Qt::Checked);
-            dialog.ComboBox1->setCurrentIndex(0);
-            dialog.Button1->click();
-        },
-        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
-    MessageBoxes::setNextAnswer(QMessageBox::Ok);
-    window.ui().Btn_cdfk->click();
-    QCOMPARE(window.statusText(), UserTexts::autoRunStarted);
+    QVERIFY(run.startRun({0}, 0));
+    QCOMPARE(run.window().statusText(), UserTexts::autoRunStarted);
     QVERIFY(waitUntil([&] { return counter(run.platform.state(), "playersOpened") == 1; }, 20000));
 }
 

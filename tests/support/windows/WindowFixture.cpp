@@ -2,24 +2,17 @@
 
 WindowFixture::WindowFixture(bool withDatabase, const Timings &timings, SystemShutdown *systemShutdown)
     : folder(withDatabase)
-    , vault(folder.keyFolder())
-    , dbase(folder.path(), vault)
     , profile(QString(), true)
-    , window(std::make_unique<Tfrm_main>(timings, profile.profile()))
+    , program(std::make_unique<ProgramAssembly>(
+          timings, profile.profile(), systemShutdown ? *systemShutdown : shutdown, folder.path(), folder.keyFolder()))
+    , window(&program->window())
+    , vault(program->vault())
+    , dbase(program->dbase())
+    , pubdata(program->pubdata())
+    , windows(program->windows())
+    , automation(&program->automation())
 {
-    window->setModules(&dbase, &pubdata);
-    automation = std::make_unique<AutomationRoot>(
-        timings, AutomationRoot::Services{*window, *window, wait, windows, QtWindowSystem::handleOf(window.get()),
-                                          pubdata.studyState(),
-                                          systemShutdown ? *systemShutdown : shutdown, dbase, *window});
-    window->connectAutomation(*automation);
     automation->start();
-}
-
-WindowFixture::~WindowFixture()
-{
-    automation.reset();
-    window.reset();
 }
 
 Timings WindowFixture::testTimings()
