@@ -21,7 +21,6 @@
 
 namespace {
 
-const QString kStoreFailed = UserTexts::storeFailed;
 const QString kRetypePassword = QStringLiteral("密码无法读出，请重新输入密码");
 
 // Controls carry their names, so that tests and the window system find them.
@@ -207,7 +206,7 @@ void Tfrm_xygl::loadLists()
         xg_ccxy->setCurrentIndex(-1);
         sc_ccxy->setCurrentIndex(-1);
         emptyChangePage();
-        MessageBoxes::error(this, kStoreFailed);
+        MessageBoxes::error(this, UserTexts::storeFailed);
         return;
     }
     if (names.isEmpty()) {
@@ -247,7 +246,7 @@ void Tfrm_xygl::xg_ccxyChange()
     case Tdm_Dbase::ReadOutcome::StoreFailed:
         // The fields may hold the student picked before; "修改" would write them over this one.
         emptyChangePage();
-        MessageBoxes::error(this, kStoreFailed);
+        MessageBoxes::error(this, UserTexts::storeFailed);
         return;
     }
 }
@@ -303,7 +302,7 @@ void Tfrm_xygl::xzClick()
         return;
     bool exists = false;
     if (!m_database.nameExists(student.name, exists)) {
-        MessageBoxes::error(this, kStoreFailed);
+        MessageBoxes::error(this, UserTexts::storeFailed);
         return;
     }
     if (exists) {
@@ -311,7 +310,7 @@ void Tfrm_xygl::xzClick()
         return;
     }
     if (!m_database.insertStudent(student)) {
-        MessageBoxes::error(this, kStoreFailed);
+        MessageBoxes::error(this, UserTexts::storeFailed);
         return;
     }
     MessageBoxes::information(this, UserTexts::studentAdded);
@@ -363,7 +362,7 @@ void Tfrm_xygl::sc_delClick()
     if (!MessageBoxes::confirm(this, QStringLiteral("确实要删除此学员 ") + name + QStringLiteral(" 吗？")))
         return;
     if (!m_database.deleteStudent(name)) {
-        MessageBoxes::error(this, kStoreFailed);
+        MessageBoxes::error(this, UserTexts::storeFailed);
         return;
     }
     MessageBoxes::information(this, QStringLiteral("用户:") + name + QStringLiteral("已成功删除!"));

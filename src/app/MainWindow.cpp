@@ -38,7 +38,6 @@ namespace {
 // Shown after the program's name in the caption once the window is first shown.
 const QString kCaptionSuffix = QStringLiteral("Linux版");
 // Before the detected student's name in the tray hint and the status line.
-const QString kStudentPrefix = UserTexts::currentStudent;
 
 MainLayout builtLayout(QWidget *window)
 {
@@ -412,8 +411,8 @@ bool Tfrm_main::getcurruser()
         return false;
     statusLine()->setNormal();
     m_ui.lbl_username->setText(*name);
-    m_tray->setHint(kStudentPrefix + *name);
-    statusLine()->setText(kStudentPrefix + *name);
+    m_tray->setHint(UserTexts::currentStudent + *name);
+    statusLine()->setText(UserTexts::currentStudent + *name);
     return true;
 }
 

@@ -17,18 +17,10 @@
 
 namespace {
 
-const QString kNoCourseList = UserTexts::secondTabNeeded;
 const QString kNotice
     = QStringLiteral("注意：\r\r    使用此功能时，请不要自动手动选择课程学习，软件会自动从你所选择的课程一门门学习\r"
                      "您若手工更改课程学习则可能会导致课程没学完。");
-const QString kStartPause = UserTexts::pause5;
 const QString kStartFailed = QStringLiteral("选择课程自动换课学习失败。");
-const QString kRunning = UserTexts::autoRunStarted;
-const QString kTickFailed = UserTexts::runTickFailed;
-const QString kSwitching = UserTexts::autoRunStarting;
-const QString kSwitchPause = UserTexts::pause10;
-const QString kSwitched = UserTexts::courseSwitched;
-const QString kReopenAfterRelogin = UserTexts::reloggedReopening;
 
 // Switching on a timer that is already on leaves its interval running, so a tick that comes
 // after a start inside its wait does not put the start's next tick off.
@@ -66,7 +58,7 @@ void CourseRun::Btn_cdfkClick()
     if (!m_reader.getallKC()) {
         window.setbuttonok(true);
         Q_EMIT savingHeld(false);
-        MessageBoxes::plain(nullptr, kNoCourseList);
+        MessageBoxes::plain(nullptr, UserTexts::secondTabNeeded);
         state.autoSwitchMode = false;
         return;
     }
@@ -97,7 +89,7 @@ void CourseRun::Btn_cdfkClick()
         Q_EMIT savingHeld(false);
         return;
     }
-    window.setStatusText(kRunning);
+    window.setStatusText(UserTexts::autoRunStarted);
     state.autoSwitchMode = true;
     window.setbuttonok(true);
     switchOn(*m_fkTimer);
@@ -114,7 +106,7 @@ bool CourseRun::openFirstCourse(int row)
             return;
         clicked = true;
         Q_EMIT courseOpened(name);
-        m_context.window.setStatusText(kStartPause);
+        m_context.window.setStatusText(UserTexts::pause5);
         m_context.wait.wait(m_context.timings.courseLinkWait);
     });
     if (!clicked)
@@ -179,7 +171,7 @@ void CourseRun::fkTimerTimer()
     bool checked = false;
     guardedStep([&] { checked = checkCourses(); });
     if (!checked)
-        m_context.window.setStatusText(kTickFailed);
+        m_context.window.setStatusText(UserTexts::runTickFailed);
     Q_EMIT tickChecked(checked);
     Q_EMIT tickDone();
 }
@@ -221,7 +213,7 @@ bool CourseRun::checkCourses()
     if (!CourseRules::isFinished(courses.progress(state.courseRow))) {
         Q_EMIT currentCourseUnfinished(state.courseRow, courses.progress(state.courseRow));
         if (reloggedIn)
-            reopenCourse(kReopenAfterRelogin);
+            reopenCourse(UserTexts::reloggedReopening);
         return true;
     }
     Q_EMIT courseFoundFinished(courses.name(state.courseRow));
@@ -243,16 +235,16 @@ bool CourseRun::checkCourses()
         return false;
     const PageElementRef link = pages.LinkAt(pages.TabDocument(0), *position);
     const QString name = courses.name(state.courseRow);
-    window.setStatusText(kSwitching);
+    window.setStatusText(UserTexts::autoRunStarting);
     pages.ClickElement(link);
     Q_EMIT courseOpened(name);
-    window.setStatusText(kSwitchPause);
+    window.setStatusText(UserTexts::pause10);
     m_context.wait.wait(m_context.timings.courseOpenWait);
     if (!state.autoSwitchMode)
         return true;
     guardedStep([&] {
         clickLectureLink();
-        window.setStatusText(kSwitched);
+        window.setStatusText(UserTexts::courseSwitched);
     });
     Q_EMIT openingDone(state.courseRow);
     return true;

@@ -9,9 +9,6 @@
 
 namespace {
 
-const QString kPlayerGone = UserTexts::playerMissingReopening;
-const QString kNoGrowth = UserTexts::progressStalledReopening;
-
 // The whole percentage a progress text such as "35%" shows; none for any other text.
 std::optional<int> percentOf(const QString &progress)
 {
@@ -76,9 +73,9 @@ void CourseWatchdog::courseUnfinished(int row, const QString &progress)
 
     QString reason;
     if (m_ticksWithoutPlayer >= m_context.timings.missingPlayerTicks)
-        reason = kPlayerGone;
+        reason = UserTexts::playerMissingReopening;
     else if (m_ticksWithoutGrowth >= m_context.timings.stalledProgressTicks)
-        reason = kNoGrowth;
+        reason = UserTexts::progressStalledReopening;
     else
         return;
     // A reopening that could not click the course's link starts the count afresh too, so the run

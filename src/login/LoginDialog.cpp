@@ -17,10 +17,7 @@ namespace {
 
 const QString kCaption = QStringLiteral("一键登陆--选择学员再登陆");
 const QString kBusyCaption = QStringLiteral("一键登陆中...有点慢，请耐心等候");
-const QString kStoreError = UserTexts::storeFailed;
 const QString kNoStudents = QStringLiteral("系统中没学员信息！请通过“学员管理”增加学员之后再使用此功能。");
-const QString kStarting = UserTexts::loginStarted;
-const QString kSucceeded = UserTexts::loginSucceeded;
 
 } // namespace
 
@@ -71,7 +68,7 @@ void Tfrm_onelog::FormShow()
         if (!names.isEmpty())
             ComboBox1->setCurrentIndex(0);
     } else {
-        MessageBoxes::error(this, kStoreError);
+        MessageBoxes::error(this, UserTexts::storeFailed);
     }
     Q_EMIT formShown();
 }
@@ -93,12 +90,12 @@ void Tfrm_onelog::Btn_logClick()
     if (m_window.pageCount() >= 2)
         m_window.closeSecondPage();
     m_window.setActivePage(0);
-    m_window.setStatusText(kStarting);
+    m_window.setStatusText(UserTexts::loginStarted);
     m_window.setbuttonok(false);
 
     const bool submitted = m_login.OneKeyLongin(name);
     if (submitted)
-        m_window.setStatusText(kSucceeded);
+        m_window.setStatusText(UserTexts::loginSucceeded);
     else
         m_window.setStatusFailed(true);
 

@@ -14,11 +14,8 @@
 
 namespace {
 
-const QString kOpening = UserTexts::loginOpening;
-const QString kFilling = UserTexts::loginFilling;
 const QString kStoreFailed = QStringLiteral("自动登陆失败！原因：系统连接数据库时出错!");
 const QString kNoDocument = QStringLiteral("自动登陆失败！原因：网络出错，请检查网络！");
-const QString kFailed = UserTexts::loginFailed;
 const QString kPageTimedOut = QStringLiteral("自动登陆失败！原因：登陆网页打开超时，请检查网络！");
 
 QString notOnPlatform(const QString &name)
@@ -86,7 +83,7 @@ bool OneKeyLogin::OneKeyLongin(const QString &name)
     if (!openLoginPage(student.loginUrl))
         return false;
 
-    m_context.window.setStatusText(kFilling);
+    m_context.window.setStatusText(UserTexts::loginFilling);
     const PageAccess &pages = m_context.pages;
     const bool submitted = guardedStep([&] {
         const PageDocument document = pages.TabDocument(0);
@@ -108,14 +105,14 @@ bool OneKeyLogin::openLoginPage(const QString &address)
 {
     StudyWindow &window = m_context.window;
     if (window.pageCount() < 1)
-        return fail(kFailed);
+        return fail(UserTexts::loginFailed);
     m_window.stopPage(0);
     m_context.wait.wait(m_context.timings.loginStopWait);
     // The program is going away: leave the page as it is.
     if (m_window.isClosing())
-        return fail(kFailed);
+        return fail(UserTexts::loginFailed);
 
-    window.setStatusText(kOpening);
+    window.setStatusText(UserTexts::loginOpening);
     if (window.pageLocation(0) != address) {
         m_window.setNavigationDone(false);
         window.navigatePage(0, address);
@@ -125,13 +122,13 @@ bool OneKeyLogin::openLoginPage(const QString &address)
         case NavigationWait::Outcome::TimedOut:
             return fail(kPageTimedOut);
         case NavigationWait::Outcome::Closing:
-            return fail(kFailed);
+            return fail(UserTexts::loginFailed);
         }
     }
 
     bool hasDocument = false;
     if (!guardedStep([&] { hasDocument = !m_context.pages.TabDocument(0).isNull(); }))
-        return fail(kFailed);
+        return fail(UserTexts::loginFailed);
     if (!hasDocument)
         return fail(kNoDocument);
     return true;

@@ -231,6 +231,11 @@ void TestCourseRelogin::loginPageKinds_data()
         << loginPage(kKnownFields, QStringLiteral("/space.html"),
                QStringLiteral("<form action=\"/search.html\">%1</form>%2").arg(kSearchBox, kHeaderLinks))
         << true << true << false;
+    QTest::newRow("a portal: search form, a second table and a frame beside the login form") << loginPage(
+        QStringLiteral("<table><tr><td>%1</td></tr></table>").arg(kKnownFields), QStringLiteral("/space.html"),
+        QStringLiteral("<form action=\"/search.html\">%1</form><table><tr><td>通知公告</td></tr></table>"
+                       "<iframe src=\"about:blank\"></iframe>")
+            .arg(kSearchBox)) << true << true << false;
     QTest::newRow("search box outside any form")
         << loginPage(kKnownFields, QStringLiteral("/space.html"), kSearchBox) << true << true << false;
     QTest::newRow("one page-wide form with a search box") << pageWideForm(kKnownFields) << true << true << false;
