@@ -24,8 +24,7 @@
 AutomationRoot::AutomationRoot(const Timings &timings, const Services &services, QObject *parent)
     : QObject(parent)
     , m_timings(timings)
-    , m_pageAccess(services.tabs, m_timings)
-    , m_context {m_timings, services.window, m_pageAccess, services.wait, services.state}
+    , m_context {m_timings, services.window, services.pages, services.wait, services.state}
     , m_journal(std::make_unique<RunJournal>(RunJournal::kDefaultCapacity))
     , m_handOff(std::make_unique<HandOff>())
     , m_dismissal(std::make_unique<DialogDismissal>(m_timings, services.windows, services.mainWindow))
@@ -70,8 +69,8 @@ AutomationRoot::~AutomationRoot() = default;
 
 void AutomationRoot::start()
 {
-    for (QTimer *timer : {m_dismissal->timer(), m_panelWatch->timer(), m_keepAlive->saveTimer(),
-                          m_keepAlive->keepAliveTimer()}) {
+    for (QTimer *timer :
+        {m_dismissal->timer(), m_panelWatch->timer(), m_keepAlive->saveTimer(), m_keepAlive->keepAliveTimer()}) {
         timer->start();
     }
 }

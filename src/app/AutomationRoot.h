@@ -45,6 +45,8 @@ public:
     struct Services {
         StudyWindow &window;
         TabHost &tabs;
+        // The one page-access layer over those tabs.
+        const PageAccess &pages;
         WaitSeam &wait;
         WindowSystem &windows;
         WindowSystem::Handle mainWindow;
@@ -61,7 +63,7 @@ public:
     // Starts the timers that run from start-up; the course run's timer waits for a run.
     void start();
 
-    const PageAccess &pageAccess() const { return m_pageAccess; }
+    const PageAccess &pageAccess() const { return m_context.pages; }
     const StudyContext &context() const { return m_context; }
     DialogDismissal &dialogDismissal() const { return *m_dismissal; }
     StudyPanelWatch &panelWatch() const { return *m_panelWatch; }
@@ -88,7 +90,6 @@ private:
     // Each part is made after the parts it works with and so goes before them: members go in the
     // reverse order of their declaration.
     const Timings m_timings;
-    PageAccess m_pageAccess;
     StudyContext m_context;
     std::unique_ptr<RunJournal> m_journal;
     std::unique_ptr<HandOff> m_handOff;

@@ -52,9 +52,7 @@ Tfrm_main::Tfrm_main(const Timings &timings, QWebEngineProfile *profile, QWidget
     : QWidget(parent)
     , m_timings(timings)
     , m_ui(builtLayout(this))
-    , m_tabs(m_ui.pgc1, profile)
-    , m_pageAccess(*this, m_timings)
-    , m_studentReader(m_pageAccess)
+    , m_tabs(m_timings, m_ui.pgc1, profile, this)
     , m_tray(new TrayIcon(this))
 {
     setObjectName(QStringLiteral("frm_main"));
@@ -63,16 +61,19 @@ Tfrm_main::Tfrm_main(const Timings &timings, QWebEngineProfile *profile, QWidget
     resize(874, 466);
     move(286, 143);
 
-    // The boxes the pages raise belong to this window, where the dialog dismissal looks for them.
-    m_tabs.setDialogOwner(this);
-    // FormCreate: tab page 0 on the engine's own empty page; homeUrl replaces it once shown.
-    WebView *first = makeTabPage();
-    first->goHome();
-    setActivePage(pageCount() - 1);
     m_ui.pgc1->installEventFilter(this);
     placeCloseButton();
     m_ui.closexx->hide();
     m_appFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+
+    connect(&m_tabs, &TabController::addressChanged, m_ui.lbledit_url, &QLineEdit::setText);
+    connect(&m_tabs, &TabController::secondPageChanged, this, &Tfrm_main::showCloseButton);
+    connect(&m_tabs, &TabController::activeSecondPageClosed, this, [this] {
+        statusLine()->setNormal();
+        statusLine()->setText(QString());
+    });
+    connect(&m_tabs, &TabController::documentCompleted, this, &Tfrm_main::getcurruser);
+    connect(&m_tabs, &TabController::documentHandled, this, &Tfrm_main::documentHandled);
 
     connect(m_ui.lbledit_url, &QLineEdit::returnPressed, this, &Tfrm_main::Btn_refClick);
     connect(m_ui.Btn_ref, &QPushButton::clicked, this, &Tfrm_main::Btn_refClick);
@@ -82,12 +83,7 @@ Tfrm_main::Tfrm_main(const Timings &timings, QWebEngineProfile *profile, QWidget
     connect(m_ui.Button12, &QPushButton::clicked, this, &Tfrm_main::Button12Click);
     connect(m_ui.Button13, &QPushButton::clicked, this, &Tfrm_main::Button13Click);
     connect(m_ui.closexx, &QPushButton::clicked, this, &Tfrm_main::closexxClick);
-    connect(&m_tabs, &BrowserTabs::userChangedPage, this, &Tfrm_main::pgc1Change);
     connect(m_ui.pgc1->tabBar(), &QTabBar::tabBarDoubleClicked, this, &Tfrm_main::pgc1DoubleClick);
-    connect(this, &Tfrm_main::documentHandled, &m_loginEvents, [this] {
-        if (m_navigationDone)
-            Q_EMIT m_loginEvents.navigationDone();
-    });
 
     connect(m_ui.Btn_xygn, &QPushButton::clicked, this, &Tfrm_main::Btn_xygnClick);
     connect(m_ui.Btn_onelog, &QPushButton::clicked, this, &Tfrm_main::Btn_onelogClick);
@@ -165,65 +161,17 @@ void Tfrm_main::softFormShow()
 
 // --- Tab pages ------------------------------------------------------------------------------
 
-int Tfrm_main::pageCount() const
-{
-    return m_tabs.pageCount();
-}
-
-WebView *Tfrm_main::tabView(int i) const
-{
-    return m_tabs.tabView(i);
-}
-
-int Tfrm_main::activePageIndex() const
-{
-    return m_tabs.activeIndex();
-}
-
-WebView *Tfrm_main::activeView() const
-{
-    return m_tabs.activeView();
-}
-
-void Tfrm_main::setActivePage(int index)
-{
-    m_tabs.setActivePage(index);
-}
-
-WebView *Tfrm_main::makeTabPage()
-{
-    WebView *view = m_tabs.addPage();
-    WebPage *page = view->webPage();
-    page->setNewWindowHandler([this](WebPage *requester) { return webNewWindow2(requester); });
-    connect(page, &WebPage::beforeNavigate, this, &Tfrm_main::webBeforeNavigate2);
-    // Queued: the handler talks to the page and waits for its answers; it runs after the engine
-    // has finished the task that reported the load, not inside it.
-    connect(view, &WebView::documentComplete, this, &Tfrm_main::webDocumentComplete, Qt::QueuedConnection);
-    connect(page, &QWebEnginePage::windowCloseRequested, this, [this, page] { pageCloseRequested(page); });
-    // Each tab's caption follows its own page, also while the other tab is in front: a page that
-    // the platform sends elsewhere behind the player (its login page after the session ended)
-    // must not keep the caption of the page it left.
-    connect(page, &QWebEnginePage::titleChanged, this, [this, view] { followTitle(view); });
-    return view;
-}
-
-void Tfrm_main::followTitle(WebView *view)
-{
-    for (int i = 0; i < pageCount(); ++i) {
-        if (tabView(i) == view)
-            m_ui.pgc1->setTabText(i, dealTitle(view->locationName()));
-    }
-}
-
-void Tfrm_main::removePage(int index)
-{
-    m_tabs.removePage(index);
-}
-
 void Tfrm_main::placeCloseButton()
 {
     m_ui.closexx->move(2 * MainLayout::kTabWidth - 20, m_ui.pgc1->y());
     m_ui.closexx->raise();
+}
+
+void Tfrm_main::showCloseButton(bool shown)
+{
+    if (shown)
+        placeCloseButton();
+    m_ui.closexx->setVisible(shown);
 }
 
 bool Tfrm_main::eventFilter(QObject *watched, QEvent *event)
@@ -233,128 +181,6 @@ bool Tfrm_main::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void Tfrm_main::setAddressFromActive()
-{
-    if (WebView *view = activeView())
-        m_ui.lbledit_url->setText(view->locationUrl());
-}
-
-QWebEnginePage *Tfrm_main::addIEPage()
-{
-    WebView *view = makeTabPage();
-    setActivePage(pageCount() - 1);
-    return view->webPage();
-}
-
-QWebEnginePage *Tfrm_main::webNewWindow2(WebPage *)
-{
-    QWebEnginePage *target = nullptr;
-    guardedStep([&] {
-        if (pageCount() == 2) {
-            setActivePage(1);
-            pgc1Close();
-            setActivePage(0);
-        }
-        target = addIEPage();
-        if (pageCount() >= 2) {
-            placeCloseButton();
-            m_ui.closexx->show();
-        }
-    });
-    return target;
-}
-
-void Tfrm_main::webBeforeNavigate2()
-{
-    guardedStep([&] {
-        WebView *view = activeView();
-        if (!view)
-            return;
-        m_ui.pgc1->setTabText(activePageIndex(), dealTitle(view->locationName()));
-        m_ui.lbledit_url->setText(view->locationUrl());
-    });
-}
-
-void Tfrm_main::webDocumentComplete()
-{
-    guardedStep([&] {
-        WebView *view = activeView();
-        if (!view || !view->isComplete())
-            return;
-        // No document yet, or one of another kind (plain text, an image): nothing changes.
-        if (m_pageAccess.TabDocument(activePageIndex()).isNull())
-            return;
-        view = activeView(); // the wait may have changed the tabs
-        if (!view)
-            return;
-        m_ui.pgc1->setTabText(activePageIndex(), dealTitle(view->webPage()->title()));
-        m_ui.lbledit_url->setText(view->locationUrl());
-        m_navigationDone = true;
-        getcurruser();
-    });
-    Q_EMIT documentHandled();
-}
-
-void Tfrm_main::pgc1Change()
-{
-    guardedStep([&] { setAddressFromActive(); });
-}
-
-void Tfrm_main::pgc1Close()
-{
-    guardedStep([&] {
-        if (pageCount() <= 1)
-            return;
-        const int i = activePageIndex();
-        if (i > 0) {
-            removePage(i);
-            setActivePage(i - 1);
-            statusLine()->setNormal();
-            statusLine()->setText(QString());
-            m_ui.closexx->hide();
-        }
-        setAddressFromActive();
-    });
-}
-
-void Tfrm_main::closexxClick()
-{
-    if (pageCount() <= 1)
-        return;
-    guardedStep([&] {
-        removePage(1);
-        setActivePage(0);
-    });
-    m_ui.closexx->hide();
-    guardedStep([&] { setAddressFromActive(); });
-}
-
-void Tfrm_main::pgc1DoubleClick(int index)
-{
-    if (pageCount() != 2 || index < 1)
-        return;
-    guardedStep([&] {
-        removePage(index);
-        setActivePage(index - 1);
-        m_ui.closexx->hide();
-        setAddressFromActive();
-    });
-}
-
-// A page asking to close its own window: the browser of the tab in front stays; tab page 1 in the
-// background is closed.
-void Tfrm_main::pageCloseRequested(WebPage *page)
-{
-    const int active = activePageIndex();
-    if (tabView(active) && tabView(active)->webPage() == page)
-        return;
-    if (pageCount() == 2 && tabView(1) && tabView(1)->webPage() == page) {
-        removePage(1);
-        setActivePage(0);
-        m_ui.closexx->hide();
-    }
-}
-
 void Tfrm_main::Btn_refClick()
 {
     const QString address = trimControl(m_ui.lbledit_url->text());
@@ -362,8 +188,7 @@ void Tfrm_main::Btn_refClick()
         MessageBoxes::plain(this, QStringLiteral("请输入网址！"));
         return;
     }
-    if (WebView *view = activeView())
-        view->load(QUrl::fromUserInput(address));
+    m_tabs.loadActive(address);
 }
 
 void Tfrm_main::Btn_sethomeClick()
@@ -375,8 +200,7 @@ void Tfrm_main::Btn_sethomeClick()
     }
     if (!m_dbase || !m_dbase->saveMainURL(address))
         return;
-    if (WebView *view = activeView())
-        view->load(QUrl::fromUserInput(address));
+    m_tabs.loadActive(address);
 }
 
 void Tfrm_main::Button10Click()
@@ -406,7 +230,7 @@ void Tfrm_main::Button13Click()
 bool Tfrm_main::getcurruser()
 {
     // Tab page 0 holds the platform's own pages, whichever tab is in front.
-    const std::optional<QString> name = m_studentReader.readName();
+    const std::optional<QString> name = m_tabs.readCurrentStudent();
     if (!name)
         return false;
     statusLine()->setNormal();
@@ -439,8 +263,7 @@ void Tfrm_main::Btn_useSMClick()
 
 void Tfrm_main::Btn_myhomeClick()
 {
-    if (WebView *view = activeView())
-        view->load(QUrl::fromUserInput(Settings::instance().authorHomeUrl));
+    m_tabs.loadActive(Settings::instance().authorHomeUrl);
 }
 
 void Tfrm_main::lbl_usernameClick()
@@ -449,29 +272,6 @@ void Tfrm_main::lbl_usernameClick()
 }
 
 // --- What the automation may do -------------------------------------------------------------
-
-void Tfrm_main::closeSecondPage()
-{
-    closexxClick();
-}
-
-void Tfrm_main::reloadPage(int i)
-{
-    if (WebView *view = tabView(i))
-        view->reload();
-}
-
-void Tfrm_main::navigatePage(int i, const QString &address)
-{
-    if (WebView *view = tabView(i))
-        view->load(QUrl::fromUserInput(address));
-}
-
-QString Tfrm_main::pageLocation(int i) const
-{
-    WebView *view = tabView(i);
-    return view ? view->locationUrl() : QString();
-}
 
 void Tfrm_main::setStatusText(const QString &text)
 {
@@ -528,12 +328,6 @@ void Tfrm_main::closeMainWindow()
 
 // --- What the one-click login needs -------------------------------------------------------------
 
-void Tfrm_main::stopPage(int i)
-{
-    if (WebView *view = tabView(i))
-        view->stop();
-}
-
 // A login waiting for its page ends its wait at once and leaves the page alone.
 void Tfrm_main::closeEvent(QCloseEvent *event)
 {
@@ -543,5 +337,5 @@ void Tfrm_main::closeEvent(QCloseEvent *event)
     m_closing = true;
     if (m_journalWindow)
         m_journalWindow->close();
-    Q_EMIT m_loginEvents.closing();
+    Q_EMIT m_tabs.loginEvents().closing();
 }

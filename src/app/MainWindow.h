@@ -1,12 +1,9 @@
 #pragma once
 
 #include "app/MainLayout.h"
+#include "app/TabController.h"
 #include "base/Timings.h"
-#include "browser/BrowserTabs.h"
-#include "browser/PageAccess.h"
-#include "login/CurrentStudentReader.h"
 #include "login/LoginWindow.h"
-#include "login/LoginWindowEvents.h"
 #include "study/StudyWindow.h"
 
 #include <QPointer>
@@ -28,8 +25,10 @@ class WebPage;
 class WebView;
 
 // The main window: the tool strips, the browser tabs with their navigation and the status line.
-// It owns the widgets; the automation reaches it only as a StudyWindow (and the login as a LoginWindow).
-class Tfrm_main : public QWidget, public TabHost, public StudyWindow, public LoginWindow
+// It owns the widgets; the tab rules are its TabController's, which its tab handlers forward to.
+// The automation reaches it only as a StudyWindow (and the login as a LoginWindow), and its tabs
+// through tabs().
+class Tfrm_main : public QWidget, public StudyWindow, public LoginWindow
 {
     Q_OBJECT
 public:
@@ -51,8 +50,11 @@ public:
     bool formShown() const { return m_formShown; }
 
     MainLayout &ui() { return m_ui; }
+    // The tab pages with their rules and the page access over them.
+    TabController &tabs() { return m_tabs; }
+    const TabController &tabs() const { return m_tabs; }
     // The synchronous page operations on this window's tabs.
-    const PageAccess &pageAccess() const { return m_pageAccess; }
+    const PageAccess &pageAccess() const { return m_tabs.pageAccess(); }
     StatusLine *statusLine() const { return m_ui.StatusBar1; }
     TrayIcon &tray() const { return *m_tray; }
     // "运行记录", once the automation is connected.
@@ -61,32 +63,31 @@ public:
     HandOffNotice *handOffNotice() const { return m_handOffNotice; }
 
     // Tabs.
-    int pageCount() const override;
-    WebView *tabView(int i) const override;
-    int activePageIndex() const;
-    WebView *activeView() const;
-    void setActivePage(int index) override;
+    int pageCount() const override { return m_tabs.pageCount(); }
+    WebView *tabView(int i) const { return m_tabs.tabView(i); }
+    int activePageIndex() const { return m_tabs.activeIndex(); }
+    WebView *activeView() const { return m_tabs.activeView(); }
+    void setActivePage(int index) override { m_tabs.setActivePage(index); }
 
     // LoginWindow.
-    bool navigationDone() const override { return m_navigationDone; }
-    void setNavigationDone(bool done) override { m_navigationDone = done; }
-    void stopPage(int i) override;
+    bool navigationDone() const override { return m_tabs.navigationDone(); }
+    void setNavigationDone(bool done) override { m_tabs.setNavigationDone(done); }
+    void stopPage(int i) override { m_tabs.stopPage(i); }
     bool isClosing() const override { return m_closing; }
-    LoginWindowEvents &loginEvents() override { return m_loginEvents; }
+    LoginWindowEvents &loginEvents() override { return m_tabs.loginEvents(); }
 
     // Start-up.
     void FormShow();
     void softFormShow();
 
-    // Tabs and navigation.
-    QWebEnginePage *addIEPage();
-    QWebEnginePage *webNewWindow2(WebPage *requester);
-    void webBeforeNavigate2();
-    void webDocumentComplete();
-    void pgc1Change();
-    void pgc1Close();
-    void closexxClick();
-    void pgc1DoubleClick(int index);
+    // Tabs and navigation: the tab controller's rules.
+    QWebEnginePage *addIEPage() { return m_tabs.addIEPage(); }
+    QWebEnginePage *webNewWindow2(WebPage *requester) { return m_tabs.webNewWindow2(requester); }
+    void webBeforeNavigate2() { m_tabs.webBeforeNavigate2(); }
+    void webDocumentComplete() { m_tabs.webDocumentComplete(); }
+    void pgc1Close() { m_tabs.pgc1Close(); }
+    void closexxClick() { m_tabs.closeSecondPage(); }
+    void pgc1DoubleClick(int index) { m_tabs.closePageAt(index); }
     void Btn_refClick();
     void Btn_sethomeClick();
     void Button10Click();
@@ -105,10 +106,10 @@ public:
     void lbl_usernameClick();
 
     // StudyWindow.
-    void closeSecondPage() override;
-    void reloadPage(int i) override;
-    void navigatePage(int i, const QString &address) override;
-    QString pageLocation(int i) const override;
+    void closeSecondPage() override { closexxClick(); }
+    void reloadPage(int i) override { m_tabs.reloadPage(i); }
+    void navigatePage(int i, const QString &address) override { m_tabs.navigatePage(i, address); }
+    QString pageLocation(int i) const override { return m_tabs.pageLocation(i); }
     void setStatusText(const QString &text) override;
     QString statusText() const override;
     void setStatusFailed(bool failed) override;
@@ -131,19 +132,12 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    WebView *makeTabPage();
-    // Caption of the tab that holds view := its page's title, shortened.
-    void followTitle(WebView *view);
-    void removePage(int index);
     void placeCloseButton();
-    void pageCloseRequested(WebPage *page);
-    void setAddressFromActive();
+    void showCloseButton(bool shown);
 
     const Timings m_timings;
     MainLayout m_ui;
-    BrowserTabs m_tabs;
-    PageAccess m_pageAccess;
-    CurrentStudentReader m_studentReader;
+    TabController m_tabs;
     TrayIcon *m_tray;
     // Owned here but not a child: see Tfrm_yxjl.
     std::unique_ptr<Tfrm_yxjl> m_journalWindow;
@@ -155,7 +149,5 @@ private:
     Tdm_Dbase *m_dbase = nullptr;
     Tdm_Pubdata *m_pubdata = nullptr;
     bool m_formShown = false;
-    bool m_navigationDone = false;
     bool m_closing = false;
-    LoginWindowEvents m_loginEvents;
 };

@@ -12,8 +12,8 @@ ProgramAssembly::ProgramAssembly(const Timings &timings, QWebEngineProfile *prof
 {
     m_window.setModules(&m_dbase, &m_pubdata);
     m_automation = std::make_unique<AutomationRoot>(timings,
-        AutomationRoot::Services {m_window, m_window, m_wait, m_windows, QtWindowSystem::handleOf(&m_window),
-            m_pubdata.studyState(), shutdown, m_dbase, m_window});
+        AutomationRoot::Services {m_window, m_window.tabs(), m_window.pageAccess(), m_wait, m_windows,
+            QtWindowSystem::handleOf(&m_window), m_pubdata.studyState(), shutdown, m_dbase, m_window});
     m_window.connectAutomation(*m_automation);
 }
 

@@ -102,3 +102,13 @@ void BrowserTabs::removePage(int i)
     m_retiring.append(sheet);
     sheet->deleteLater();
 }
+
+void BrowserTabs::setCaption(int i, const QString &caption)
+{
+    m_tabs->setTabText(i, caption);
+}
+
+QString BrowserTabs::caption(int i) const
+{
+    return m_tabs->tabText(i);
+}

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 class QTabWidget;
 class QWebEngineProfile;
@@ -32,6 +33,9 @@ public:
     WebView *addPage();
     // Takes tab page i out of the set at once; its browser is destroyed after the current event.
     void removePage(int i);
+    // The caption on tab page i's tab.
+    void setCaption(int i, const QString &caption);
+    QString caption(int i) const;
 
     // The window that owns the boxes the pages raise (the main window), for the pages there are and
     // those still to come.

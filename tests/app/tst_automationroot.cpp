@@ -48,6 +48,7 @@ Timings distinctTimings()
 struct Rig {
     BrowserProfile profile{QString(), true};
     FakeStudyWindow window{profile.profile()};
+    PageAccess pages;
     FakeWait wait;
     QtWindowSystem windows;
     StudyState state;
@@ -58,7 +59,8 @@ struct Rig {
     AutomationRoot root;
 
     explicit Rig(const Timings &timings)
-        : root(timings, {window, window, wait, windows, WindowSystem::None, state, shutdown, dbase, window})
+        : pages(window, timings)
+        , root(timings, {window, window, pages, wait, windows, WindowSystem::None, state, shutdown, dbase, window})
     {
     }
 };

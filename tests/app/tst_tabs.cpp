@@ -1,5 +1,5 @@
-// The tab set: new windows, the three ways of closing tab page 1, captions, the address bar and
-// the document-complete flag.
+// The tab set inside the main window: the address bar, the tab close button and the status line
+// as the tab rules move them (the rules alone: tst_tabcontroller).
 
 #include "LocalPages.h"
 #include "WindowTestMain.h"
@@ -26,18 +26,6 @@ void keepMessage(QtMsgType, const QMessageLogContext &, const QString &text)
     g_messages << text;
 }
 
-QString pageWithOpener(const QString &title, const QUrl &target)
-{
-    return QStringLiteral("<title>%1</title><a id='open' href='%2' target='_blank'>新窗口</a>")
-        .arg(title, target.toString());
-}
-
-// Clicks the page's link that opens a new window, as a person (or the automation) would.
-void clickOpener(WebView *view)
-{
-    view->page()->runJavaScript(QStringLiteral("document.getElementById('open').click();"));
-}
-
 } // namespace
 
 class TestTabs : public QObject
@@ -53,8 +41,6 @@ private Q_SLOTS:
     void closingSecondTab_data();
     void closingSecondTab();
     void documentCompleteFollowsActiveTab();
-    void backTabCaptionFollowsRedirects();
-    void closeRequestOfActivePageIsIgnored();
     void pageInBackgroundStaysVisible();
     void removedPageGoesBeforeTheProfile();
     void pageBoxesBelongToTheWindow_data();
@@ -75,16 +61,10 @@ void TestTabs::initTestCase()
     m_pages.set(QStringLiteral("/player.html"), QStringLiteral("<title>课程播放</title><p>player</p>"));
     m_pages.set(QStringLiteral("/player2.html"), QStringLiteral("<title>第二个播放页</title><p>player 2</p>"));
     m_pages.set(QStringLiteral("/opener.html"),
-                pageWithOpener(QStringLiteral("选课中心"), m_pages.url(QStringLiteral("/player.html"))));
+                LocalPages::openerPage(QStringLiteral("选课中心"), m_pages.url(QStringLiteral("/player.html"))));
     m_pages.set(QStringLiteral("/notes.txt"), QStringLiteral("纯文本"), QByteArrayLiteral("text/plain; charset=utf-8"));
-    // The course list after the session ended: the platform answers with a redirect to its login
-    // page, whose script sends the browser on once more.
-    m_pages.redirect(QStringLiteral("/list.html"), QStringLiteral("/timeout.html"));
-    m_pages.set(QStringLiteral("/timeout.html"),
-        QStringLiteral("<title>登录超时</title><script>location.replace('/login.html')</script>"));
-    m_pages.set(QStringLiteral("/login.html"), QStringLiteral("<title>学员登录 - Varnelle 网络培训学院</title>"));
     m_pages.set(QStringLiteral("/reopener.html"),
-                pageWithOpener(QStringLiteral("播放页"), m_pages.url(QStringLiteral("/player2.html"))));
+                LocalPages::openerPage(QStringLiteral("播放页"), m_pages.url(QStringLiteral("/player2.html"))));
 }
 
 void TestTabs::init()
@@ -106,7 +86,7 @@ void TestTabs::cleanup()
 
 bool TestTabs::openSecondTab()
 {
-    clickOpener(m_f->window->tabView(0));
+    LocalPages::clickOpener(m_f->window->tabView(0));
     if (!QTest::qWaitFor([&] { return m_f->window->pageCount() == 2; }, 10000))
         return false;
     if (!waitForPage(m_f->window->tabView(1), m_pages.url(QStringLiteral("/player.html"))))
@@ -153,7 +133,7 @@ void TestTabs::newWindowReplacesSecondTab()
     w.statusLine()->setText(QStringLiteral("旧的提示"));
     w.statusLine()->setFailed();
 
-    clickOpener(w.tabView(fromTab));
+    LocalPages::clickOpener(w.tabView(fromTab));
     QVERIFY(QTest::qWaitFor([&] { return w.tabView(1) && w.tabView(1) != oldSecond; }, 10000));
     QCOMPARE(w.pageCount(), 2);
     QCOMPARE(w.activePageIndex(), 1);
@@ -238,41 +218,6 @@ void TestTabs::documentCompleteFollowsActiveTab()
     QVERIFY(handled.count() > 0 || handled.wait(10000));
     QVERIFY(!w.navigationDone());
     QCOMPARE(w.ui().lbledit_url->text(), m_pages.url(QStringLiteral("/reopener.html")).toString());
-}
-
-void TestTabs::backTabCaptionFollowsRedirects()
-{
-    Tfrm_main &w = *m_f->window;
-    QVERIFY(openSecondTab());
-    QTRY_COMPARE(w.ui().pgc1->tabText(1), QStringLiteral("课程播放"));
-    WebView *first = w.tabView(0);
-    first->load(m_pages.url(QStringLiteral("/list.html")));
-    QVERIFY(waitForPage(first, m_pages.url(QStringLiteral("/login.html"))));
-    QTRY_COMPARE(
-        w.ui().pgc1->tabText(0), QStringLiteral("学员登录 - Varnelle 网络培训学院").left(16) + QStringLiteral("..."));
-    QCOMPARE(w.ui().pgc1->tabText(1), QStringLiteral("课程播放"));
-    QCOMPARE(w.activePageIndex(), 1);
-
-    // A title the page sets itself, in the tab in front.
-    w.tabView(1)->page()->runJavaScript(QStringLiteral("document.title = '第二讲'"));
-    QTRY_COMPARE(w.ui().pgc1->tabText(1), QStringLiteral("第二讲"));
-}
-
-void TestTabs::closeRequestOfActivePageIsIgnored()
-{
-    Tfrm_main &w = *m_f->window;
-    QVERIFY(openSecondTab());
-    // The player in front asks to close its window: it stays. The spy is connected after the
-    // window's own handler, so once it has seen the request the window has handled it.
-    QSignalSpy asked(w.tabView(1)->page(), &QWebEnginePage::windowCloseRequested);
-    w.tabView(1)->page()->runJavaScript(QStringLiteral("window.close();"));
-    QVERIFY(asked.wait(10000));
-    QCOMPARE(w.pageCount(), 2);
-    // In the back, the same request closes tab page 1.
-    w.setActivePage(0);
-    w.tabView(1)->page()->runJavaScript(QStringLiteral("window.close();"));
-    QTRY_COMPARE(w.pageCount(), 1);
-    QVERIFY(w.ui().closexx->isHidden());
 }
 
 void TestTabs::pageInBackgroundStaysVisible()

@@ -1,5 +1,7 @@
 #include "LocalPages.h"
 
+#include "browser/WebView.h"
+
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
@@ -40,4 +42,15 @@ QUrl LocalPages::url(const QString &path, const QString &host) const
     u.setPort(m_port);
     u.setPath(path);
     return u;
+}
+
+QString LocalPages::openerPage(const QString &title, const QUrl &target)
+{
+    return QStringLiteral("<title>%1</title><a id='open' href='%2' target='_blank'>新窗口</a>")
+        .arg(title, target.toString());
+}
+
+void LocalPages::clickOpener(WebView *view)
+{
+    view->page()->runJavaScript(QStringLiteral("document.getElementById('open').click();"));
 }

@@ -5,14 +5,21 @@
 #include <QString>
 #include <QUrl>
 
+class WebView;
+
 // Small pages served on loopback for browser tests: path -> HTML.
 class LocalPages
 {
 public:
     LocalPages();
 
+    // A page titled title with a link (id "open") that opens target in a new window.
+    static QString openerPage(const QString &title, const QUrl &target);
+    // Clicks that link in the page view shows, as a person (or the automation) would.
+    static void clickOpener(WebView *view);
+
     void set(const QString &path, const QString &body,
-             const QByteArray &contentType = QByteArrayLiteral("text/html; charset=utf-8"));
+        const QByteArray &contentType = QByteArrayLiteral("text/html; charset=utf-8"));
     // Answers path with a redirect (302) to target.
     void redirect(const QString &path, const QString &target);
     // An address on this server under a host of choice (Chromium sends every *.localhost to loopback).
