@@ -9,6 +9,7 @@
 #include "courses/CourseWatchdog.h"
 #include "courses/FailingRunTicks.h"
 #include "login/LoginDialog.h"
+#include "login/LoginPageWatch.h"
 #include "login/OneKeyLogin.h"
 #include "login/RunRelogin.h"
 #include "study/FinishingActions.h"
@@ -42,6 +43,7 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     , m_login(std::make_unique<OneKeyLogin>(m_context, services.loginWindow, services.dbase))
     , m_loginDialog(std::make_unique<Tfrm_onelog>(services.dbase, services.window, *m_login))
     , m_relogin(std::make_unique<RunRelogin>(m_context, services.loginWindow, *m_login, *m_handOff))
+    , m_loginPageWatch(std::make_unique<LoginPageWatch>(m_context))
     , m_studentDialog(std::make_unique<Tfrm_xygl>(services.dbase, Settings::instance()))
 {
     Q_ASSERT(m_timings.isConsistent());
@@ -58,6 +60,14 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     // The run logs the one-click student in again when the platform has ended the session.
     m_courseRun->setSessionRecovery([this] { return m_relogin->recoverSession(); });
     connect(m_courseRun.get(), &CourseRun::courseTableRead, m_relogin.get(), &RunRelogin::courseTableRead);
+    // A page sent to the login page during the run: the tick, and with it the re-login, now.
+    connect(m_loginPageWatch.get(), &LoginPageWatch::loginPageSeen, m_courseRun.get(), [this](int tab) {
+        if (m_courseRun->checkNow()) {
+            m_journal->record(RunJournal::Kind::Recovery,
+                QStringLiteral("第%1页面转到了登录页面，立即检查课程。")
+                    .arg(tab == 0 ? QStringLiteral("一") : QStringLiteral("二")));
+        }
+    });
     connect(m_loginDialog.get(), &Tfrm_onelog::loginSubmitted, m_relogin.get(), &RunRelogin::rememberOneClickLogin);
     connect(m_relogin.get(), &RunRelogin::reloggingIn, m_journal.get(),
         [this](const QString &text) { m_journal->record(RunJournal::Kind::Relogin, text); });

@@ -18,6 +18,7 @@ class FinishingActions;
 class HandOff;
 class SystemShutdown;
 class KeepAlive;
+class LoginPageWatch;
 class LoginWindow;
 class OneKeyLogin;
 class PageWatchdog;
@@ -77,6 +78,8 @@ public:
     OneKeyLogin &oneKeyLogin() const { return *m_login; }
     Tfrm_onelog &loginDialog() const { return *m_loginDialog; }
     RunRelogin &runRelogin() const { return *m_relogin; }
+    // Tells the run at once when a page has landed on the login page.
+    LoginPageWatch &loginPageWatch() const { return *m_loginPageWatch; }
     Tfrm_xygl &studentDialog() const { return *m_studentDialog; }
     // What the automation did, for the window "运行记录"; every part records through its record slot.
     RunJournal &journal() const { return *m_journal; }
@@ -110,6 +113,7 @@ private:
     std::unique_ptr<Tfrm_onelog> m_loginDialog;
     // Logs the one-click student in again when the platform ends the session during a run.
     std::unique_ptr<RunRelogin> m_relogin;
+    std::unique_ptr<LoginPageWatch> m_loginPageWatch;
     // Made once and kept: its fields and the page last shown stay between two openings.
     std::unique_ptr<Tfrm_xygl> m_studentDialog;
 };

@@ -1,5 +1,8 @@
 #include "app/ProgramAssembly.h"
 
+#include "courses/CourseWatchdog.h"
+#include "login/LoginPageWatch.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -15,6 +18,11 @@ ProgramAssembly::ProgramAssembly(const Timings &timings, QWebEngineProfile *prof
         AutomationRoot::Services {m_window, m_window.tabs(), m_window.pageAccess(), m_wait, m_windows,
             QtWindowSystem::handleOf(&m_window), m_pubdata.studyState(), shutdown, m_dbase, m_window});
     m_window.connectAutomation(*m_automation);
+    // What the tabs see between two ticks reaches the run at once.
+    QObject::connect(
+        &m_window.tabs(), &TabController::pageLoaded, &m_automation->loginPageWatch(), &LoginPageWatch::pageLoaded);
+    QObject::connect(&m_window.tabs(), &TabController::secondPageCloseRequested, &m_automation->courseWatchdog(),
+        &CourseWatchdog::playerClosed);
 }
 
 void ProgramAssembly::start()

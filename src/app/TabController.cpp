@@ -62,6 +62,15 @@ WebView *TabController::makeTabPage()
     // Queued: the handler talks to the page and waits for its answers; it runs after the engine
     // has finished the task that reported the load, not inside it.
     connect(view, &WebView::documentComplete, this, &TabController::webDocumentComplete, Qt::QueuedConnection);
+    connect(
+        view, &WebView::documentComplete, this,
+        [this](WebView *done) {
+            for (int i = 0; i < pageCount(); ++i) {
+                if (tabView(i) == done)
+                    Q_EMIT pageLoaded(i);
+            }
+        },
+        Qt::QueuedConnection);
     connect(page, &QWebEnginePage::windowCloseRequested, this, [this, page] { pageCloseRequested(page); });
     // Each tab's caption follows its own page, also while the other tab is in front: a page that
     // the platform sends elsewhere behind the player (its login page after the session ended)
@@ -182,14 +191,15 @@ void TabController::removeSecondPage(int index)
 // background is closed.
 void TabController::pageCloseRequested(WebPage *page)
 {
+    const bool second = pageCount() == 2 && tabView(1) && tabView(1)->webPage() == page;
     const int active = activeIndex();
-    if (tabView(active) && tabView(active)->webPage() == page)
-        return;
-    if (pageCount() == 2 && tabView(1) && tabView(1)->webPage() == page) {
+    if (!(tabView(active) && tabView(active)->webPage() == page) && second) {
         m_tabs.removePage(1);
         setActivePage(0);
         Q_EMIT secondPageChanged(false);
     }
+    if (second)
+        Q_EMIT secondPageCloseRequested();
 }
 
 void TabController::reloadPage(int i)

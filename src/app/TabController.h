@@ -85,6 +85,11 @@ Q_SIGNALS:
     void documentCompleted();
     // webDocumentComplete has run to its end for a finished load (tests wait on it).
     void documentHandled();
+    // A document of tab page `tab`, in front or not, has completely loaded.
+    void pageLoaded(int tab);
+    // The page of tab page 1 has asked for its window to be closed: closed when it was behind,
+    // kept when it was in front. Either way the platform has ended what it showed.
+    void secondPageCloseRequested();
 
 private:
     WebView *makeTabPage();

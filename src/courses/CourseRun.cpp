@@ -40,8 +40,11 @@ CourseRun::CourseRun(
     , m_dialog(dialog)
     , m_finishing(finishing)
     , m_fkTimer(makeNamedTimer(this, "fkTimer", context.timings.courseRunTimer))
+    , m_eventSpacing(new QTimer(this))
 {
     connect(m_fkTimer, &QTimer::timeout, this, &CourseRun::fkTimerTimer);
+    m_eventSpacing->setSingleShot(true);
+    m_eventSpacing->setInterval(context.timings.recoverySpacing);
 }
 
 void CourseRun::Btn_cdfkClick()
@@ -154,6 +157,55 @@ void CourseRun::clickLectureLink() const
         pages.LinkCount(document), [&](int i) { return pages.ElementText(pages.LinkAt(document, i)); });
     if (lecture >= 0)
         pages.ClickElement(pages.LinkAt(document, lecture));
+}
+
+bool CourseRun::runIdle() const
+{
+    return m_context.state.autoSwitchMode && m_fkTimer->isActive();
+}
+
+bool CourseRun::checkNow()
+{
+    if (!runIdle() || m_checkQueued || m_eventSpacing->isActive())
+        return false;
+    m_eventSpacing->start();
+    m_checkQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_checkQueued = false;
+        if (runIdle())
+            fkTimerTimer();
+    });
+    return true;
+}
+
+bool CourseRun::courseListShown() const
+{
+    bool shown = false;
+    guardedStep([&] {
+        const PageAccess &pages = m_context.pages;
+        if (pages.LocationURL(pages.TabBrowser(0)) != m_context.state.courseListUrl)
+            return;
+        const std::optional<int> position = m_dialog.courses().linkPosition(m_context.state.courseRow);
+        shown = position && CourseRules::isCourseLink(pages.ElementText(pages.LinkAt(pages.TabDocument(0), *position)));
+    });
+    return shown;
+}
+
+bool CourseRun::reopenNow(const QString &reason)
+{
+    if (!runIdle() || m_checkQueued || m_eventSpacing->isActive())
+        return false;
+    {
+        // The run is in this for its whole length, as in a tick: no tick starts inside its waits.
+        const TimerPause pause(m_fkTimer);
+        if (courseListShown() && m_context.state.autoSwitchMode) {
+            m_eventSpacing->start();
+            if (reopenCourse(reason))
+                return true;
+        }
+        m_eventSpacing->stop();
+    }
+    return false;
 }
 
 void CourseRun::setSessionRecovery(SessionRecovery recovery)

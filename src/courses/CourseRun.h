@@ -35,6 +35,18 @@ public:
     // course's link could not be clicked.
     bool reopenCourse(const QString &reason);
 
+    // For what is seen between two ticks (a player closed, a page on the login page): the run acts
+    // now instead of at its next tick, at most once within recoverySpacing, so a page that fails
+    // again at once after each recovery is not recovered in a tight loop; the minute tick goes on
+    // as before. Nothing happens outside an active run or while the run is in a tick or being set
+    // up, which deals with what it finds itself. Both answer whether they act.
+    //
+    // checkNow: the tick, now (queued: the caller's event has returned first).
+    bool checkNow();
+    // reopenNow: opens the current course again at once when tab page 0 still shows the course
+    // list the run read; false when it does not (the caller may have the tick check now).
+    bool reopenNow(const QString &reason);
+
     // Asked by a tick when tab page 0, sent back to the course list, shows no course table: true
     // when it has logged the student in again and brought tab page 0 back to the course list. The
     // tick then reads the table again; the player in tab page 1 belonged to the ended session, so
@@ -79,6 +91,15 @@ private:
     CourseReader &m_reader;
     Tfrm_cdfk &m_dialog;
     FinishingActions &m_finishing;
+    // The tick, its timer, is stopped for its whole length and while the run is set up.
+    bool runIdle() const;
+    // Whether tab page 0 still shows the course table the last tick read, with the current
+    // course's link where it was.
+    bool courseListShown() const;
+
     QTimer *m_fkTimer;
+    // Running for recoverySpacing after the run last acted on something seen between two ticks.
+    QTimer *m_eventSpacing;
+    bool m_checkQueued = false;
     SessionRecovery m_sessionRecovery;
 };

@@ -1,9 +1,15 @@
 #include "courses/CourseWatchdog.h"
 
 #include "base/UserTexts.h"
+#include "browser/GuardedStep.h"
+#include "browser/PageAccess.h"
+#include "browser/WaitSeam.h"
 #include "courses/CourseRun.h"
+#include "store/StudyState.h"
 #include "study/StudyContext.h"
 #include "study/StudyWindow.h"
+
+#include <QTimer>
 
 #include <optional>
 
@@ -46,6 +52,33 @@ void CourseWatchdog::panelTicked()
         m_playerSeen = true;
 }
 
+void CourseWatchdog::playerClosed()
+{
+    if (!m_context.state.autoSwitchMode)
+        return;
+    m_playerClosed = true;
+    // After the close request has been handled: the tab set is as it will stay.
+    QTimer::singleShot(0, this, [this] {
+        if (m_run.reopenNow(UserTexts::playerMissingReopening))
+            Q_EMIT recovered(QStringLiteral("播放页面被平台关闭，立即重新打开当前课程。"));
+        // Tab page 0 is elsewhere: the tick brings the course list back and opens the course
+        // again there, since the player is known to be gone.
+        else if (m_run.checkNow())
+            Q_EMIT recovered(QStringLiteral("播放页面被平台关闭，立即检查课程。"));
+    });
+}
+
+void CourseWatchdog::saveOpenPlayer()
+{
+    if (!m_context.window.panelVisible())
+        return;
+    guardedStep([&] {
+        const PageAccess &pages = m_context.pages;
+        pages.ClickElement(pages.PageElement(pages.TabDocument(1), QStringLiteral("btnSavePos")));
+        m_context.wait.wait(m_context.timings.stallSaveWait);
+    });
+}
+
 void CourseWatchdog::courseOpened()
 {
     // The progress is taken afresh at the next tick: a course opened again earns from there.
@@ -53,6 +86,7 @@ void CourseWatchdog::courseOpened()
     m_ticksWithoutPlayer = 0;
     m_ticksWithoutGrowth = 0;
     m_playerSeen = false;
+    m_playerClosed = false;
 }
 
 void CourseWatchdog::courseUnfinished(int row, const QString &progress)
@@ -72,12 +106,16 @@ void CourseWatchdog::courseUnfinished(int row, const QString &progress)
     }
 
     QString reason;
-    if (m_ticksWithoutPlayer >= m_context.timings.missingPlayerTicks)
+    // A player the platform closed is not waited for; one it closed in front still shows its page.
+    if (m_ticksWithoutPlayer >= m_context.timings.missingPlayerTicks || m_playerClosed) {
         reason = UserTexts::playerMissingReopening;
-    else if (m_ticksWithoutGrowth >= m_context.timings.stalledProgressTicks)
+    } else if (m_ticksWithoutGrowth >= m_context.timings.stalledProgressTicks) {
         reason = UserTexts::progressStalledReopening;
-    else
+        // The player still runs: what it has not saved yet would go with it.
+        saveOpenPlayer();
+    } else {
         return;
+    }
     // A reopening that could not click the course's link starts the count afresh too, so the run
     // does not try again on every tick.
     courseOpened();

@@ -11,6 +11,10 @@ struct StudyContext;
 // table has not grown on stalledProgressTicks ticks in a row, it has the run open the course
 // again. Every opening of a course starts the count afresh, so it acts at most every
 // missingPlayerTicks ticks.
+//
+// A player that the platform closes (its page asks for its window to go, in front or behind) is not
+// waited for: the course is opened again at once. Before it reopens a course whose player still
+// answers, the player is saved, so that its unsaved minutes are credited instead of lost.
 class CourseWatchdog : public QObject
 {
     Q_OBJECT
@@ -19,6 +23,8 @@ public:
 
     // After each panel tick: notes whether tab page 1 shows a course player now.
     void panelTicked();
+    // The page of tab page 1 has asked for its window to be closed.
+    void playerClosed();
 
 Q_SIGNALS:
     void recovered(const QString &text);
@@ -26,10 +32,15 @@ Q_SIGNALS:
 private:
     void courseOpened();
     void courseUnfinished(int row, const QString &progress);
+    // Clicks the save button of the player in tab page 1 when there is one, and waits as the
+    // stall recovery does before it reloads.
+    void saveOpenPlayer();
 
     const StudyContext &m_context;
     CourseRun &m_run;
     bool m_playerSeen = false;
+    // The platform closed the player since the course was last opened.
+    bool m_playerClosed = false;
     int m_ticksWithoutPlayer = 0;
     int m_ticksWithoutGrowth = 0;
     int m_row = -1;

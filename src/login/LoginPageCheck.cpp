@@ -37,11 +37,11 @@ LoginPageCheck::Kind LoginPageCheck::classify(const QList<PageInput> &fillable, 
     return hasLoginButton ? Kind::KnownForm : Kind::UnknownForm;
 }
 
-LoginPageCheck::Kind LoginPageCheck::onTabPage0(const PageAccess &pages)
+LoginPageCheck::Kind LoginPageCheck::onTabPage(const PageAccess &pages, int i)
 {
     Kind kind = Kind::NotLoginPage;
     guardedStep([&] {
-        const PageDocument document = pages.TabDocument(0);
+        const PageDocument document = pages.TabDocument(i);
         if (document.isNull())
             return;
         const QList<PageInput> fillable = pages.LoginFormInputs(document, kFormFields + QStringList {kButton});

@@ -22,6 +22,7 @@ public:
 
     static Kind classify(const QList<PageInput> &fillable, bool hasLoginButton);
 
-    // The kind of page tab page 0 shows; NotLoginPage when it shows no document or cannot be read.
-    static Kind onTabPage0(const PageAccess &pages);
+    // The kind of page tab page i shows; NotLoginPage when it shows no document or cannot be read.
+    static Kind onTabPage(const PageAccess &pages, int i);
+    static Kind onTabPage0(const PageAccess &pages) { return onTabPage(pages, 0); }
 };

@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 
 class TestTabController : public QObject
@@ -167,6 +168,7 @@ void TestTabController::documentCompleteRaisesNavigationDone()
 void TestTabController::backTabCaptionFollowsRedirects()
 {
     QVERIFY(openSecondPage());
+    QSignalSpy loaded(m_tabs, &TabController::pageLoaded);
     QTRY_COMPARE(m_tabWidget->tabText(1), QStringLiteral("课程播放"));
     m_tabs->navigatePage(0, m_pages.url(QStringLiteral("/list.html")).toString());
     QVERIFY(waitForPage(m_tabs->tabView(0), m_pages.url(QStringLiteral("/login.html"))));
@@ -175,6 +177,12 @@ void TestTabController::backTabCaptionFollowsRedirects()
     QCOMPARE(m_tabWidget->tabText(1), QStringLiteral("课程播放"));
     QCOMPARE(m_tabs->activeIndex(), 1);
     QCOMPARE(m_tabs->pageLocation(0), m_pages.url(QStringLiteral("/login.html")).toString());
+    // Every finished load of the tab in the back is reported with its tab.
+    auto reported = [&](int tab) {
+        return std::any_of(
+            loaded.cbegin(), loaded.cend(), [tab](const QList<QVariant> &s) { return s.at(0).toInt() == tab; });
+    };
+    QTRY_VERIFY(reported(0));
 
     // A title the page sets itself, in the tab in front.
     m_tabs->tabView(1)->page()->runJavaScript(QStringLiteral("document.title = '第二讲'"));
@@ -185,6 +193,7 @@ void TestTabController::closeRequestOfActivePageIsIgnored()
 {
     QVERIFY(openSecondPage());
     QSignalSpy closeButton(m_tabs, &TabController::secondPageChanged);
+    QSignalSpy closeRequests(m_tabs, &TabController::secondPageCloseRequested);
     // The spy is connected after the controller's own handler: once it has seen the request, the
     // controller has handled it.
     QSignalSpy asked(m_tabs->tabView(1)->page(), &QWebEnginePage::windowCloseRequested);
@@ -192,12 +201,21 @@ void TestTabController::closeRequestOfActivePageIsIgnored()
     QVERIFY(asked.wait(10000));
     QCOMPARE(m_tabs->pageCount(), 2);
     QCOMPARE(closeButton.count(), 0);
+    // Kept, but what it showed has ended: the automation hears of it either way.
+    QCOMPARE(closeRequests.count(), 1);
     // In the back, the same request closes tab page 1.
     m_tabs->setActivePage(0);
     m_tabs->tabView(1)->page()->runJavaScript(QStringLiteral("window.close();"));
     QTRY_COMPARE(m_tabs->pageCount(), 1);
     QCOMPARE(closeButton.count(), 1);
     QCOMPARE(closeButton.at(0).at(0).toBool(), false);
+    QCOMPARE(closeRequests.count(), 2);
+    // Tab page 0 asking to close is none of this.
+    QSignalSpy asked0(m_tabs->tabView(0)->page(), &QWebEnginePage::windowCloseRequested);
+    m_tabs->tabView(0)->page()->runJavaScript(QStringLiteral("window.close();"));
+    QVERIFY(asked0.wait(10000));
+    QCOMPARE(m_tabs->pageCount(), 1);
+    QCOMPARE(closeRequests.count(), 2);
 }
 
 void TestTabController::closingSecondPage_data()

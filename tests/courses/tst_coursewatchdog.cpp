@@ -1,6 +1,7 @@
 // The run's watchdog over the course run's fixture: the current course is opened again when tab
 // page 1 has shown no player on two ticks in a row, or when its progress has stood still for the
-// set number of ticks; a normal course is left alone, and every opening starts the count afresh.
+// set number of ticks (the player saved first); a normal course is left alone, and every opening
+// starts the count afresh. A player the platform closes is opened again at once.
 
 #include "CourseFixture.h"
 #include "WindowTestMain.h"
@@ -17,6 +18,8 @@ class TestCourseWatchdog : public QObject
 private Q_SLOTS:
     void reopensTheCurrentCourse_data();
     void reopensTheCurrentCourse();
+    void closedPlayerIsReopenedAtOnce_data();
+    void closedPlayerIsReopenedAtOnce();
 };
 
 namespace {
@@ -69,6 +72,11 @@ void TestCourseWatchdog::reopensTheCurrentCourse()
     QSignalSpy recovered(&watchdog, &CourseWatchdog::recovered);
     f.startWith({0, 1}, 1);
     QVERIFY(f.state.autoSwitchMode);
+    // Tab page 1 holds a player whose save button counts its clicks in the title.
+    f.site.server.set(QStringLiteral("/player.html"),
+        QStringLiteral(
+            "<title>0</title><button id='btnSavePos' onclick='document.title=+document.title+1'>保存</button>"));
+    QVERIFY(load(f.tab(1), f.site.url(QStringLiteral("/player.html"))));
 
     for (qsizetype t = 0; t < expected.size(); ++t) {
         const QByteArray tickName = "tick " + QByteArray::number(t + 1);
@@ -85,8 +93,9 @@ void TestCourseWatchdog::reopensTheCurrentCourse()
         const qsizetype waits = f.wait.waits().size();
         const qsizetype reports = recovered.size();
         f.arriveDuring(0, QStringLiteral("/list.html"));
+        // The stall's save and its wait come before the course's link.
         if (reopen)
-            f.arriveDuring(1, CourseSite::coursePath(1));
+            f.arriveDuring(reason == kNoGrowth ? 2 : 1, CourseSite::coursePath(1));
         f.run.fkTimerTimer();
 
         QVERIFY2(f.state.autoSwitchMode, at);
@@ -101,12 +110,86 @@ void TestCourseWatchdog::reopensTheCurrentCourse()
         QVERIFY2(recovered.size() == reports + 1, at);
         QCOMPARE(recovered.last().at(0).toString(), reason);
         QVERIFY2(f.window.statusHistory().contains(reason), at);
-        // Opened as the run opens courses: its "学习课程" link, the wait, then its first lecture.
+        // Opened as the run opens courses: its "学习课程" link, the wait, then its first lecture;
+        // a player that still runs is saved first, with the stall recovery's wait after the save.
         QCOMPARE(f.site.server.requests(CourseSite::coursePath(1)), courseLoads + 1);
-        QCOMPARE(f.wait.waits().mid(waits), (QList<milliseconds> {milliseconds(101), milliseconds(53)}));
+        const QList<milliseconds> reopening = reason == kNoGrowth
+            ? QList<milliseconds> {milliseconds(101), f.timings.stallSaveWait, milliseconds(53)}
+            : QList<milliseconds> {milliseconds(101), milliseconds(53)};
+        QCOMPARE(f.wait.waits().mid(waits), reopening);
+        if (reason == kNoGrowth)
+            QTRY_COMPARE(f.tab(1)->title(), QStringLiteral("1"));
         QVERIFY(waitForPage(f.tab(0), f.site.url(CourseSite::lecturePath(1, 1))));
     }
     QVERIFY(!f.window.statusFailed());
+}
+
+void TestCourseWatchdog::closedPlayerIsReopenedAtOnce_data()
+{
+    // when: "idle" no run; "list" after a tick, tab page 0 on the course list; "course" right after
+    // the course was opened, tab page 0 on the course's own page.
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<bool>("reopened");
+    QTest::newRow("no run: nothing") << QStringLiteral("idle") << false;
+    QTest::newRow("course list shown: its link at once") << QStringLiteral("list") << true;
+    QTest::newRow("elsewhere: the tick now, which opens it again") << QStringLiteral("course") << true;
+}
+
+void TestCourseWatchdog::closedPlayerIsReopenedAtOnce()
+{
+    QFETCH(QString, when);
+    QFETCH(bool, reopened);
+    CourseFixture f(
+        {{QStringLiteral("课程1"), QStringLiteral("10%")}, {QStringLiteral("课程2"), QStringLiteral("0%")}});
+    QVERIFY(f.ok);
+    CourseWatchdog watchdog(f.context, f.run);
+    QSignalSpy recovered(&watchdog, &CourseWatchdog::recovered);
+    if (when != QLatin1String("idle"))
+        f.startWith({0, 1}, 1);
+    if (when == QLatin1String("list")) {
+        f.window.showPanel();
+        watchdog.panelTicked();
+        f.arriveDuring(0, QStringLiteral("/list.html"));
+        f.run.fkTimerTimer();
+        QCOMPARE(recovered.size(), 0);
+    }
+    const int courseLoads = f.site.server.requests(CourseSite::coursePath(1));
+    const int listLoads = f.site.server.requests(QStringLiteral("/list.html"));
+    const qsizetype waits = f.wait.waits().size();
+    // The platform closed the player; it still shows in front, so the panel stays up.
+    if (when == QLatin1String("course")) {
+        f.arriveDuring(0, QStringLiteral("/list.html"));
+        f.arriveDuring(1, CourseSite::coursePath(1));
+    } else {
+        f.arriveDuring(0, CourseSite::coursePath(1));
+    }
+    watchdog.playerClosed();
+    if (!reopened) {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.wait.waits().size(), waits);
+        QCOMPARE(recovered.size(), 0);
+        return;
+    }
+    // The tick's own reopening follows the note of the event where the tick did it.
+    const int reports = when == QLatin1String("course") ? 2 : 1;
+    QTRY_COMPARE(recovered.size(), reports);
+    QCOMPARE(recovered.last().at(0).toString(),
+        when == QLatin1String("course") ? kPlayerGone : QStringLiteral("播放页面被平台关闭，立即重新打开当前课程。"));
+    QCOMPARE(f.site.server.requests(CourseSite::coursePath(1)), courseLoads + 1);
+    QVERIFY(f.window.statusHistory().contains(kPlayerGone));
+    // The tick went back to the list first only where tab page 0 was not there.
+    QCOMPARE(f.site.server.requests(QStringLiteral("/list.html")) - listLoads, when == QLatin1String("course") ? 1 : 0);
+    QVERIFY(f.run.timer()->isActive());
+
+    // Closed again straight after: within the spacing only the minute tick acts.
+    const qsizetype after = f.wait.waits().size();
+    watchdog.playerClosed();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(f.wait.waits().size(), after);
+    QCOMPARE(recovered.size(), reports);
+    QVERIFY(f.wait.waits().size() > waits);
 }
 
 VARNELLE_WINDOW_TEST_MAIN(TestCourseWatchdog)

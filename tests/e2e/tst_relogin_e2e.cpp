@@ -21,6 +21,7 @@
 #include "study/RunJournal.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QListWidget>
@@ -38,6 +39,7 @@ private Q_SLOTS:
     void init() { MessageBoxes::clearTestState(); }
     void cleanup() { MessageBoxes::clearTestState(); }
     void endedSessionIsLoggedInAgain();
+    void sessionEndSeenByThePlayerIsLoggedInAtOnce();
     void captchaIsHandedOff();
 
 private:
@@ -150,6 +152,47 @@ void TestReloginE2e::endedSessionIsLoggedInAgain()
     // And the course, opened again, is studied to its end.
     QVERIFY2(waitUntil([&] { return run.course(1)[QStringLiteral("finished")].toBool(); }, 120000),
         qPrintable(run.course(1)[QStringLiteral("progress")].toString()));
+}
+
+// The player is the first to hear that the session has ended (its next report or save is answered
+// with the login page, where it sends the browser): the run logs in again at once, not at its next
+// tick, which here would come only after ten minutes.
+void TestReloginE2e::sessionEndSeenByThePlayerIsLoggedInAtOnce()
+{
+    const SimOptions options = platformOptions();
+    Timings timings = StudyRunFixture::runTimings(options);
+    timings.courseRunTimer = milliseconds(600000);
+    StudyRunFixture run(options, timings);
+    startStudying(run);
+    if (QTest::currentTestFailed())
+        return;
+    AutomationRoot &automation = *run.fixture->automation;
+    QSignalSpy ticks(&automation.courseRun(), &CourseRun::tickDone);
+
+    SimHttpClient control(run.platform);
+    QCOMPARE(control.get(QStringLiteral("/__sim/control?action=expire")).status, 200);
+    QElapsedTimer since;
+    since.start();
+    QVERIFY2(waitUntil(
+                 [&] {
+                     return counter(run.platform.state(), "logins") == 2
+                         && counter(run.platform.state(), "playersOpened") >= 2;
+                 },
+                 60000),
+        qPrintable(run.window().statusText()));
+    qInfo("logged in again and the course open again %lld ms after the session ended", since.elapsed());
+    QVERIFY(since.elapsed() < timings.courseRunTimer.count());
+    // One tick, the one the login page brought about; the journal says so before the re-login.
+    QCOMPARE(ticks.count(), 1);
+    QStringList texts;
+    for (const RunJournal::Entry &entry : automation.journal().entries())
+        texts << RunJournal::kindText(entry.kind) + QLatin1Char(':') + entry.text;
+    const qsizetype seen = texts.indexOf(RunJournal::kindText(RunJournal::Kind::Recovery)
+        + QStringLiteral(":第二页面转到了登录页面，立即检查课程。"));
+    const qsizetype relogin = texts.indexOf(RunJournal::kindText(RunJournal::Kind::Relogin) + QLatin1Char(':')
+        + kRelogging + SimOptions::demoStudent().name + QStringLiteral("。"));
+    QVERIFY2(seen >= 0 && relogin > seen, qPrintable(texts.join(QLatin1Char('|'))));
+    QVERIFY(run.fixture->pubdata.studyState().autoSwitchMode);
 }
 
 void TestReloginE2e::captchaIsHandedOff()

@@ -27,7 +27,6 @@ namespace {
 
 const QString kPlayerHung = UserTexts::playerHungRestarted;
 const QString kSelectionHung = QStringLiteral("第一页面长时间没有响应，已结束其进程并重新打开页面。");
-const QString kPlayerGone = UserTexts::playerMissingReopening;
 const QString kNoGrowth = UserTexts::progressStalledReopening;
 
 // A minute of the platform is a second here.
@@ -99,10 +98,9 @@ void TestRunRecoveriesE2e::hungPlayerIsEndedAndStudyGoesOn()
 void TestRunRecoveriesE2e::closedPlayerWindowIsCreditedAgain_data()
 {
     QTest::addColumn<bool>("playerInFront");
-    // The program keeps the page of the tab in front: the player's clock stands, and the
-    // keep-alive's stall recovery reloads it into a new player of the platform's.
+    // The program keeps the page of the tab in front, tab page 1 behind tab page 0 is closed;
+    // either way the course watchdog opens the course again at once.
     QTest::newRow("player in front") << true;
-    // Tab page 1 behind tab page 0 is closed: the course watchdog opens the course again.
     QTest::newRow("selection page in front") << false;
 }
 
@@ -110,29 +108,37 @@ void TestRunRecoveriesE2e::closedPlayerWindowIsCreditedAgain()
 {
     QFETCH(bool, playerInFront);
     SimOptions options = platformOptions(1, 10);
-    options.playerCloseSeconds = 120; // two real seconds after the first player opened
-    const Timings timings = StudyRunFixture::runTimings(options);
+    options.playerCloseSeconds = 300; // five real seconds after the first player opened
+    Timings timings = StudyRunFixture::runTimings(options);
+    // An interval that holds the reopening's page loads at this speed-up: the course's link, its
+    // wait, the lecture's link and the new window, with a tick that may be under way.
+    timings.keepAliveTimer = milliseconds(6000);
     StudyRunFixture run(options, timings);
     QVERIFY(startRunOnFirstCourse(run));
     if (!playerInFront)
         run.window().setActivePage(0);
 
     QVERIFY(waitUntil([&] { return counter(run, "playersClosed") == 1; }, 30000));
+    const int opened = counter(run, "playersOpened");
     const double before = credited(run, 1);
     QElapsedTimer since;
     since.start();
-    // Within: the recovery that applies, then the next periodic save, with room for page loads.
-    const auto tick = timings.courseRunTimer + timings.courseReadWait + timings.courseOpenWait;
-    const auto recovery = playerInFront
-        ? 3 * timings.keepAliveTimer + timings.stallSaveWait + timings.stallReloadWait
-        : (timings.missingPlayerTicks + 1) * tick + timings.courseLinkWait + timings.courseOpenWait;
-    const int bound = int((recovery + timings.saveTimer).count()) + 10000;
+    QVERIFY2(waitUntil([&] { return counter(run, "playersOpened") > opened; }, int(timings.keepAliveTimer.count())),
+        qPrintable(QStringLiteral("no new player %1 ms after the platform closed the player; recoveries: %2")
+                       .arg(since.elapsed())
+                       .arg(run.recoveries().join(QLatin1Char('|')))));
+    qInfo("a new player %lld ms after the platform closed the player", since.elapsed());
+    // Then the next periodic save credits it again, with room for page loads.
+    const int bound = int(timings.saveTimer.count()) + 10000;
     QVERIFY2(waitUntil([&] { return credited(run, 1) > before; }, bound),
              qPrintable(QStringLiteral("nothing credited %1 ms after the platform closed the player; recoveries: %2")
                             .arg(since.elapsed())
                             .arg(run.recoveries().join(QLatin1Char('|')))));
     qInfo("credited again %lld ms after the platform closed the player (bound %d ms)", since.elapsed(), bound);
-    QCOMPARE(run.recoveries().contains(kPlayerGone), !playerInFront);
+    const QStringList recoveries = run.recoveries();
+    QVERIFY2(std::any_of(recoveries.cbegin(), recoveries.cend(),
+                 [](const QString &text) { return text.startsWith(QStringLiteral("播放页面被平台关闭")); }),
+        qPrintable(recoveries.join(QLatin1Char('|'))));
     QVERIFY2(waitUntil([&] { return run.course(1)[QStringLiteral("finished")].toBool(); }, 150000),
              qPrintable(run.course(1)[QStringLiteral("progress")].toString()));
     QCOMPARE(counter(run, "playersClosed"), 1);
