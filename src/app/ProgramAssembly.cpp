@@ -5,7 +5,7 @@
 #include <QScreen>
 
 ProgramAssembly::ProgramAssembly(const Timings &timings, QWebEngineProfile *profile, SystemShutdown &shutdown,
-    const QString &databaseFolder, const QString &keyFolder)
+    const QString &databaseFolder, const QString &keyFolder, const SteadyClock *clock)
     : m_window(timings, profile)
     , m_vault(keyFolder.isEmpty() ? PasswordVault::defaultKeyFolder() : keyFolder)
     , m_dbase(databaseFolder.isEmpty() ? m_window.appFolder() : databaseFolder, m_vault)
@@ -13,7 +13,7 @@ ProgramAssembly::ProgramAssembly(const Timings &timings, QWebEngineProfile *prof
     m_window.setModules(&m_dbase, &m_pubdata);
     m_automation = std::make_unique<AutomationRoot>(timings,
         AutomationRoot::Services {m_window, m_window, m_wait, m_windows, QtWindowSystem::handleOf(&m_window),
-            m_pubdata.studyState(), shutdown, m_dbase, m_window});
+            m_pubdata.studyState(), shutdown, m_dbase, m_window, clock ? *clock : m_steadyClock});
     m_window.connectAutomation(*m_automation);
 }
 

@@ -3,6 +3,7 @@
 #include "app/AutomationRoot.h"
 #include "app/MainWindow.h"
 #include "app/TerminationSignals.h"
+#include "base/RealSteadyClock.h"
 #include "base/Timings.h"
 #include "browser/QtWindowSystem.h"
 #include "browser/WaitSeam.h"
@@ -15,6 +16,7 @@
 #include <memory>
 
 class QWebEngineProfile;
+class SteadyClock;
 class SystemShutdown;
 
 // The program as its entry point puts it together: the main window, its modules and the automation
@@ -26,9 +28,12 @@ class ProgramAssembly
 public:
     // databaseFolder: the folder whose sysfiles hold the database; the window's own folder when
     // empty. keyFolder: where the password key lives; the user's own when empty. shutdown: how the
-    // automation powers the computer off; it outlives the assembly.
+    // automation powers the computer off; it outlives the assembly. clock: what the automation
+    // measures elapsed time on, outliving the assembly too (tests give one they move by hand); the
+    // system's steady clock when null.
     ProgramAssembly(const Timings &timings, QWebEngineProfile *profile, SystemShutdown &shutdown,
-        const QString &databaseFolder = QString(), const QString &keyFolder = QString());
+        const QString &databaseFolder = QString(), const QString &keyFolder = QString(),
+        const SteadyClock *clock = nullptr);
     ProgramAssembly(const ProgramAssembly &) = delete;
     ProgramAssembly &operator=(const ProgramAssembly &) = delete;
 
@@ -50,6 +55,7 @@ private:
     Tdm_Pubdata m_pubdata;
     EventLoopWait m_wait;
     QtWindowSystem m_windows;
+    RealSteadyClock m_steadyClock;
     std::unique_ptr<AutomationRoot> m_automation;
     std::unique_ptr<TerminationSignals> m_termination;
 };

@@ -1,5 +1,6 @@
 #include "study/PageWatchdog.h"
 
+#include "base/SteadyClock.h"
 #include "base/UserTexts.h"
 #include "browser/PageHealthReports.h"
 #include "browser/TabHost.h"
@@ -30,12 +31,12 @@ QString hungText(int tab)
 
 } // namespace
 
-PageWatchdog::PageWatchdog(const StudyContext &context, TabHost &tabs, QObject *parent)
+PageWatchdog::PageWatchdog(const StudyContext &context, TabHost &tabs, const SteadyClock &clock, QObject *parent)
     : QObject(parent)
     , m_context(context)
     , m_tabs(tabs)
+    , m_clock(clock)
 {
-    m_clock.start();
     for (int tab = 0; tab < int(m_watch.size()); ++tab) {
         TabWatch &watch = m_watch[std::size_t(tab)];
         watch.hangTimer = new QTimer(this);
@@ -172,7 +173,7 @@ void PageWatchdog::reloadWhenAllowed(int tab)
 {
     TabWatch &watch = m_watch[std::size_t(tab)];
     const qint64 spacing = m_context.timings.recoverySpacing.count();
-    const qint64 since = m_clock.elapsed() - watch.lastReload;
+    const qint64 since = m_clock.nowMs() - watch.lastReload;
     if (watch.lastReload >= 0 && since < spacing)
         watch.reloadTimer->start(std::chrono::milliseconds(spacing - since));
     else
@@ -187,7 +188,7 @@ void PageWatchdog::reloadNow(int tab)
     // Gone, replaced by another page, or loaded again by someone else meanwhile: nothing to do.
     if (!page || tabOf(page) != tab || !page->isRenderProcessGone())
         return;
-    watch.lastReload = m_clock.elapsed();
+    watch.lastReload = m_clock.nowMs();
     m_context.window.setStatusText(watch.deadText);
     // The engine's reload does nothing for a page whose renderer has gone; loading its address
     // again brings a new one.
