@@ -121,7 +121,7 @@ int main(int argc, char *argv[])
     } shutdown;
     int status = 0;
     {
-        ProgramAssembly program(scaledTimings(arguments.speed), profile.profile(), shutdown, arguments.folder);
+        ProgramAssembly program(scaledTimings(arguments.speed), profile.profile(), {shutdown, arguments.folder});
         Tfrm_main &window = program.window();
         if (!program.dbase().saveMainURL(arguments.login.toString())) {
             PlayerDriver::fail(QStringLiteral("endurance_program: cannot set the home page"));

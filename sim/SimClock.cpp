@@ -4,20 +4,21 @@
 
 #include <cmath>
 
-SimClock::SimClock(double speed)
-    : m_speed(speed > 0 ? speed : 1.0)
+SimClock::SimClock(double speed, const SteadyClock *steady)
+    : m_steady(steady ? *steady : m_systemClock)
+    , m_startMs(m_steady.nowMs())
+    , m_speed(speed > 0 ? speed : 1.0)
 {
-    m_timer.start();
 }
 
 qint64 SimClock::simMs() const
 {
-    return qint64(std::llround(double(m_timer.elapsed()) * m_speed));
+    return qint64(std::llround(double(realMs()) * m_speed));
 }
 
 qint64 SimClock::realMs() const
 {
-    return m_timer.elapsed();
+    return m_steady.nowMs() - m_startMs;
 }
 
 int SimClock::toRealMs(qint64 simMs) const

@@ -43,9 +43,19 @@ QJsonObject courseJson(const SimCourse &course, int index, qint64 unsavedMs, con
 } // namespace
 
 SimPlatform::SimPlatform(const SimOptions &options, QObject *parent)
+    : SimPlatform(options, nullptr, parent)
+{
+}
+
+SimPlatform::SimPlatform(const SimOptions &options, const SteadyClock &steady, QObject *parent)
+    : SimPlatform(options, &steady, parent)
+{
+}
+
+SimPlatform::SimPlatform(const SimOptions &options, const SteadyClock *steady, QObject *parent)
     : QObject(parent)
     , m_options(options)
-    , m_clock(options.speed)
+    , m_clock(options.speed, steady)
 {
     QList<SimStudent> students;
     const QList<SimCourse> courses = SimCatalogue::build(m_options);

@@ -14,6 +14,7 @@ class SimHttpServer;
 class SimSessionStore;
 class SimSite;
 class SimStudyTracker;
+class SteadyClock;
 struct SimRequest;
 struct SimResponse;
 
@@ -26,7 +27,11 @@ class SimPlatform : public QObject
     Q_OBJECT
 
 public:
+    // The platform's time runs with real time, scaled by the speed option.
     explicit SimPlatform(const SimOptions &options = SimOptions(), QObject *parent = nullptr);
+    // The platform's time is read from steady, scaled by the speed option, and moves only as
+    // steady does: its tests give it a manual clock. steady outlives the platform.
+    SimPlatform(const SimOptions &options, const SteadyClock &steady, QObject *parent = nullptr);
     ~SimPlatform() override;
 
     bool start(quint16 port = 0); // 0: a free port
@@ -71,6 +76,8 @@ public:
     bool setOption(const QString &name, const QString &value, QString *error = nullptr);
 
 private:
+    SimPlatform(const SimOptions &options, const SteadyClock *steady, QObject *parent);
+
     SimResponse route(const SimRequest &request);
     SimResponse control(const SimRequest &request);
 

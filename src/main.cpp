@@ -18,7 +18,7 @@ int main(int argc, char *argv[])
     LogindShutdown shutdown(QDBusConnection::systemBus());
     int status = 0;
     {
-        ProgramAssembly program(Timings::defaults(), profile.profile(), shutdown);
+        ProgramAssembly program(Timings::defaults(), profile.profile(), {shutdown});
         program.start();
         status = app.exec();
     }

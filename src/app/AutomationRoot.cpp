@@ -35,14 +35,14 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     , m_courseDialog(std::make_unique<Tfrm_cdfk>(services.state))
     , m_courseReader(std::make_unique<CourseReader>(m_context, m_courseDialog->courses()))
     , m_courseRun(std::make_unique<CourseRun>(m_context, *m_courseReader, *m_courseDialog, *m_finishing))
-    , m_pageWatchdog(std::make_unique<PageWatchdog>(m_context, services.tabs))
+    , m_pageWatchdog(std::make_unique<PageWatchdog>(m_context, services.tabs, services.clock))
     , m_courseWatchdog(std::make_unique<CourseWatchdog>(m_context, *m_courseRun))
     , m_failingTicks(std::make_unique<FailingRunTicks>(m_timings, *m_courseRun, *m_handOff))
     , m_boxWatch(std::make_unique<UnansweredBoxWatch>(
-          m_timings, services.windows, services.mainWindow, *m_dismissal, *m_handOff))
+          m_timings, services.windows, services.mainWindow, *m_dismissal, *m_handOff, services.clock))
     , m_login(std::make_unique<OneKeyLogin>(m_context, services.loginWindow, services.dbase))
     , m_loginDialog(std::make_unique<Tfrm_onelog>(services.dbase, services.window, *m_login))
-    , m_relogin(std::make_unique<RunRelogin>(m_context, services.loginWindow, *m_login, *m_handOff))
+    , m_relogin(std::make_unique<RunRelogin>(m_context, services.loginWindow, *m_login, *m_handOff, services.clock))
     , m_loginPageWatch(std::make_unique<LoginPageWatch>(m_context))
     , m_studentDialog(std::make_unique<Tfrm_xygl>(services.dbase, Settings::instance()))
 {

@@ -25,6 +25,7 @@ class PageWatchdog;
 class QTimer;
 class RunJournal;
 class RunRelogin;
+class SteadyClock;
 class StudyPanelWatch;
 class StudyWindow;
 class TabHost;
@@ -56,6 +57,9 @@ public:
         // The one-click login: the students' store and what it needs of the window.
         Tdm_Dbase &dbase;
         LoginWindow &loginWindow;
+        // What the parts that measure elapsed time read it from: the system's steady clock in the
+        // program, one that a test moves by hand in tests.
+        const SteadyClock &clock;
     };
 
     AutomationRoot(const Timings &timings, const Services &services, QObject *parent = nullptr);

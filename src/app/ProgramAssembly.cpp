@@ -7,16 +7,17 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-ProgramAssembly::ProgramAssembly(const Timings &timings, QWebEngineProfile *profile, SystemShutdown &shutdown,
-    const QString &databaseFolder, const QString &keyFolder)
-    : m_window(timings, profile)
-    , m_vault(keyFolder.isEmpty() ? PasswordVault::defaultKeyFolder() : keyFolder)
-    , m_dbase(databaseFolder.isEmpty() ? m_window.appFolder() : databaseFolder, m_vault)
+ProgramAssembly::ProgramAssembly(const Timings &timings, QWebEngineProfile *profile, const Services &services)
+    : m_services(services)
+    , m_window(timings, profile)
+    , m_vault(services.keyFolder.isEmpty() ? PasswordVault::defaultKeyFolder() : services.keyFolder)
+    , m_dbase(services.databaseFolder.isEmpty() ? m_window.appFolder() : services.databaseFolder, m_vault)
 {
     m_window.setModules(&m_dbase, &m_pubdata);
     m_automation = std::make_unique<AutomationRoot>(timings,
-        AutomationRoot::Services {m_window, m_window.tabs(), m_window.pageAccess(), m_wait, m_windows,
-            QtWindowSystem::handleOf(&m_window), m_pubdata.studyState(), shutdown, m_dbase, m_window});
+        AutomationRoot::Services {m_window, m_window.tabs(), m_window.pageAccess(), m_wait, windows(),
+            QtWindowSystem::handleOf(&m_window), m_pubdata.studyState(), services.shutdown, m_dbase, m_window,
+            services.clock ? *services.clock : m_steadyClock});
     m_window.connectAutomation(*m_automation);
     // What the tabs see between two ticks reaches the run at once.
     QObject::connect(

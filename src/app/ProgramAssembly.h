@@ -3,6 +3,7 @@
 #include "app/AutomationRoot.h"
 #include "app/MainWindow.h"
 #include "app/TerminationSignals.h"
+#include "base/RealSteadyClock.h"
 #include "base/Timings.h"
 #include "browser/QtWindowSystem.h"
 #include "browser/WaitSeam.h"
@@ -15,6 +16,7 @@
 #include <memory>
 
 class QWebEngineProfile;
+class SteadyClock;
 class SystemShutdown;
 
 // The program as its entry point puts it together: the main window, its modules and the automation
@@ -24,11 +26,24 @@ class SystemShutdown;
 class ProgramAssembly
 {
 public:
-    // databaseFolder: the folder whose sysfiles hold the database; the window's own folder when
-    // empty. keyFolder: where the password key lives; the user's own when empty. shutdown: how the
-    // automation powers the computer off; it outlives the assembly.
-    ProgramAssembly(const Timings &timings, QWebEngineProfile *profile, SystemShutdown &shutdown,
-        const QString &databaseFolder = QString(), const QString &keyFolder = QString());
+    // What the program reaches outside itself; whoever runs it (the program, a benchmark, a test)
+    // may put in its own. What is given outlives the assembly.
+    struct Services {
+        // How the automation powers the computer off.
+        SystemShutdown &shutdown;
+        // The folder whose sysfiles hold the database; the window's own folder when empty.
+        QString databaseFolder {};
+        // Where the password key lives; the user's own when empty.
+        QString keyFolder {};
+        // What the automation measures elapsed time on (tests give one they move by hand); the
+        // system's steady clock when null.
+        const SteadyClock *clock = nullptr;
+        // The windows of the desktop, where boxes nobody answers are looked for; the program's
+        // own Qt windows when null.
+        WindowSystem *windows = nullptr;
+    };
+
+    ProgramAssembly(const Timings &timings, QWebEngineProfile *profile, const Services &services);
     ProgramAssembly(const ProgramAssembly &) = delete;
     ProgramAssembly &operator=(const ProgramAssembly &) = delete;
 
@@ -36,7 +51,7 @@ public:
     Tdm_Dbase &dbase() { return m_dbase; }
     PasswordVault &vault() { return m_vault; }
     Tdm_Pubdata &pubdata() { return m_pubdata; }
-    QtWindowSystem &windows() { return m_windows; }
+    WindowSystem &windows() { return m_services.windows ? *m_services.windows : m_windows; }
     AutomationRoot &automation() { return *m_automation; }
 
     // Starts the automation's timers and shows the window maximised; a start-up that cannot read
@@ -44,12 +59,14 @@ public:
     void start();
 
 private:
+    const Services m_services;
     Tfrm_main m_window;
     PasswordVault m_vault;
     Tdm_Dbase m_dbase;
     Tdm_Pubdata m_pubdata;
     EventLoopWait m_wait;
     QtWindowSystem m_windows;
+    RealSteadyClock m_steadyClock;
     std::unique_ptr<AutomationRoot> m_automation;
     std::unique_ptr<TerminationSignals> m_termination;
 };

@@ -15,6 +15,9 @@
 
 namespace {
 
+// What the journal says of a course opened again because the platform closed its player.
+const QString kPlayerClosed = QStringLiteral("播放页面被平台关闭，立即重新打开当前课程。");
+
 // The whole percentage a progress text such as "35%" shows; none for any other text.
 std::optional<int> percentOf(const QString &progress)
 {
@@ -60,7 +63,7 @@ void CourseWatchdog::playerClosed()
     // After the close request has been handled: the tab set is as it will stay.
     QTimer::singleShot(0, this, [this] {
         if (m_run.reopenNow(UserTexts::playerMissingReopening))
-            Q_EMIT recovered(QStringLiteral("播放页面被平台关闭，立即重新打开当前课程。"));
+            Q_EMIT recovered(kPlayerClosed);
         // Tab page 0 is elsewhere: the tick brings the course list back and opens the course
         // again there, since the player is known to be gone.
         else if (m_run.checkNow())
@@ -118,7 +121,8 @@ void CourseWatchdog::courseUnfinished(int row, const QString &progress)
     }
     // A reopening that could not click the course's link starts the count afresh too, so the run
     // does not try again on every tick.
+    const bool closed = m_playerClosed;
     courseOpened();
     if (m_run.reopenCourse(reason))
-        Q_EMIT recovered(reason);
+        Q_EMIT recovered(closed ? kPlayerClosed : reason);
 }

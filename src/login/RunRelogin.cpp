@@ -1,5 +1,6 @@
 #include "login/RunRelogin.h"
 
+#include "base/SteadyClock.h"
 #include "browser/WaitSeam.h"
 #include "login/LoginPageCheck.h"
 #include "login/LoginWindow.h"
@@ -36,21 +37,15 @@ QString usedUpText(int attempts)
 
 } // namespace
 
-RunRelogin::RunRelogin(
-    const StudyContext &context, LoginWindow &window, OneKeyLogin &login, HandOff &handOff, QObject *parent)
+RunRelogin::RunRelogin(const StudyContext &context, LoginWindow &window, OneKeyLogin &login, HandOff &handOff,
+    const SteadyClock &clock, QObject *parent)
     : QObject(parent)
     , m_context(context)
     , m_window(window)
     , m_login(login)
     , m_handOff(handOff)
+    , m_clock(clock)
 {
-    m_steady.start();
-    m_elapsed = [this] { return m_steady.elapsed(); };
-}
-
-void RunRelogin::setElapsed(Elapsed elapsed)
-{
-    m_elapsed = std::move(elapsed);
 }
 
 void RunRelogin::rememberOneClickLogin(const QString &name)
@@ -95,7 +90,7 @@ bool RunRelogin::recoverSession()
         m_handOff.raise(HandOff::Cause::ReloginsUsedUp, usedUpText(m_context.timings.reloginsPerSpan));
         return false;
     }
-    m_attempts.append(m_elapsed());
+    m_attempts.append(m_clock.nowMs());
 
     // The tool strips stay locked for the whole re-login, as for a login from the dialog: no
     // second login and no new run can start inside its waits.
@@ -129,7 +124,7 @@ bool RunRelogin::logInAgain()
 
 bool RunRelogin::attemptAllowed()
 {
-    const qint64 now = m_elapsed();
+    const qint64 now = m_clock.nowMs();
     const qint64 span = m_context.timings.reloginSpan.count();
     m_attempts.removeIf([&](qint64 at) { return now - at >= span; });
     return m_attempts.size() < m_context.timings.reloginsPerSpan;

@@ -1,21 +1,20 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
 
-#include <functional>
-
 class HandOff;
 class LoginWindow;
 class OneKeyLogin;
+class SteadyClock;
 struct StudyContext;
 
 // Logs the student of the last one-click login in again when the platform has ended the session
 // during the automatic run: the run's tick asks it when tab page 0, sent back to the course list,
 // shows no course table. It logs in only on a login form it knows, with the stored record and the
-// one-click login's own steps and texts, and at most reloginsPerSpan times within reloginSpan.
+// one-click login's own steps and texts, and at most reloginsPerSpan times within reloginSpan (on
+// the steady clock it is given).
 // Where it cannot go on by itself (a form it does not know, a password the platform turns down,
 // attempts used up) it hands off once and types nothing; it tries again only after the run has
 // read the course table again or a new one-click login has been made.
@@ -23,13 +22,8 @@ class RunRelogin : public QObject
 {
     Q_OBJECT
 public:
-    // Milliseconds on a steady clock; tests give their own.
-    using Elapsed = std::function<qint64()>;
-
     RunRelogin(const StudyContext &context, LoginWindow &window, OneKeyLogin &login, HandOff &handOff,
-        QObject *parent = nullptr);
-
-    void setElapsed(Elapsed elapsed);
+        const SteadyClock &clock, QObject *parent = nullptr);
 
     // True when the student has been logged in again and tab page 0 is back on the course list
     // address, waited for as the tick waits. False, with nothing done, when there was no one-click
@@ -57,9 +51,8 @@ private:
     LoginWindow &m_window;
     OneKeyLogin &m_login;
     HandOff &m_handOff;
-    QElapsedTimer m_steady;
-    Elapsed m_elapsed;
-    QList<qint64> m_attempts;
+    const SteadyClock &m_clock;
+    QList<qint64> m_attempts; // when each attempt started, on m_clock
     // The platform turned the stored password down; no attempt until the situation changes.
     bool m_passwordRefused = false;
 };

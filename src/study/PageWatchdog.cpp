@@ -1,5 +1,6 @@
 #include "study/PageWatchdog.h"
 
+#include "base/SteadyClock.h"
 #include "base/UserTexts.h"
 #include "browser/PageHealthReports.h"
 #include "browser/TabHost.h"
@@ -30,17 +31,16 @@ QString hungText(int tab)
 
 } // namespace
 
-PageWatchdog::PageWatchdog(const StudyContext &context, TabHost &tabs, QObject *parent)
+PageWatchdog::PageWatchdog(const StudyContext &context, TabHost &tabs, const SteadyClock &clock, QObject *parent)
     : QObject(parent)
     , m_context(context)
     , m_tabs(tabs)
+    , m_clock(clock)
 {
-    m_clock.start();
     for (int tab = 0; tab < int(m_watch.size()); ++tab) {
         TabWatch &watch = m_watch[std::size_t(tab)];
         watch.hangTimer = new QTimer(this);
         watch.hangTimer->setSingleShot(true);
-        watch.hangTimer->setInterval(context.timings.keepAliveTimer);
         connect(watch.hangTimer, &QTimer::timeout, this, [this, tab] { hangIntervalOver(tab); });
         watch.reloadTimer = new QTimer(this);
         watch.reloadTimer->setSingleShot(true);
@@ -82,11 +82,13 @@ void PageWatchdog::noteTimeout(WebPage *page)
     if (tab < 0 || !watching())
         return;
     TabWatch &watch = m_watch[std::size_t(tab)];
-    // The interval runs from the first operation that got no answer; later ones do not restart it.
+    // The first operation that got no answer has the page looked at once more, straight away: a
+    // player that hangs costs one page-script limit and one look, not a whole keep-alive interval
+    // of unsaved study. Later timeouts while that look is due do not add another.
     if (watch.silentPage == page && watch.hangTimer->isActive())
         return;
     watch.silentPage = page;
-    watch.hangTimer->start();
+    watch.hangTimer->start(0);
 }
 
 void PageWatchdog::noteAnswer(WebPage *page)
@@ -107,9 +109,10 @@ void PageWatchdog::hangIntervalOver(int tab)
         watch.silentPage = nullptr;
         return;
     }
-    // While a page's box is open the engine answers no page at all: that silence is the box's.
+    // While a page's box is open the engine answers no page at all: that silence is the box's,
+    // and the page is looked at again an interval later.
     if (WebPage::engineHeldByBox()) {
-        watch.hangTimer->start();
+        watch.hangTimer->start(m_context.timings.keepAliveTimer);
         return;
     }
     // One last look, without waiting in a loop of its own: a page that was only busy for a while
@@ -131,7 +134,7 @@ void PageWatchdog::hangIntervalOver(int tab)
         if (look->answered || !page || m_watch[std::size_t(tab)].silentPage != page || tabOf(page) != tab)
             return;
         if (WebPage::engineHeldByBox()) {
-            m_watch[std::size_t(tab)].hangTimer->start();
+            m_watch[std::size_t(tab)].hangTimer->start(m_context.timings.keepAliveTimer);
             return;
         }
         endRenderProcess(tab, page);
@@ -172,7 +175,7 @@ void PageWatchdog::reloadWhenAllowed(int tab)
 {
     TabWatch &watch = m_watch[std::size_t(tab)];
     const qint64 spacing = m_context.timings.recoverySpacing.count();
-    const qint64 since = m_clock.elapsed() - watch.lastReload;
+    const qint64 since = m_clock.nowMs() - watch.lastReload;
     if (watch.lastReload >= 0 && since < spacing)
         watch.reloadTimer->start(std::chrono::milliseconds(spacing - since));
     else
@@ -187,7 +190,7 @@ void PageWatchdog::reloadNow(int tab)
     // Gone, replaced by another page, or loaded again by someone else meanwhile: nothing to do.
     if (!page || tabOf(page) != tab || !page->isRenderProcessGone())
         return;
-    watch.lastReload = m_clock.elapsed();
+    watch.lastReload = m_clock.nowMs();
     m_context.window.setStatusText(watch.deadText);
     // The engine's reload does nothing for a page whose renderer has gone; loading its address
     // again brings a new one.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QWebEnginePage>
@@ -8,20 +7,22 @@
 #include <array>
 
 class QTimer;
+class SteadyClock;
 class TabHost;
 class WebPage;
 struct StudyContext;
 
 // Keeps the pages of both tabs alive while the automatic run is active or a course player is open
 // in tab page 1. A render process that dies is noticed at once and its page reloaded; one that
-// stops answering (every page operation timed out for a whole keep-alive interval, and a last
-// look got no answer either) is ended and its page reloaded. A tab is reloaded at most once per
-// recovery spacing: a page that fails again sooner waits out the rest of it dead.
+// stops answering (an operation timed out, and a last look straight after got no answer either)
+// is ended and its page reloaded. A tab is reloaded at most once per
+// recovery spacing, measured on the steady clock it is given: a page that fails again sooner
+// waits out the rest of it dead.
 class PageWatchdog : public QObject
 {
     Q_OBJECT
 public:
-    PageWatchdog(const StudyContext &context, TabHost &tabs, QObject *parent = nullptr);
+    PageWatchdog(const StudyContext &context, TabHost &tabs, const SteadyClock &clock, QObject *parent = nullptr);
 
     // After each panel tick: a page that tab page 1 shows while the panel is up is a player.
     void panelTicked();
@@ -37,7 +38,7 @@ private:
         QTimer *reloadTimer = nullptr; // a reload held back by the spacing
         QPointer<WebPage> deadPage; // waiting for that reload
         QString deadText;
-        qint64 lastReload = -1;
+        qint64 lastReload = -1; // on m_clock, which never reads below 0
     };
 
     bool watching() const;
@@ -54,5 +55,5 @@ private:
     TabHost &m_tabs;
     std::array<TabWatch, 2> m_watch;
     QPointer<WebPage> m_playerPage;
-    QElapsedTimer m_clock;
+    const SteadyClock &m_clock;
 };

@@ -1,5 +1,6 @@
 #include "study/UnansweredBoxWatch.h"
 
+#include "base/SteadyClock.h"
 #include "base/Timings.h"
 #include "browser/DialogDismissal.h"
 #include "study/HandOff.h"
@@ -14,12 +15,13 @@ const QString kUnansweredBox
 } // namespace
 
 UnansweredBoxWatch::UnansweredBoxWatch(const Timings &timings, WindowSystem &windows, WindowSystem::Handle mainWindow,
-    DialogDismissal &dismissal, HandOff &handOff, QObject *parent)
+    DialogDismissal &dismissal, HandOff &handOff, const SteadyClock &clock, QObject *parent)
     : QObject(parent)
     , m_timings(timings)
     , m_windows(windows)
     , m_mainWindow(mainWindow)
     , m_handOff(handOff)
+    , m_clock(clock)
 {
     connect(&dismissal, &DialogDismissal::tickDone, this, &UnansweredBoxWatch::dismissalTicked);
 }
@@ -30,13 +32,12 @@ void UnansweredBoxWatch::dismissalTicked()
     // has gone by the end of the tick that answered it, so a page that raises box after box (each
     // answered) never adds up to a waiting box, even where a new box takes the old one's handle.
     const QList<WindowSystem::Handle> boxes = waitingBoxes();
-    QHash<WindowSystem::Handle, QElapsedTimer> still;
+    const qint64 now = m_clock.nowMs();
+    QHash<WindowSystem::Handle, qint64> still;
     bool tooLong = false;
     for (const WindowSystem::Handle box : boxes) {
-        QElapsedTimer since = m_openSince.value(box);
-        if (!since.isValid())
-            since.start();
-        tooLong = tooLong || std::chrono::milliseconds(since.elapsed()) >= m_timings.unansweredBoxTime;
+        const qint64 since = m_openSince.value(box, now);
+        tooLong = tooLong || std::chrono::milliseconds(now - since) >= m_timings.unansweredBoxTime;
         still.insert(box, since);
     }
     m_openSince = still;

@@ -7,12 +7,13 @@
 #include "TempAppFolder.h"
 #include "WindowTestMain.h"
 #include "app/AutomationRoot.h"
+#include "base/RealSteadyClock.h"
 #include "browser/BrowserProfile.h"
 #include "browser/DialogDismissal.h"
 #include "browser/QtWindowSystem.h"
+#include "courses/CourseRun.h"
 #include "store/Dbase.h"
 #include "store/PasswordVault.h"
-#include "courses/CourseRun.h"
 #include "store/StudyState.h"
 #include "study/KeepAlive.h"
 #include "study/StudyPanelWatch.h"
@@ -46,21 +47,23 @@ Timings distinctTimings()
 }
 
 struct Rig {
-    BrowserProfile profile{QString(), true};
-    FakeStudyWindow window{profile.profile()};
+    BrowserProfile profile {QString(), true};
+    FakeStudyWindow window {profile.profile()};
     PageAccess pages;
     FakeWait wait;
     QtWindowSystem windows;
     StudyState state;
     RecordingShutdown shutdown;
     TempAppFolder folder;
-    PasswordVault vault{folder.keyFolder()};
-    Tdm_Dbase dbase{folder.path(), vault};
+    PasswordVault vault {folder.keyFolder()};
+    Tdm_Dbase dbase {folder.path(), vault};
+    RealSteadyClock clock;
     AutomationRoot root;
 
     explicit Rig(const Timings &timings)
         : pages(window, timings)
-        , root(timings, {window, window, pages, wait, windows, WindowSystem::None, state, shutdown, dbase, window})
+        , root(timings,
+              {window, window, pages, wait, windows, WindowSystem::None, state, shutdown, dbase, window, clock})
     {
     }
 };

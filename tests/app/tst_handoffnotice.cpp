@@ -2,14 +2,16 @@
 // desktop has a notification area) and the window asking for attention, once per cause until the
 // cause is cleared; the status line keeps what the automation wrote. A box over the window that
 // nothing answers arrives there by itself; a dialog of the program's own that waits for the
-// person does not.
+// person does not. How long a box has waited is read from a clock the test moves.
 
 #include "WindowFixture.h"
 #include "WindowTestMain.h"
 #include "app/HandOffNotice.h"
 #include "app/StatusLine.h"
 #include "app/TrayIcon.h"
+#include "base/ManualSteadyClock.h"
 #include "base/UserTexts.h"
+#include "browser/DialogDismissal.h"
 #include "browser/MessageBoxes.h"
 #include "study/HandOff.h"
 #include "study/RunJournal.h"
@@ -45,18 +47,29 @@ private Q_SLOTS:
     void programDialogWaitingForThePersonIsNotHandedOff();
 
 private:
+    // The dismissal's next tick over the main window; false when none came.
+    bool nextDismissalTick() const;
+
+    // What the program's automation measures elapsed time on.
+    ManualSteadyClock m_clock;
     std::unique_ptr<WindowFixture> m_f;
 };
 
 void TestHandOffNotice::init()
 {
     MessageBoxes::clearTestState();
-    m_f = std::make_unique<WindowFixture>();
+    m_f = std::make_unique<WindowFixture>(true, WindowFixture::testTimings(), nullptr, &m_clock);
 }
 
 void TestHandOffNotice::cleanup()
 {
     m_f.reset();
+}
+
+bool TestHandOffNotice::nextDismissalTick() const
+{
+    QSignalSpy tick(&m_f->automation->dialogDismissal(), &DialogDismissal::tickDone);
+    return tick.wait(5000);
 }
 
 void TestHandOffNotice::oncePerCauseUntilCleared_data()
@@ -111,11 +124,16 @@ void TestHandOffNotice::boxNobodyAnswersReachesTheTray()
     QSignalSpy notified(&w.tray(), &TrayIcon::notified);
     QSignalSpy attention(w.handOffNotice(), &HandOffNotice::attentionRequested);
 
-    // A box over the main window with buttons the dismissal does not know.
+    // A box over the main window with buttons the dismissal does not know: told at the first tick
+    // after the program's clock has gone through the limit.
     auto *box = new QDialog(&w);
     new QPushButton(QStringLiteral("OK"), box);
     box->show();
-    QVERIFY(notified.wait(10000));
+    QVERIFY(nextDismissalTick());
+    QCOMPARE(notified.size(), 0);
+    m_clock.advance(WindowFixture::testTimings().unansweredBoxTime);
+    QVERIFY(nextDismissalTick());
+    QCOMPARE(notified.size(), 1);
     QCOMPARE(attention.size(), 1);
     QVERIFY(notified.first().at(1).toString().contains(QStringLiteral("对话框")));
     const QString told = notified.first().at(1).toString();
@@ -142,27 +160,37 @@ void TestHandOffNotice::programDialogWaitingForThePersonIsNotHandedOff()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QSignalSpy notified(&w.tray(), &TrayIcon::notified);
-    const int waitMs = int(WindowFixture::testTimings().unansweredBoxTime.count() * 3);
+    const std::chrono::milliseconds limit = WindowFixture::testTimings().unansweredBoxTime;
 
-    // The person opens it and walks away; it waits three times as long as a page's box may.
+    // The person opens it and walks away; it stays open, with the dismissal ticking, while the
+    // program's clock goes through three times as long as a page's box may wait.
     MessageBoxes::setUnansweredHandler(nullptr);
     QString seenOpen;
-    QTimer::singleShot(waitMs, &w, [&] {
+    bool ticked = true;
+    const auto walkAway = [&] {
+        for (int step = 0; step < 3 && ticked; ++step) {
+            ticked = nextDismissalTick();
+            m_clock.advance(limit);
+        }
+        ticked = ticked && nextDismissalTick();
         if (auto *open = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
             seenOpen = QString::fromLatin1(open->metaObject()->className());
             open->done(QDialog::Rejected);
         }
-    });
+    };
+    QPushButton *button = w.ui().Btn_xygn;
     if (dialog == QStringLiteral("QMessageBox")) {
         // After the first show has put the home page's address there.
         QCoreApplication::processEvents();
         w.ui().lbledit_url->clear();
-        w.ui().Btn_ref->click();
-    } else {
-        w.ui().Btn_xygn->click();
+        button = w.ui().Btn_ref;
     }
+    // Armed just before the click, so that it fires inside the dialog's own loop.
+    QTimer::singleShot(0, &w, walkAway);
+    button->click();
     MessageBoxes::setUnansweredHandler(
         [](const QString &text) { QTest::qFail(qPrintable(text), __FILE__, __LINE__); });
+    QVERIFY(ticked);
     QCOMPARE(seenOpen, dialog);
     QCOMPARE(notified.size(), 0);
 }

@@ -7,6 +7,7 @@
 #include "CourseFixture.h"
 #include "TempAppFolder.h"
 #include "WindowTestMain.h"
+#include "base/ManualSteadyClock.h"
 #include "base/UserTexts.h"
 #include "browser/PageError.h"
 #include "login/OneKeyLogin.h"
@@ -83,17 +84,19 @@ struct ReloginFixture : CourseFixture {
         , vault(folder.keyFolder())
         , dbase(folder.path(), vault)
         , login(context, window, dbase)
-        , relogin(context, window, login, handOff)
+        , relogin(context, window, login, handOff, clock)
     {
         site.server.set(QStringLiteral("/login.html"), loginPage(kKnownFields));
         site.server.set(QStringLiteral("/login-again.html"), loginPage(kKnownFields));
         site.server.set(QStringLiteral("/space.html"),
             QStringLiteral("<!DOCTYPE html><title>个人空间</title><span id=\"lblPersonName\">张三</span>"));
         ok = ok && dbase.insertStudent({kName, loginUrl(), kAccount, kPassword, 45});
-        relogin.setElapsed([this] { return now; });
         run.setSessionRecovery([this] { return relogin.recoverSession(); });
         QObject::connect(&run, &CourseRun::courseTableRead, &relogin, &RunRelogin::courseTableRead);
     }
+
+    // The re-login's clock reads ms from now on; it only ever moves forward.
+    void clockAt(qint64 ms) { clock.advance(ms - clock.nowMs()); }
 
     QString loginUrl() const { return site.server.url(QStringLiteral("/login.html"), kHost).toString(); }
     int requests(const QString &path) const { return site.server.requests(path); }
@@ -135,8 +138,8 @@ struct ReloginFixture : CourseFixture {
     Tdm_Dbase dbase;
     OneKeyLogin login;
     HandOff handOff;
+    ManualSteadyClock clock;
     RunRelogin relogin;
-    qint64 now = 0;
 };
 
 QStringList statusesSince(const FakeStudyWindow &window, qsizetype from)
@@ -346,7 +349,7 @@ void TestCourseRelogin::atMostThreeAttemptsAnHour()
     QSignalSpy handOffs(&f.handOff, &HandOff::handedOff);
 
     for (const qint64 at : {qint64(0), qint64(10), qint64(20)}) {
-        f.now = at;
+        f.clockAt(at);
         f.tick(true);
     }
     QCOMPARE(relogging.count(), 3);
@@ -354,7 +357,7 @@ void TestCourseRelogin::atMostThreeAttemptsAnHour()
 
     // The fourth within the span is refused and handed off, once.
     for (const qint64 at : {qint64(30), span - 1}) {
-        f.now = at;
+        f.clockAt(at);
         f.tick(false);
     }
     QCOMPARE(relogging.count(), 3);
@@ -364,10 +367,10 @@ void TestCourseRelogin::atMostThreeAttemptsAnHour()
     QCOMPARE(f.window.statusText(), kTickFailed);
 
     // The span slides: once the first attempt is an hour old one more is allowed, and no more.
-    f.now = span;
+    f.clockAt(span);
     f.tick(true);
     QCOMPARE(relogging.count(), 4);
-    f.now = span + 5;
+    f.clockAt(span + 5);
     f.tick(false);
     QCOMPARE(relogging.count(), 4);
     QCOMPARE(f.requests(QStringLiteral("/login.html")), 4);

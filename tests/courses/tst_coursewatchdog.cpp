@@ -174,8 +174,9 @@ void TestCourseWatchdog::closedPlayerIsReopenedAtOnce()
     // The tick's own reopening follows the note of the event where the tick did it.
     const int reports = when == QLatin1String("course") ? 2 : 1;
     QTRY_COMPARE(recovered.size(), reports);
-    QCOMPARE(recovered.last().at(0).toString(),
-        when == QLatin1String("course") ? kPlayerGone : QStringLiteral("播放页面被平台关闭，立即重新打开当前课程。"));
+    if (reports == 2)
+        QCOMPARE(recovered.first().at(0).toString(), QStringLiteral("播放页面被平台关闭，立即检查课程。"));
+    QCOMPARE(recovered.last().at(0).toString(), QStringLiteral("播放页面被平台关闭，立即重新打开当前课程。"));
     QCOMPARE(f.site.server.requests(CourseSite::coursePath(1)), courseLoads + 1);
     QVERIFY(f.window.statusHistory().contains(kPlayerGone));
     // The tick went back to the list first only where tab page 0 was not there.

@@ -187,8 +187,8 @@ void TestReloginE2e::sessionEndSeenByThePlayerIsLoggedInAtOnce()
     QStringList texts;
     for (const RunJournal::Entry &entry : automation.journal().entries())
         texts << RunJournal::kindText(entry.kind) + QLatin1Char(':') + entry.text;
-    const qsizetype seen = texts.indexOf(RunJournal::kindText(RunJournal::Kind::Recovery)
-        + QStringLiteral(":第二页面转到了登录页面，立即检查课程。"));
+    const qsizetype seen = texts.indexOf(
+        RunJournal::kindText(RunJournal::Kind::Recovery) + QStringLiteral(":第二页面转到了登录页面，立即检查课程。"));
     const qsizetype relogin = texts.indexOf(RunJournal::kindText(RunJournal::Kind::Relogin) + QLatin1Char(':')
         + kRelogging + SimOptions::demoStudent().name + QStringLiteral("。"));
     QVERIFY2(seen >= 0 && relogin > seen, qPrintable(texts.join(QLatin1Char('|'))));

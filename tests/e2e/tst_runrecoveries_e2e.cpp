@@ -85,12 +85,12 @@ void TestRunRecoveriesE2e::hungPlayerIsEndedAndStudyGoesOn()
     QVERIFY(startRunOnFirstCourse(run));
 
     QVERIFY2(waitUntil([&] { return run.recoveries().contains(kPlayerHung); }, 60000),
-             qPrintable(run.recoveries().join(QLatin1Char('|'))));
+        qPrintable(run.recoveries().join(QLatin1Char('|'))));
     QCOMPARE(counter(run, "playerHangs"), 1);
     // The platform lost the hung player's unsaved time; the reloaded player studies the course to
     // its end.
     QVERIFY2(waitUntil([&] { return run.course(1)[QStringLiteral("finished")].toBool(); }, 150000),
-             qPrintable(run.course(1)[QStringLiteral("progress")].toString()));
+        qPrintable(run.course(1)[QStringLiteral("progress")].toString()));
     QCOMPARE(run.recoveries().count(kPlayerHung), 1);
     qInfo("recoveries: %s", qPrintable(run.recoveries().join(QLatin1Char('|'))));
 }
@@ -131,16 +131,16 @@ void TestRunRecoveriesE2e::closedPlayerWindowIsCreditedAgain()
     // Then the next periodic save credits it again, with room for page loads.
     const int bound = int(timings.saveTimer.count()) + 10000;
     QVERIFY2(waitUntil([&] { return credited(run, 1) > before; }, bound),
-             qPrintable(QStringLiteral("nothing credited %1 ms after the platform closed the player; recoveries: %2")
-                            .arg(since.elapsed())
-                            .arg(run.recoveries().join(QLatin1Char('|')))));
+        qPrintable(QStringLiteral("nothing credited %1 ms after the platform closed the player; recoveries: %2")
+                       .arg(since.elapsed())
+                       .arg(run.recoveries().join(QLatin1Char('|')))));
     qInfo("credited again %lld ms after the platform closed the player (bound %d ms)", since.elapsed(), bound);
     const QStringList recoveries = run.recoveries();
     QVERIFY2(std::any_of(recoveries.cbegin(), recoveries.cend(),
                  [](const QString &text) { return text.startsWith(QStringLiteral("播放页面被平台关闭")); }),
         qPrintable(recoveries.join(QLatin1Char('|'))));
     QVERIFY2(waitUntil([&] { return run.course(1)[QStringLiteral("finished")].toBool(); }, 150000),
-             qPrintable(run.course(1)[QStringLiteral("progress")].toString()));
+        qPrintable(run.course(1)[QStringLiteral("progress")].toString()));
     QCOMPARE(counter(run, "playersClosed"), 1);
     qInfo("recoveries: %s", qPrintable(run.recoveries().join(QLatin1Char('|'))));
 }
@@ -165,7 +165,7 @@ void TestRunRecoveriesE2e::uncreditedCourseIsOpenedAgain()
     // The first tick takes the course's progress afresh; the count runs from there.
     const auto ticksBefore = ticks.size();
     QVERIFY2(ticksBefore >= timings.stalledProgressTicks && ticksBefore <= timings.stalledProgressTicks + 2,
-             qPrintable(QString::number(ticksBefore)));
+        qPrintable(QString::number(ticksBefore)));
     QVERIFY(waitUntil([&] { return !opened.isEmpty(); }, 20000));
     QCOMPARE(credited(run, 1), before);
     QVERIFY(counter(run, "uncreditedSaves") > 0);
@@ -173,7 +173,7 @@ void TestRunRecoveriesE2e::uncreditedCourseIsOpenedAgain()
     // Credited again, the course reopened studies to its end.
     run.platform.setUncredited(0, 0);
     QVERIFY2(waitUntil([&] { return run.course(1)[QStringLiteral("finished")].toBool(); }, 150000),
-             qPrintable(run.course(1)[QStringLiteral("progress")].toString()));
+        qPrintable(run.course(1)[QStringLiteral("progress")].toString()));
 }
 
 void TestRunRecoveriesE2e::hungSelectionPageIsEndedDuringTheRun()
@@ -187,18 +187,18 @@ void TestRunRecoveriesE2e::hungSelectionPageIsEndedDuringTheRun()
     // The next course-selection page that the run's tick loads stops answering half a second later.
     run.platform.setCourseListHang(30);
     QVERIFY2(waitUntil([&] { return run.recoveries().contains(kSelectionHung); }, 90000),
-             qPrintable(run.recoveries().join(QLatin1Char('|'))));
+        qPrintable(run.recoveries().join(QLatin1Char('|'))));
     QCOMPARE(counter(run, "courseListHangs"), 1);
     // The run reads the course table again after the reload, and studies the course to its end.
     const auto ticksBefore = ticks.size();
     QVERIFY(waitUntil(
         [&] {
             return std::any_of(ticks.cbegin() + ticksBefore, ticks.cend(),
-                               [](const QList<QVariant> &t) { return t.value(0).toBool(); });
+                [](const QList<QVariant> &t) { return t.value(0).toBool(); });
         },
         60000));
     QVERIFY2(waitUntil([&] { return run.course(1)[QStringLiteral("finished")].toBool(); }, 150000),
-             qPrintable(run.course(1)[QStringLiteral("progress")].toString()));
+        qPrintable(run.course(1)[QStringLiteral("progress")].toString()));
     qInfo("recoveries: %s", qPrintable(run.recoveries().join(QLatin1Char('|'))));
 }
 

@@ -1,15 +1,14 @@
 #pragma once
 
-// Shared by the HTTP tests of the simulated platform: a fast platform, a player that reports in
-// for a while, and readings of the state view.
+// Shared by the HTTP tests of the simulated platform: a fast platform on a clock the test moves, a
+// player that reports in for a while, and readings of the state view.
 
 #include "SimHttpClient.h"
 #include "SimPlatform.h"
+#include "base/ManualSteadyClock.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QRegularExpression>
-#include <QTest>
 
 #include <memory>
 
@@ -17,12 +16,34 @@ namespace SimHttpTest {
 
 using namespace Qt::StringLiterals;
 
-// A platform whose clocks run 100 times faster: a simulated minute lasts 0.6 s.
-inline std::unique_ptr<SimPlatform> startPlatform(SimOptions options = {})
+// Holds the steady clock ahead of the platform that reads it: bases are made in their order.
+struct ManualTime {
+    ManualSteadyClock steady;
+};
+
+// The platform on a steady clock of the test's own: its time stands still, however long a request
+// takes, until the test lets some pass. The rules about time are then checked at exact moments and
+// without waiting for them.
+class ManualPlatform : private ManualTime, public SimPlatform
+{
+public:
+    explicit ManualPlatform(const SimOptions &options)
+        : SimPlatform(options, ManualTime::steady)
+    {
+    }
+
+    // Lets this many milliseconds of the steady clock pass: at speed 100, ten simulated seconds
+    // for every hundred.
+    void advance(qint64 ms) { steady.advance(ms); }
+};
+
+// A platform whose clocks run 100 times faster than its steady clock: a simulated minute lasts
+// 0.6 s of it.
+inline std::unique_ptr<ManualPlatform> startPlatform(SimOptions options = {})
 {
     if (options.speed == 1.0)
         options.speed = 100;
-    auto platform = std::make_unique<SimPlatform>(options);
+    auto platform = std::make_unique<ManualPlatform>(options);
     if (!platform->start())
         return nullptr;
     return platform;
@@ -91,14 +112,14 @@ inline int studiedSeconds(const QString &text)
     return m.captured(1).toInt() * 3600 + m.captured(2).toInt() * 60 + m.captured(3).toInt();
 }
 
-// Reports in every 50 ms for a while, as an open player does; returns the last answer.
-inline QJsonObject studyFor(SimHttpClient &client, const QString &pid, int realMs, bool visible = true)
+// Reports in at once and then after every 50 ms of the platform's steady clock, for ms of it in
+// all, as an open player does; returns the last answer.
+inline QJsonObject studyFor(
+    ManualPlatform &platform, SimHttpClient &client, const QString &pid, qint64 ms, bool visible = true)
 {
-    QElapsedTimer timer;
-    timer.start();
     QJsonObject last = client.beat(pid, visible);
-    while (timer.elapsed() < realMs) {
-        QTest::qWait(50);
+    for (qint64 left = ms; left > 0; left -= 50) {
+        platform.advance(qMin<qint64>(50, left));
         last = client.beat(pid, visible);
     }
     return last;

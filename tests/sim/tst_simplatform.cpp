@@ -2,7 +2,8 @@
 // as a browser or a script meets them, checked against the state view. The study clock counts
 // only while a player is open, visible and ready; only a save credits it; a player that goes
 // loses what it had not saved; a student earns no more than the wall time; and the state view's
-// ledger accounts for every open millisecond.
+// ledger accounts for every open millisecond. The platform runs on a clock the test moves, so the
+// time rules are met at exact moments instead of after real waits.
 
 #include "SimHttpTest.h"
 
@@ -472,8 +473,9 @@ void TestSimPlatform::savedTimeIsCredited()
     QVERIFY(!pid.isEmpty());
 
     QCOMPARE(client.beat(pid)[u"text"_s].toString(), u"0:00:00/0:10:00"_s);
-    const int studied = studiedSeconds(studyFor(client, pid, 500)[u"text"_s].toString());
-    QVERIFY2(studied >= 30 && studied < 600, qPrintable(QString::number(studied)));
+    // Half a second of the steady clock: fifty simulated seconds.
+    const int studied = studiedSeconds(studyFor(*platform, client, pid, 500)[u"text"_s].toString());
+    QCOMPARE(studied, 50);
     QJsonObject course = courseState(client.state(), 1);
     QVERIFY(course[u"unsaved"_s].toDouble() >= studied);
     QCOMPARE(course[u"credited"_s].toDouble(), 0.0);
@@ -507,20 +509,15 @@ void TestSimPlatform::hiddenPlayerEarnsNothing()
     QCOMPARE(client.loginDemo().status, 302);
     const QString pid = client.openPlayer(1, 1);
 
-    studyFor(client, pid, 600, false); // a minute of simulated time behind another window
+    studyFor(*platform, client, pid, 600, false); // a minute of simulated time behind another window
     QCOMPARE(courseState(client.state(), 1)[u"unsaved"_s].toDouble(), 0.0);
 
-    QElapsedTimer visible;
-    visible.start();
-    studyFor(client, pid, 200, true);
-    // Both clocks count whole milliseconds: allow a few of them, scaled.
-    const double limit = double(visible.elapsed() + 5) * platform->clock().speed() / 1000.0;
-    const double unsaved = courseState(client.state(), 1)[u"unsaved"_s].toDouble();
-    // Only the visible stretch counts, not the hidden minute before it.
-    QVERIFY2(unsaved > 0 && unsaved <= limit, qPrintable(u"%1 > %2"_s.arg(unsaved).arg(limit)));
+    studyFor(*platform, client, pid, 200, true);
+    // Only the visible stretch counts, twenty simulated seconds, not the hidden minute before it.
+    QCOMPARE(courseState(client.state(), 1)[u"unsaved"_s].toDouble(), 20.0);
     const QJsonObject ledger = study(client.state(), 1);
     QVERIFY2(ledgerProblem(ledger).isEmpty(), qPrintable(ledgerProblem(ledger)));
-    QVERIFY(ms(ledger, u"hiddenMs"_s) >= 50000);
+    QCOMPARE(ms(ledger, u"hiddenMs"_s), 60000);
 }
 
 void TestSimPlatform::unsavedTimeIsLost_data()
@@ -545,14 +542,15 @@ void TestSimPlatform::unsavedTimeIsLost()
     QCOMPARE(client.loginDemo().status, 302);
     const QString pid = client.openPlayer(1, 1);
     if (fullChapter) {
-        QTRY_VERIFY_WITH_TIMEOUT(client.beat(pid)[u"full"_s].toBool(), 5000);
-        const QJsonObject reading = studyFor(client, pid, 100);
+        // Thirty simulated seconds fill the chapter; the clock stops there.
+        QVERIFY(studyFor(*platform, client, pid, 300)[u"full"_s].toBool());
+        const QJsonObject reading = studyFor(*platform, client, pid, 100);
         QCOMPARE(reading[u"text"_s].toString(), u"0:00:30/0:00:30"_s);
         QVERIFY(!reading[u"done"_s].toBool());
         QCOMPARE(ms(study(client.state(), 1), u"countedMs"_s), 30000);
-        QVERIFY(ms(study(client.state(), 1), u"fullMs"_s) > 0);
+        QCOMPARE(ms(study(client.state(), 1), u"fullMs"_s), 10000);
     } else {
-        studyFor(client, pid, 300);
+        studyFor(*platform, client, pid, 300);
     }
     const double unsaved = courseState(client.state(), 1)[u"unsaved"_s].toDouble();
     QVERIFY(unsaved > 0);
@@ -560,7 +558,11 @@ void TestSimPlatform::unsavedTimeIsLost()
     if (end == "dropped"_L1) {
         const int dropAfter = client.state()[u"dropAfterMs"_s].toInt();
         QVERIFY(dropAfter > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(players(client.state()).isEmpty(), dropAfter + 5000);
+        // Silent for as long as the platform allows, it is still open; a moment more and it has gone.
+        platform->advance(dropAfter);
+        QCOMPARE(players(client.state()).size(), 1);
+        platform->advance(1);
+        QVERIFY(players(client.state()).isEmpty());
     } else {
         QCOMPARE(client.leave(pid), 204);
     }
@@ -603,8 +605,8 @@ void TestSimPlatform::fullChapterIsCreditedOnlyByThePlayersOwnSave()
 
     for (int chapter = 1; chapter <= 2; ++chapter) {
         const QString pid = client.openPlayer(1, chapter);
-        QJsonObject reading;
-        QTRY_VERIFY_WITH_TIMEOUT((reading = client.beat(pid))[u"full"_s].toBool(), 5000);
+        const QJsonObject reading = studyFor(*platform, client, pid, 300);
+        QVERIFY(reading[u"full"_s].toBool());
         QCOMPARE(reading[u"text"_s].toString(), u"0:00:30/0:00:30"_s);
         QVERIFY(!reading[u"done"_s].toBool());
         QJsonObject course = courseState(client.state(), 1);
@@ -672,21 +674,19 @@ void TestSimPlatform::oneStudentEarnsAtMostWallTime()
         QCOMPARE(login.status, 302);
     }
 
-    QElapsedTimer wall;
-    wall.start();
+    const qint64 openedAt = platform->clock().simMs();
     const QString a = first.openPlayer(1, 1);
     const QString b = second.openPlayer(secondCourse, secondChapter);
-    // Both report in turn, as two open windows do.
-    while (wall.elapsed() < 600) {
+    // Both report in turn, as two open windows do, for 0.6 s of the steady clock.
+    for (int turn = 0; turn < 15; ++turn) {
         first.beat(a);
-        QTest::qWait(20);
+        platform->advance(20);
         second.beat(b);
-        QTest::qWait(20);
+        platform->advance(20);
     }
     first.beat(a);
     second.beat(b);
-    // Both clocks count whole milliseconds: allow a few of them, scaled.
-    const qint64 wallMs = qint64(double(wall.elapsed() + 5) * platform->clock().speed());
+    const qint64 wallMs = platform->clock().simMs() - openedAt;
 
     const QJsonObject state = first.state();
     for (int course = 1; course <= 2; ++course) {
@@ -738,30 +738,24 @@ void TestSimPlatform::lenInfoHold()
     QCOMPARE(client.loginDemo().status, 302);
     const QString pid = client.openPlayer(1, 1);
 
-    // Not ready for thirty simulated seconds: the hold text, and no time counted.
-    int held = 0;
-    QStringList heldTexts;
-    QJsonObject reading;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            reading = client.beat(pid);
-            if (reading[u"ready"_s].toBool())
-                return true;
-            ++held;
-            heldTexts << reading[u"text"_s].toString() + u'|' + QString::number(reading[u"percent"_s].toInt());
-            heldTexts.removeAll(holdText + u"|0"_s);
-            return false;
-        }(),
-        5000);
-    QVERIFY(held >= 1);
-    QCOMPARE(heldTexts, QStringList()); // every reading in the hold showed the hold text only
+    // Not ready for thirty simulated seconds (0.3 s of the steady clock): every reading in the hold
+    // shows the hold text only, and no time is counted; ready at its end.
+    for (int at = 0; at < 300; at += 50) {
+        const QJsonObject held = client.beat(pid);
+        QVERIFY2(!held[u"ready"_s].toBool(), qPrintable(QString::number(at)));
+        QCOMPARE(held[u"text"_s].toString(), holdText);
+        QCOMPARE(held[u"percent"_s].toInt(), 0);
+        platform->advance(50);
+    }
+    const QJsonObject reading = client.beat(pid);
+    QVERIFY(reading[u"ready"_s].toBool());
     QVERIFY(studiedSeconds(reading[u"text"_s].toString()) >= 0);
     QJsonObject ledger = study(client.state(), 1);
-    QVERIFY(ms(ledger, u"waitingMs"_s) >= 30000);
+    QCOMPARE(ms(ledger, u"waitingMs"_s), 30000);
     const qint64 countedAtReady = ms(ledger, u"countedMs"_s);
     QVERIFY(countedAtReady <= ms(ledger, u"openMs"_s) - 30000);
 
-    studyFor(client, pid, 200);
+    studyFor(*platform, client, pid, 200);
     ledger = study(client.state(), 1);
     QVERIFY2(ledgerProblem(ledger).isEmpty(), qPrintable(ledgerProblem(ledger)));
     QVERIFY(ms(ledger, u"countedMs"_s) > countedAtReady);
@@ -795,16 +789,16 @@ void TestSimPlatform::stallEndsOnlyWithAReload()
     QCOMPARE(client.loginDemo().status, 302);
 
     const QString pid = client.openPlayer(1, 1);
-    studyFor(client, pid, 500);
+    studyFor(*platform, client, pid, 500);
     if (stallAfter == 0)
         platform->stallOpenPlayers();
     const QString stopped = client.beat(pid)[u"text"_s].toString();
     QVERIFY(studiedSeconds(stopped) > 0);
     if (stallAfter > 0)
         QVERIFY(studiedSeconds(stopped) <= stallAfter);
-    QCOMPARE(studyFor(client, pid, 400)[u"text"_s].toString(), stopped);
+    QCOMPARE(studyFor(*platform, client, pid, 400)[u"text"_s].toString(), stopped);
     QCOMPARE(client.save(pid)[u"text"_s].toString(), stopped); // saving does not restart it
-    QCOMPARE(studyFor(client, pid, 200)[u"text"_s].toString(), stopped);
+    QCOMPARE(studyFor(*platform, client, pid, 200)[u"text"_s].toString(), stopped);
 
     QJsonObject state = client.state();
     QCOMPARE(counters(state)[u"stalls"_s].toInt(), 1);
@@ -813,15 +807,14 @@ void TestSimPlatform::stallEndsOnlyWithAReload()
     QVERIFY(open[0].toObject()[u"stalled"_s].toBool());
     const QJsonObject ledger = study(state, 1);
     QVERIFY2(ledgerProblem(ledger).isEmpty(), qPrintable(ledgerProblem(ledger)));
-    QVERIFY(ms(ledger, u"stalledMs"_s) >= 40000); // the 400 ms and the 200 ms after the stop
+    QVERIFY(ms(ledger, u"stalledMs"_s) >= 60000); // the 400 ms and the 200 ms after the stop
 
     // The reload: a new player goes on from what was saved.
     client.post(u"/Study/Leave.aspx?pid="_s + pid);
     const QString reloaded = client.openPlayer(1, 1);
     QCOMPARE(client.beat(reloaded)[u"text"_s].toString(), stopped);
-    QTRY_VERIFY_WITH_TIMEOUT(studiedSeconds(client.beat(reloaded)[u"text"_s].toString())
-                                 > studiedSeconds(stopped),
-                             3000);
+    QCOMPARE(
+        studiedSeconds(studyFor(*platform, client, reloaded, 100)[u"text"_s].toString()), studiedSeconds(stopped) + 10);
 }
 
 void TestSimPlatform::expiry_data()
@@ -843,10 +836,14 @@ void TestSimPlatform::expiry()
     const QString pid = client.openPlayer(1, 1);
     QVERIFY(!pid.isEmpty());
 
-    if (expireAfter == 0)
+    if (expireAfter == 0) {
         platform->expireSessions();
-    else
-        QTest::qWait(800);
+    } else {
+        // A simulated minute after the login: still logged in a moment before, out at it.
+        platform->advance(599);
+        QCOMPARE(client.get(u"/Study/CourseList.aspx"_s).status, 200);
+        platform->advance(1);
+    }
 
     for (const QString &page : {u"/Study/CourseList.aspx"_s, u"/Space/Default.aspx"_s,
                                u"/Study/Player.aspx?course=1&ware=1"_s}) {
@@ -994,7 +991,7 @@ void TestSimPlatform::platformClosesAPlayer()
 {
     SimOptions options;
     options.chapterMinutes = 10;
-    options.playerCloseSeconds = 60; // 0.6 real seconds
+    options.playerCloseSeconds = 60; // 0.6 s of the steady clock
     auto platform = startPlatform(options);
     QVERIFY(platform);
     SimHttpClient client(*platform);
@@ -1002,13 +999,14 @@ void TestSimPlatform::platformClosesAPlayer()
     const QString pid = client.openPlayer(1, 1);
     QVERIFY(!pid.isEmpty());
 
-    QElapsedTimer opened;
-    opened.start();
-    const int studied = studiedSeconds(studyFor(client, pid, 300)[u"text"_s].toString());
-    QVERIFY(studied > 0);
+    const int studied = studiedSeconds(studyFor(*platform, client, pid, 300)[u"text"_s].toString());
+    QCOMPARE(studied, 30);
     QVERIFY(courseState(client.state(), 1)[u"unsaved"_s].toDouble() > 0);
-    // Past the closing the page is refused whatever it does, and what it had not saved is gone.
-    QTest::qWait(int(qMax<qint64>(0, 700 - opened.elapsed())));
+    // Open up to a moment before its closing; from then on the page is refused whatever it does,
+    // and what it had not saved is gone.
+    platform->advance(299);
+    QVERIFY(!client.beat(pid)[u"closed"_s].toBool());
+    platform->advance(1);
     QVERIFY(client.beat(pid)[u"closed"_s].toBool());
     QVERIFY(client.save(pid)[u"closed"_s].toBool());
     QJsonObject state = client.state();
@@ -1027,7 +1025,7 @@ void TestSimPlatform::platformClosesAPlayer()
     // The same player opened again is a new one and earns as usual.
     const QString again = client.openPlayer(1, 1);
     QVERIFY(!again.isEmpty() && again != pid);
-    studyFor(client, again, 200);
+    studyFor(*platform, client, again, 200);
     QVERIFY(client.save(again)[u"done"_s].isBool());
     QVERIFY(courseState(client.state(), 1)[u"credited"_s].toDouble() > 0);
     QCOMPARE(counters(client.state())[u"playersClosed"_s].toInt(), 1);
@@ -1038,7 +1036,7 @@ void TestSimPlatform::uncreditedSaves()
     SimOptions options;
     options.courses = 2;
     options.chapters = 2;
-    options.chapterMinutes = 1; // 0.6 real seconds
+    options.chapterMinutes = 1; // 0.6 s of the steady clock
     options.uncreditedCourse = 2;
     auto platform = startPlatform(options);
     QVERIFY(platform);
@@ -1047,17 +1045,17 @@ void TestSimPlatform::uncreditedSaves()
 
     // The course that is not credited: the clock goes on past its saves, up to the chapter's end.
     const QString pid = client.openPlayer(2, 1);
-    const int before = studiedSeconds(studyFor(client, pid, 250)[u"text"_s].toString());
+    const int before = studiedSeconds(studyFor(*platform, client, pid, 250)[u"text"_s].toString());
     QVERIFY(before > 0);
     const QJsonObject saved = client.save(pid);
     QVERIFY(studiedSeconds(saved[u"text"_s].toString()) >= before);
     QCOMPARE(courseState(client.state(), 2)[u"credited"_s].toDouble(), 0.0);
-    const QJsonObject end = studyFor(client, pid, 700);
+    const QJsonObject end = studyFor(*platform, client, pid, 700);
     QCOMPARE(end[u"text"_s].toString(), u"0:01:00/0:01:00"_s);
     QVERIFY(end[u"full"_s].toBool());
     // The player's own save at the chapter's end is refused as well: the chapter does not end.
     QVERIFY(!client.save(pid, u"&by=chapter-end"_s)[u"done"_s].toBool());
-    QVERIFY(!studyFor(client, pid, 200)[u"done"_s].toBool());
+    QVERIFY(!studyFor(*platform, client, pid, 200)[u"done"_s].toBool());
     QJsonObject state = client.state();
     QCOMPARE(courseState(state, 2)[u"credited"_s].toDouble(), 0.0);
     QCOMPARE(courseState(state, 2)[u"progress"_s].toString(), u"0%"_s);
@@ -1070,13 +1068,13 @@ void TestSimPlatform::uncreditedSaves()
 
     // The other course is credited as usual...
     const QString first = client.openPlayer(1, 1);
-    studyFor(client, first, 200);
+    studyFor(*platform, client, first, 200);
     client.save(first);
     const double credited = courseState(client.state(), 1)[u"credited"_s].toDouble();
     QVERIFY(credited > 0);
     // ...until every course is refused from now on.
     platform->setUncredited(double(platform->clock().simMs()) / 1000.0, 0);
-    studyFor(client, first, 200);
+    studyFor(*platform, client, first, 200);
     client.save(first);
     QCOMPARE(courseState(client.state(), 1)[u"credited"_s].toDouble(), credited);
     QCOMPARE(counters(client.state())[u"uncreditedSaves"_s].toInt(), 3);

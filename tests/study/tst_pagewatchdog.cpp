@@ -1,13 +1,14 @@
 // The page watchdog with real render processes: a renderer killed from outside is noticed at
 // once and its page reloaded; a player caught in an endless script is ended and reloaded, while a
 // page that was only busy for a while is left alone; and a page that keeps failing is not
-// reloaded more often than once per recovery spacing.
+// reloaded more often than once per recovery spacing, measured on a clock the test moves.
 
 #include "FakeStudyWindow.h"
 #include "FakeWait.h"
 #include "LocalPages.h"
 #include "PageWaits.h"
 #include "WindowTestMain.h"
+#include "base/ManualSteadyClock.h"
 #include "base/Timings.h"
 #include "base/UserTexts.h"
 #include "browser/BrowserProfile.h"
@@ -52,7 +53,7 @@ Timings fastTimings()
 {
     Timings t = Timings::defaults().scaled(0.01);
     t.keepAliveTimer = milliseconds(600);
-    t.pageScriptLimit = milliseconds(400);
+    t.pageScriptLimit = milliseconds(1000);
     return t;
 }
 
@@ -96,6 +97,8 @@ struct WatchFixture {
     FakeWait wait;
     StudyState state;
     StudyContext context {timings, window, pages, wait, state};
+    // Stands still unless a test moves it: only the reload spacing reads it.
+    ManualSteadyClock clock;
     bool ok = false;
 };
 
@@ -121,7 +124,7 @@ void TestPageWatchdog::deadRenderProcess()
     QFETCH(QString, text);
     WatchFixture f;
     QVERIFY(f.ok);
-    PageWatchdog watchdog(f.context, f.window);
+    PageWatchdog watchdog(f.context, f.window, f.clock);
     QSignalSpy recovered(&watchdog, &PageWatchdog::recovered);
     if (player)
         f.playerShown(watchdog);
@@ -153,9 +156,10 @@ void TestPageWatchdog::silentPlayer_data()
     QTest::addColumn<QString>("script");
     QTest::addColumn<bool>("ended");
     QTest::newRow("endless loop") << QStringLiteral("while (true) {}") << true;
-    // Busy longer than the page-script limit, once: some panel ticks time out, then it answers.
-    QTest::newRow("busy for a second") << QStringLiteral("const end = Date.now() + 1000; while (Date.now() < end) {}")
-                                       << false;
+    // Busy longer than the page-script limit, once, but shorter than two: a panel tick times out,
+    // the last look straight after gets its answer.
+    QTest::newRow("busy for one and a half limits")
+        << QStringLiteral("const end = Date.now() + 1500; while (Date.now() < end) {}") << false;
 }
 
 void TestPageWatchdog::silentPlayer()
@@ -170,7 +174,10 @@ void TestPageWatchdog::silentPlayer()
     // What comes on the reload is a healthy player.
     f.server.set(QStringLiteral("/player.html"), kPlayer);
     const qint64 pid = f.tab(1)->page()->renderProcessPid();
-    PageWatchdog watchdog(f.context, f.window);
+    // A keep-alive interval far beyond the waits below: the hang is ended after one timed-out
+    // operation and one look, without an interval in between.
+    f.context.timings.keepAliveTimer = milliseconds(60000);
+    PageWatchdog watchdog(f.context, f.window, f.clock);
     StudyPanelWatch panel(f.context);
     QObject::connect(&panel, &StudyPanelWatch::tickDone, &watchdog, &PageWatchdog::panelTicked);
     QSignalSpy recovered(&watchdog, &PageWatchdog::recovered);
@@ -179,7 +186,7 @@ void TestPageWatchdog::silentPlayer()
     panel.timer()->start();
 
     if (!ended) {
-        // Several keep-alive intervals after the busy second: the page answers and stays.
+        // Several keep-alive intervals after the busy spell: the page answers and stays.
         QVERIFY(!recovered.wait(4000));
         QCOMPARE(renderEnded.size(), 0);
         QCOMPARE(f.tab(1)->page()->renderProcessPid(), pid);
@@ -203,30 +210,34 @@ void TestPageWatchdog::reloadsAtMostOncePerSpacing()
 {
     WatchFixture f;
     QVERIFY(f.ok);
-    f.context.timings.recoverySpacing = milliseconds(3000);
-    PageWatchdog watchdog(f.context, f.window);
+    // The program's own spacing: the clock goes through it, the test does not wait it out.
+    const milliseconds spacing = Timings::defaults().recoverySpacing;
+    f.context.timings.recoverySpacing = spacing;
+    PageWatchdog watchdog(f.context, f.window, f.clock);
     f.playerShown(watchdog);
     QSignalSpy recovered(&watchdog, &PageWatchdog::recovered);
 
     const qint64 firstPid = f.tab(1)->page()->renderProcessPid();
     QVERIFY(f.killRenderer(1));
     QVERIFY(recovered.size() == 1 || recovered.wait(2000));
-    QElapsedTimer sinceReload;
-    sinceReload.start();
     QVERIFY(waitUntilComplete(f.tab(1)));
     QVERIFY(waitUntil(
         [&] { return f.tab(1)->page()->renderProcessPid() > 0 && f.tab(1)->page()->renderProcessPid() != firstPid; },
         5000));
 
-    // It dies again straight after: it stays dead until the spacing is over, then is reloaded.
+    // It dies again just before the spacing is over: it stays dead while the clock stands there,
+    // through several looks of the held reload (each due when the rest of the spacing would have
+    // passed in real time), and is reloaded once the clock has reached the spacing's end.
+    const milliseconds rest(200);
+    f.clock.advance(spacing - rest);
     QVERIFY(f.killRenderer(1));
-    QVERIFY(!recovered.wait(1500));
+    QVERIFY(!recovered.wait(int(rest.count() * 4)));
+    QCOMPARE(recovered.size(), 1);
     QVERIFY(f.tab(1)->webPage()->isRenderProcessGone());
     QSignalSpy started(f.tab(1)->page(), &QWebEnginePage::loadStarted);
+    f.clock.advance(rest);
     QVERIFY(recovered.wait(5000));
-    // Taken a moment after the first reload, so a little less than the spacing; without the bound
-    // the reload would come at once.
-    QVERIFY2(sinceReload.elapsed() >= 2900, qPrintable(QString::number(sinceReload.elapsed())));
+    QCOMPARE(recovered.size(), 2);
     QCOMPARE(recovered.last().at(0).toString(), kPlayerDied);
     QVERIFY(started.size() == 1 || started.wait(5000));
     QVERIFY(waitUntilComplete(f.tab(1)));

@@ -1,9 +1,11 @@
 // The watch over boxes that the dismissal cannot answer, on the real dismissal and window-system
 // layer with boxes built from widgets: a box nothing presses is told once after it has stayed open
 // for the set time and cleared when it goes; the page's own boxes, which the dismissal answers, are
-// never told, even when a page raises one after the other.
+// never told, even when a page raises one after the other. The dismissal ticks on its own timer;
+// the time a box has waited is read from a clock the test moves between ticks.
 
 #include "WindowTestMain.h"
+#include "base/ManualSteadyClock.h"
 #include "base/Timings.h"
 #include "browser/DialogDismissal.h"
 #include "browser/PageBoxes.h"
@@ -13,7 +15,6 @@
 #include "study/UnansweredBoxWatch.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -26,11 +27,12 @@ using std::chrono::milliseconds;
 
 namespace {
 
+// The dismissal ticks fast; a box's limit stays the program's own minute, which only the test's
+// clock goes through.
 Timings watchTimings()
 {
     Timings t;
     t.dialogTimer = milliseconds(10);
-    t.unansweredBoxTime = milliseconds(300);
     return t;
 }
 
@@ -51,8 +53,9 @@ struct WatchRig {
     QWidget main;
     QtWindowSystem windows;
     HandOff handOff;
+    ManualSteadyClock clock;
     DialogDismissal dismissal {timings, windows, QtWindowSystem::handleOf(&main)};
-    UnansweredBoxWatch watch {timings, windows, QtWindowSystem::handleOf(&main), dismissal, handOff};
+    UnansweredBoxWatch watch {timings, windows, QtWindowSystem::handleOf(&main), dismissal, handOff, clock};
     QSignalSpy handedOff {&handOff, &HandOff::handedOff};
 
     WatchRig()
@@ -60,8 +63,17 @@ struct WatchRig {
         main.show();
         dismissal.timer()->start();
     }
-    // Lets the dismissal tick for a while: three times as long as a box may wait.
-    void tickThroughThreeTimesTheLimit() const { QTest::qWait(int(timings.unansweredBoxTime.count() * 3)); }
+    // Moves the clock through three times as long as a box may wait, a tenth of that wait after
+    // each tick of the dismissal, and lets one more tick read it.
+    bool tickThroughThreeTimesTheLimit()
+    {
+        for (int step = 0; step < 30; ++step) {
+            if (!nextTick())
+                return false;
+            clock.advance(timings.unansweredBoxTime / 10);
+        }
+        return nextTick();
+    }
     bool nextTick()
     {
         QSignalSpy tick(&dismissal, &DialogDismissal::tickDone);
@@ -83,16 +95,23 @@ private Q_SLOTS:
 void TestUnansweredBoxWatch::boxNothingPressesIsToldOnceAfterTheLimit()
 {
     WatchRig rig;
-    QElapsedTimer open;
-    open.start();
+    const milliseconds limit = rig.timings.unansweredBoxTime;
     std::unique_ptr<QDialog> box = foreignBox(&rig.main);
 
-    QVERIFY(rig.handedOff.wait(5000));
-    QVERIFY(open.elapsed() >= rig.timings.unansweredBoxTime.count());
+    // Its wait starts at the first tick that leaves it open; it is told at the first tick that
+    // finds it open for the whole limit, and not a millisecond before.
+    QVERIFY(rig.nextTick());
+    rig.clock.advance(limit - milliseconds(1));
+    QVERIFY(rig.nextTick());
+    QVERIFY(rig.nextTick());
+    QCOMPARE(rig.handedOff.size(), 0);
+    rig.clock.advance(milliseconds(1));
+    QVERIFY(rig.nextTick());
+    QCOMPARE(rig.handedOff.size(), 1);
     QCOMPARE(rig.handedOff.first().at(0).value<HandOff::Cause>(), HandOff::Cause::UnansweredBox);
     QVERIFY(rig.handedOff.first().at(1).toString().contains(QStringLiteral("对话框")));
     // Nothing pressed it, and it is told only once however long it stays.
-    rig.tickThroughThreeTimesTheLimit();
+    QVERIFY(rig.tickThroughThreeTimesTheLimit());
     QVERIFY(box->isVisible());
     QCOMPARE(rig.handedOff.size(), 1);
 
@@ -100,10 +119,13 @@ void TestUnansweredBoxWatch::boxNothingPressesIsToldOnceAfterTheLimit()
     box.reset();
     QVERIFY(rig.nextTick());
     QVERIFY(!rig.handOff.isRaised(HandOff::Cause::UnansweredBox));
-    open.restart();
     box = foreignBox(&rig.main);
-    QVERIFY(rig.handedOff.wait(5000));
-    QVERIFY(open.elapsed() >= rig.timings.unansweredBoxTime.count());
+    QVERIFY(rig.nextTick());
+    rig.clock.advance(limit - milliseconds(1));
+    QVERIFY(rig.nextTick());
+    QCOMPARE(rig.handedOff.size(), 1);
+    rig.clock.advance(milliseconds(1));
+    QVERIFY(rig.nextTick());
     QCOMPARE(rig.handedOff.size(), 2);
 }
 
@@ -140,7 +162,7 @@ void TestUnansweredBoxWatch::pageBoxesRaisedOverAndOverAreAnswered()
     };
     raise();
 
-    rig.tickThroughThreeTimesTheLimit();
+    QVERIFY(rig.tickThroughThreeTimesTheLimit());
     QVERIFY2(answered >= 10, qPrintable(QString::number(answered)));
     QCOMPARE(rig.handedOff.size(), 0);
     delete box.data();

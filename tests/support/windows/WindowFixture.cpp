@@ -1,10 +1,12 @@
 #include "WindowFixture.h"
 
-WindowFixture::WindowFixture(bool withDatabase, const Timings &timings, SystemShutdown *systemShutdown)
+WindowFixture::WindowFixture(
+    bool withDatabase, const Timings &timings, SystemShutdown *systemShutdown, const SteadyClock *clock)
     : folder(withDatabase)
     , profile(QString(), true)
-    , program(std::make_unique<ProgramAssembly>(
-          timings, profile.profile(), systemShutdown ? *systemShutdown : shutdown, folder.path(), folder.keyFolder()))
+    , program(std::make_unique<ProgramAssembly>(timings, profile.profile(),
+          ProgramAssembly::Services {
+              systemShutdown ? *systemShutdown : shutdown, folder.path(), folder.keyFolder(), clock}))
     , window(&program->window())
     , vault(program->vault())
     , dbase(program->dbase())

@@ -21,9 +21,11 @@
 // program's real intervals.
 struct WindowFixture {
     // systemShutdown: what the root powers the computer off with; the recording stand-in below
-    // when none is given.
-    explicit WindowFixture(
-        bool withDatabase = true, const Timings &timings = testTimings(), SystemShutdown *systemShutdown = nullptr);
+    // when none is given. clock: what the automation measures elapsed time on (a test's manual
+    // clock, outliving the fixture); the system's steady clock, as in the program, when none is
+    // given.
+    explicit WindowFixture(bool withDatabase = true, const Timings &timings = testTimings(),
+        SystemShutdown *systemShutdown = nullptr, const SteadyClock *clock = nullptr);
 
     // The program's table at the scale window tests use.
     static Timings testTimings();
@@ -37,6 +39,6 @@ struct WindowFixture {
     PasswordVault &vault;
     Tdm_Dbase &dbase;
     Tdm_Pubdata &pubdata;
-    QtWindowSystem &windows;
+    WindowSystem &windows;
     AutomationRoot *const automation;
 };
