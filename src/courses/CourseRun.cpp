@@ -81,6 +81,7 @@ void CourseRun::Btn_cdfkClick()
         state.autoSwitchMode = false;
         return;
     }
+    reportCredit(state.courseRow);
     if (!openFirstCourse(state.courseRow)) {
         window.setbuttonok(true);
         window.setStatusFailed(true);
@@ -146,6 +147,11 @@ bool CourseRun::clickCourseLink(int row) const
     return true;
 }
 
+void CourseRun::reportCredit(int row)
+{
+    Q_EMIT creditRead(m_dialog.courses().name(row), m_reader.creditOf(row));
+}
+
 void CourseRun::clickLectureLink() const
 {
     const PageAccess &pages = m_context.pages;
@@ -209,6 +215,7 @@ bool CourseRun::checkCourses()
     if (!read)
         return false;
     Q_EMIT courseTableRead();
+    reportCredit(state.courseRow);
     const CourseList &courses = m_dialog.courses();
     if (!CourseRules::isFinished(courses.progress(state.courseRow))) {
         Q_EMIT currentCourseUnfinished(state.courseRow, courses.progress(state.courseRow));
@@ -235,6 +242,7 @@ bool CourseRun::checkCourses()
         return false;
     const PageElementRef link = pages.LinkAt(pages.TabDocument(0), *position);
     const QString name = courses.name(state.courseRow);
+    reportCredit(state.courseRow);
     window.setStatusText(UserTexts::autoRunStarting);
     pages.ClickElement(link);
     Q_EMIT courseOpened(name);
