@@ -2,6 +2,7 @@
 
 #include "accounts/StudentDialog.h"
 #include "base/Settings.h"
+#include "base/UserTexts.h"
 #include "browser/DialogDismissal.h"
 #include "courses/CourseDialog.h"
 #include "courses/CourseReader.h"
@@ -18,15 +19,38 @@
 #include "study/PageWatchdog.h"
 #include "study/RunJournal.h"
 #include "study/StudyPanelWatch.h"
+#include "study/StudyReport.h"
 #include "study/UnansweredBoxWatch.h"
 
 #include <QTimer>
+
+#include <optional>
+
+namespace {
+
+// The watchdogs tell their recoveries by the status text they write; the ones of the course's
+// player and of the run's course are costs of the study. Tab page 0's own recoveries are not.
+std::optional<StudyReport::Fault> faultOf(const QString &recovery)
+{
+    if (recovery == UserTexts::playerHungRestarted)
+        return StudyReport::Fault::HungPlayer;
+    if (recovery == UserTexts::playerProcessRestarted)
+        return StudyReport::Fault::DeadRenderer;
+    if (recovery == UserTexts::playerMissingReopening)
+        return StudyReport::Fault::ClosedPlayer;
+    if (recovery == UserTexts::progressStalledReopening)
+        return StudyReport::Fault::Stall;
+    return std::nullopt;
+}
+
+} // namespace
 
 AutomationRoot::AutomationRoot(const Timings &timings, const Services &services, QObject *parent)
     : QObject(parent)
     , m_timings(timings)
     , m_context {m_timings, services.window, services.pages, services.wait, services.state}
     , m_journal(std::make_unique<RunJournal>(RunJournal::kDefaultCapacity))
+    , m_report(std::make_unique<StudyReport>(m_timings.saveTimer))
     , m_handOff(std::make_unique<HandOff>())
     , m_dismissal(std::make_unique<DialogDismissal>(m_timings, services.windows, services.mainWindow))
     , m_panelWatch(std::make_unique<StudyPanelWatch>(m_context))
@@ -73,6 +97,28 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
         [this](const QString &text) { m_journal->record(RunJournal::Kind::Relogin, text); });
     connect(m_handOff.get(), &HandOff::handedOff, m_journal.get(),
         [this](HandOff::Cause, const QString &text) { m_journal->record(RunJournal::Kind::HandOff, text); });
+    connectStudyReport();
+}
+
+void AutomationRoot::connectStudyReport()
+{
+    StudyReport *report = m_report.get();
+    connect(m_courseRun.get(), &CourseRun::started, report, &StudyReport::runStarted);
+    connect(m_courseRun.get(), &CourseRun::courseOpened, report, &StudyReport::courseOpened);
+    connect(m_courseRun.get(), &CourseRun::courseFoundFinished, report, &StudyReport::courseFinished);
+    connect(m_courseRun.get(), &CourseRun::creditRead, report, &StudyReport::creditRead);
+    connect(m_keepAlive.get(), &KeepAlive::progressRead, report, &StudyReport::playerProgressRead);
+    connect(m_keepAlive.get(), &KeepAlive::chapterAdvanced, report, &StudyReport::chapterAdvanced);
+    connect(m_keepAlive.get(), &KeepAlive::clockStopped, report,
+        [report] { report->faultRecovered(StudyReport::Fault::Stall); });
+    const auto recovered = [report](const QString &text) {
+        if (const std::optional<StudyReport::Fault> fault = faultOf(text))
+            report->faultRecovered(*fault);
+    };
+    connect(m_pageWatchdog.get(), &PageWatchdog::recovered, report, recovered);
+    connect(m_courseWatchdog.get(), &CourseWatchdog::recovered, report, recovered);
+    connect(m_relogin.get(), &RunRelogin::reloggingIn, report,
+        [report] { report->faultRecovered(StudyReport::Fault::SessionEnded); });
 }
 
 AutomationRoot::~AutomationRoot() = default;

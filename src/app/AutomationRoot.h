@@ -27,6 +27,7 @@ class RunJournal;
 class RunRelogin;
 class SteadyClock;
 class StudyPanelWatch;
+class StudyReport;
 class StudyWindow;
 class TabHost;
 class UnansweredBoxWatch;
@@ -87,6 +88,8 @@ public:
     Tfrm_xygl &studentDialog() const { return *m_studentDialog; }
     // What the automation did, for the window "运行记录"; every part records through its record slot.
     RunJournal &journal() const { return *m_journal; }
+    // What the platform credited course by course, for the page "学习报告" of that window.
+    StudyReport &studyReport() const { return *m_report; }
     // Where the program cannot go on by itself; every hand-off is also in the journal.
     HandOff &handOff() const { return *m_handOff; }
 
@@ -94,11 +97,14 @@ public:
     QTimer *timer(const QString &name) const;
 
 private:
+    void connectStudyReport();
+
     // Each part is made after the parts it works with and so goes before them: members go in the
     // reverse order of their declaration.
     const Timings m_timings;
     StudyContext m_context;
     std::unique_ptr<RunJournal> m_journal;
+    std::unique_ptr<StudyReport> m_report;
     std::unique_ptr<HandOff> m_handOff;
     std::unique_ptr<DialogDismissal> m_dismissal;
     std::unique_ptr<StudyPanelWatch> m_panelWatch;

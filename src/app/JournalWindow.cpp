@@ -1,6 +1,7 @@
 #include "app/JournalWindow.h"
 
 #include "app/ProgramIcon.h"
+#include "app/StudyReportPage.h"
 #include "browser/QtWindowSystem.h"
 
 #include <QClipboard>
@@ -8,7 +9,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -37,12 +40,14 @@ QTableWidgetItem *cell(const QString &text)
 
 } // namespace
 
-Tfrm_yxjl::Tfrm_yxjl(RunJournal &journal, QWidget *parent)
+Tfrm_yxjl::Tfrm_yxjl(RunJournal &journal, const StudyReport &report, QWidget *parent)
     : QWidget(parent, Qt::Window)
+    , pgc_yxjl(new QTabWidget(this))
     , grd_jl(makeTable(
           QStringLiteral("grd_jl"), {QStringLiteral("时间"), QStringLiteral("类别"), QStringLiteral("内容")}, this))
     , grd_kc(makeTable(QStringLiteral("grd_kc"),
           {QStringLiteral("课程"), QStringLiteral("打开时间"), QStringLiteral("完成时间")}, this))
+    , pg_bg(new StudyReportPage(report, this))
     , Btn_copy(new QPushButton(QStringLiteral("复制"), this))
     , Btn_close(new QPushButton(QStringLiteral("关闭"), this))
     , m_journal(&journal)
@@ -53,7 +58,7 @@ Tfrm_yxjl::Tfrm_yxjl(RunJournal &journal, QWidget *parent)
     setWindowIcon(ProgramIcon::icon());
     // Left open, it must not keep the program running once the main window has closed.
     setAttribute(Qt::WA_QuitOnClose, false);
-    resize(960, 520);
+    resize(1280, 680);
 
     grd_jl->setColumnWidth(0, 150);
     grd_jl->setColumnWidth(1, 70);
@@ -68,6 +73,14 @@ Tfrm_yxjl::Tfrm_yxjl(RunJournal &journal, QWidget *parent)
     splitter->addWidget(grd_kc);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
+    pgc_yxjl->setObjectName(QStringLiteral("pgc_yxjl"));
+    pgc_yxjl->addTab(splitter, QStringLiteral("运行记录"));
+    // The window may be made small enough for the journal alone; the report then scrolls.
+    auto *reportArea = new QScrollArea(this);
+    reportArea->setFrameShape(QFrame::NoFrame);
+    reportArea->setWidgetResizable(true);
+    reportArea->setWidget(pg_bg);
+    pgc_yxjl->addTab(reportArea, QStringLiteral("学习报告"));
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -75,7 +88,7 @@ Tfrm_yxjl::Tfrm_yxjl(RunJournal &journal, QWidget *parent)
     buttons->addWidget(Btn_close);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
-    layout->addWidget(splitter, 1);
+    layout->addWidget(pgc_yxjl, 1);
     layout->addLayout(buttons);
 
     connect(Btn_copy, &QPushButton::clicked, this, &Tfrm_yxjl::Btn_copyClick);

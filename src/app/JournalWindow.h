@@ -7,8 +7,12 @@
 
 class QPushButton;
 class QTableWidget;
+class QTabWidget;
+class StudyReport;
+class StudyReportPage;
 
-// "运行记录": the run journal, newest last, with the courses of the automatic run below it. Made
+// "运行记录": the run journal, newest last, with the courses of the automatic run below it, and on
+// a second page "学习报告", what the platform credited course by course (StudyReportPage). Made
 // once and reused; it is not modal and is owned by no window, so the answering of page boxes,
 // which looks only at windows the main window owns, never takes it for one of them, and the
 // program still ends with its main window while it is open.
@@ -16,7 +20,7 @@ class Tfrm_yxjl : public QWidget
 {
     Q_OBJECT
 public:
-    explicit Tfrm_yxjl(RunJournal &journal, QWidget *parent = nullptr);
+    Tfrm_yxjl(RunJournal &journal, const StudyReport &report, QWidget *parent = nullptr);
 
     // Shows the window, or brings it to the front when it is already open.
     void open();
@@ -25,8 +29,10 @@ public:
     void Btn_copyClick();
     void Btn_closeClick();
 
+    QTabWidget *pgc_yxjl;
     QTableWidget *grd_jl;
     QTableWidget *grd_kc;
+    StudyReportPage *pg_bg;
     QPushButton *Btn_copy;
     QPushButton *Btn_close;
 

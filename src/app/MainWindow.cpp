@@ -112,7 +112,7 @@ void Tfrm_main::connectAutomation(AutomationRoot &automation)
 
     RunJournal &journal = automation.journal();
     connect(statusLine(), &StatusLine::textWritten, &journal, &RunJournal::recordStatus);
-    m_journalWindow = std::make_unique<Tfrm_yxjl>(journal);
+    m_journalWindow = std::make_unique<Tfrm_yxjl>(journal, automation.studyReport());
     connect(m_tray, &TrayIcon::journalRequested, m_journalWindow.get(), &Tfrm_yxjl::open);
     connect(statusLine(), &StatusLine::lineDoubleClicked, m_journalWindow.get(), &Tfrm_yxjl::open);
     m_handOffNotice = new HandOffNotice(automation.handOff(), *m_tray, this);

@@ -5,6 +5,7 @@
 #include "browser/WaitSeam.h"
 #include "courses/CourseList.h"
 #include "courses/CourseRules.h"
+#include "store/StudyState.h"
 #include "study/StudyContext.h"
 #include "study/StudyWindow.h"
 
@@ -14,6 +15,11 @@ namespace {
 constexpr int kTable = 0;
 constexpr int kNameColumn = 1;
 constexpr int kProgressColumn = 6;
+// The columns the study report reads besides, found by their headers; the run does not rely on
+// them. Far more columns than the table has: the header is read until its last cell.
+const QString kRequiredHeader = QStringLiteral("要求学习时间");
+const QString kStudiedHeader = QStringLiteral("已学时间");
+constexpr int kMaxColumns = 32;
 
 } // namespace
 
@@ -87,4 +93,36 @@ bool CourseReader::readProgress()
             m_courses.setProgress(r - 1, *progress);
     }
     return true;
+}
+
+CreditReading CourseReader::creditOf(int row) const
+{
+    CreditReading reading;
+    reading.progress = m_courses.progress(row);
+    guardedStep([&] {
+        const PageAccess &pages = m_context.pages;
+        int required = -1;
+        int studied = -1;
+        for (int c = 0; c < kMaxColumns; ++c) {
+            const std::optional<QString> header = pages.TableCellText(0, kTable, 0, c);
+            if (!header)
+                break;
+            if (*header == kRequiredHeader)
+                required = c;
+            else if (*header == kStudiedHeader)
+                studied = c;
+        }
+        // Row 0 is the header, so the course of progress row k is in table row k + 1.
+        const auto timeIn = [&](int column) -> std::optional<qint64> {
+            if (column < 0)
+                return std::nullopt;
+            const std::optional<QString> text = pages.TableCellText(0, kTable, row + 1, column);
+            return text ? CreditReading::durationSeconds(*text) : std::nullopt;
+        };
+        reading.requiredSeconds = timeIn(required);
+        reading.studiedSeconds = timeIn(studied);
+    });
+    if (!reading.requiredSeconds && m_context.state.minutesPerCourse > 0)
+        reading.requiredSeconds = qint64(m_context.state.minutesPerCourse) * 60;
+    return reading;
 }

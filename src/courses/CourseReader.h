@@ -1,5 +1,7 @@
 #pragma once
 
+#include "study/CreditReading.h"
+
 class CourseList;
 struct StudyContext;
 
@@ -20,6 +22,12 @@ public:
     // Reads the progress column of the table in tab page 0 again. False, with the progress
     // texts as they were, when tab page 0 does not show the course-selection page.
     bool getall2KC();
+
+    // The course's row for the study report, from the table in tab page 0 as it is now: the
+    // progress text of the last read, and the required and studied times where the table's header
+    // names such columns. The required time falls back to the student's minutes per course. A page
+    // operation that fails leaves the times it would have given out; the run goes on regardless.
+    CreditReading creditOf(int row) const;
 
 private:
     bool readAll();

@@ -84,6 +84,7 @@ void CourseRun::Btn_cdfkClick()
         state.autoSwitchMode = false;
         return;
     }
+    reportCredit(state.courseRow);
     if (!openFirstCourse(state.courseRow)) {
         window.setbuttonok(true);
         window.setStatusFailed(true);
@@ -147,6 +148,11 @@ bool CourseRun::clickCourseLink(int row) const
         return false;
     m_context.pages.ClickElement(m_context.pages.LinkAt(m_context.pages.TabDocument(0), *position));
     return true;
+}
+
+void CourseRun::reportCredit(int row)
+{
+    Q_EMIT creditRead(m_dialog.courses().name(row), m_reader.creditOf(row));
 }
 
 void CourseRun::clickLectureLink() const
@@ -261,6 +267,7 @@ bool CourseRun::checkCourses()
     if (!read)
         return false;
     Q_EMIT courseTableRead();
+    reportCredit(state.courseRow);
     const CourseList &courses = m_dialog.courses();
     if (!CourseRules::isFinished(courses.progress(state.courseRow))) {
         Q_EMIT currentCourseUnfinished(state.courseRow, courses.progress(state.courseRow));
@@ -287,6 +294,7 @@ bool CourseRun::checkCourses()
         return false;
     const PageElementRef link = pages.LinkAt(pages.TabDocument(0), *position);
     const QString name = courses.name(state.courseRow);
+    reportCredit(state.courseRow);
     window.setStatusText(UserTexts::autoRunStarting);
     pages.ClickElement(link);
     Q_EMIT courseOpened(name);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "study/CreditReading.h"
+
 #include <QObject>
 
 #include <functional>
@@ -74,6 +76,10 @@ Q_SIGNALS:
     void openingDone(int row);
     // A tick has read the course table and found the current course not finished yet.
     void currentCourseUnfinished(int row, const QString &progress);
+    // The course's row as the table shows it now, for the study report: the course about to be
+    // opened at the start and on a switch, and the current course at every tick that read the
+    // table, before anything is decided from it.
+    void creditRead(const QString &name, const CreditReading &reading);
 
 private:
     // The tick's work; false when the course table could not be read or the next course has no
@@ -86,6 +92,7 @@ private:
     // Clicks the "学习课程" link of the course in this row on tab page 0; false when the row has
     // no link position.
     bool clickCourseLink(int row) const;
+    void reportCredit(int row);
 
     const StudyContext &m_context;
     CourseReader &m_reader;

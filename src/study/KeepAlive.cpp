@@ -90,6 +90,7 @@ bool KeepAlive::advanceChapter()
         m_context.pages.BodyText(document);
         m_context.window.setStatusText(QStringLiteral("开始自动换章节。"));
         click(document, QStringLiteral("hyNextWareLink"));
+        Q_EMIT chapterAdvanced();
         m_context.wait.wait(m_context.timings.chapterStepWait);
         // The same after the link: the run may have finished the course and closed the player
         // meanwhile. The link has replaced the document, so only the tab itself can be asked.
@@ -107,6 +108,7 @@ void KeepAlive::watchProgress()
         const QString text = m_context.pages.ElementText(m_context.pages.PageElement(frame, QStringLiteral("LenInfoDiv")));
         if (text.isEmpty() || text.contains(QStringLiteral("请稍候")))
             return;
+        Q_EMIT progressRead(text);
         if (text != m_context.state.lastProgressText) {
             m_context.state.lastProgressText = text;
             if (ProgressRules::isNearEnd(text))
@@ -119,6 +121,7 @@ void KeepAlive::watchProgress()
         m_context.wait.wait(m_context.timings.stallSaveWait);
         m_context.pages.TabBrowser(1); // raises when tab page 1 has gone during the wait
         m_context.window.setStatusText(UserTexts::clockStoppedReloading);
+        Q_EMIT clockStopped();
         m_context.window.reloadPage(1);
         m_context.wait.wait(m_context.timings.stallReloadWait);
         clickInPlayer(kSaveButton);

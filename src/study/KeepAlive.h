@@ -25,6 +25,13 @@ public:
 Q_SIGNALS:
     void saveTickDone();
     void keepAliveTickDone();
+    // The player's progress text as the progress watch read it, whenever it shows the clock.
+    void progressRead(const QString &text);
+    // The next-chapter link has been clicked.
+    void chapterAdvanced();
+    // The study clock has stopped and the player, saved, is about to be reloaded: what it had not
+    // saved goes with the reload.
+    void clockStopped();
 
 private:
     // The chapter advance; false when no next chapter was offered or a part of it failed.

@@ -14,6 +14,7 @@
 #include "browser/PageDialog.h"
 #include "courses/CourseRun.h"
 #include "study/RunJournal.h"
+#include "study/StudyReport.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -162,7 +163,8 @@ void TestJournalWindow::tablesFollowTheJournal()
     journal.setClock([&now] { return now; });
     for (int i = 1; i <= 3; ++i)
         journal.recordStatus(QStringLiteral("记录%1").arg(i));
-    Tfrm_yxjl window(journal);
+    const StudyReport report(std::chrono::minutes(5));
+    Tfrm_yxjl window(journal, report);
     window.resize(500, 200);
     window.open();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -308,7 +310,8 @@ void TestJournalWindow::screenshot()
     journal.courseOpened(QStringLiteral("职业健康与劳动保护"));
     journal.recordStatus(UserTexts::pause10);
     journal.recordStatus(UserTexts::courseSwitched);
-    Tfrm_yxjl window(journal);
+    const StudyReport report(std::chrono::minutes(5));
+    Tfrm_yxjl window(journal, report);
     window.open();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(window.grab().save(folder + QStringLiteral("/journal.png")));

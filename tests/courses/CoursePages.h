@@ -23,6 +23,7 @@ struct CourseSite {
     QList<CourseTableRow> rows;
     QString beforeTable; // HTML put before the course table
     bool survey = true; // the survey column, whose header completes the signature
+    bool timeHeaders = true; // the header names the required and the studied time columns
     QString lectureTarget; // target of the lecture links ("_blank" opens a window)
     QMap<int, QStringList> lectures; // lecture link texts of course k; two lectures by default
 
@@ -45,8 +46,10 @@ struct CourseSite {
     QString listHtml() const
     {
         QString html = QStringLiteral("<!DOCTYPE html><title>课程选择</title><body><h2>我的课程</h2>") + beforeTable
-            + QStringLiteral("<table border=\"1\"><tr><th>序号</th><th>课程名称</th><th>类别</th><th>学时</th>"
-                             "<th>要求学习时间</th><th>已学时间</th><th>学习进度</th><th>操作</th>")
+            + QStringLiteral("<table border=\"1\"><tr><th>序号</th><th>课程名称</th><th>类别</th><th>学时</th>")
+            + (timeHeaders ? QStringLiteral("<th>要求学习时间</th><th>已学时间</th>")
+                           : QStringLiteral("<th></th><th></th>"))
+            + QStringLiteral("<th>学习进度</th><th>操作</th>")
             + (survey ? QStringLiteral("<th>调查问卷</th>") : QStringLiteral("<th>备注</th>"))
             + QStringLiteral("</tr>");
         for (int k = 1; k <= rows.size(); ++k) {

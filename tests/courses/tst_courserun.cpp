@@ -39,6 +39,8 @@ private Q_SLOTS:
     void startPressedDuringATick_data();
     void startPressedDuringATick();
     void journalKeepsTheCourses();
+    void creditReadForTheReport_data();
+    void creditReadForTheReport();
 };
 
 namespace {
@@ -559,6 +561,54 @@ void TestCourseRun::journalKeepsTheCourses()
     QVERIFY(!f.state.autoSwitchMode);
     QCOMPARE(journal.courses().size(), 2);
     QCOMPARE(journal.courses().at(1).finishedAt, start.addSecs(190));
+}
+
+void TestCourseRun::creditReadForTheReport_data()
+{
+    QTest::addColumn<bool>("timeHeaders");
+    QTest::addColumn<qint64>("required");
+    QTest::addColumn<qint64>("studied"); // -1: none
+    // Every row of the test table requires 1:00:00 and has studied 0:20:00.
+    QTest::newRow("the table names its time columns") << true << qint64(3600) << qint64(1200);
+    QTest::newRow("no time columns: the student's minutes per course") << false << qint64(45 * 60) << qint64(-1);
+}
+
+// The report hears of the course about to be opened before its link is clicked, of the current
+// course at every tick that read the table, and of the next course on a switch.
+void TestCourseRun::creditReadForTheReport()
+{
+    QFETCH(bool, timeHeaders);
+    QFETCH(qint64, required);
+    QFETCH(qint64, studied);
+    CourseFixture f(courses({QStringLiteral("10%"), QStringLiteral("0%")}));
+    QVERIFY(f.ok);
+    f.site.timeHeaders = timeHeaders;
+    f.site.publish();
+    QVERIFY(load(f.tab(0), f.site.listUrl()));
+    f.state.minutesPerCourse = 45;
+    QStringList heard;
+    QObject::connect(&f.run, &CourseRun::creditRead, &f.run, [&](const QString &name, const CreditReading &reading) {
+        heard << name + QLatin1Char(' ') + reading.progress;
+        QCOMPARE(reading.requiredSeconds.value_or(-1), required);
+        QCOMPARE(reading.studiedSeconds.value_or(-1), studied);
+    });
+    QObject::connect(&f.run, &CourseRun::courseOpened, &f.run,
+        [&](const QString &name) { heard << name + QStringLiteral(" opened"); });
+
+    f.startWith({0, 1}, 1);
+    QCOMPARE(heard, (QStringList {QStringLiteral("课程1 10%"), QStringLiteral("课程1 opened")}));
+
+    f.site.setProgress(1, QStringLiteral("60%"));
+    f.arriveDuring(0, QStringLiteral("/list.html"));
+    f.run.fkTimerTimer();
+    QCOMPARE(heard.mid(2), QStringList {QStringLiteral("课程1 60%")});
+
+    f.site.setProgress(1, QStringLiteral("已完成"));
+    f.arriveDuring(0, QStringLiteral("/list.html"));
+    f.arriveDuring(1, CourseSite::coursePath(2));
+    f.run.fkTimerTimer();
+    QCOMPARE(heard.mid(3),
+        (QStringList {QStringLiteral("课程1 已完成"), QStringLiteral("课程2 0%"), QStringLiteral("课程2 opened")}));
 }
 
 VARNELLE_WINDOW_TEST_MAIN(TestCourseRun)

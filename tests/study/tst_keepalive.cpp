@@ -124,11 +124,14 @@ void TestKeepAlive::chapterAdvance()
     PlayerFixture f(parts);
     QVERIFY(f.ok);
     KeepAlive keepAlive(f.context);
+    QSignalSpy advanced(&keepAlive, &KeepAlive::chapterAdvanced);
     f.setProgress(QStringLiteral("0:10:00/0:45:00"));
     f.window.showPanel();
     keepAlive.fzjTimerTimer();
     QCOMPARE(f.count("closes"), closes);
     QCOMPARE(f.count("nexts"), nexts);
+    // The study report counts the new chapter's clock from its own start.
+    QCOMPARE(advanced.count(), nexts);
     QCOMPARE(f.window.statusHistory(), statuses);
     // 2 s after the close button, 2 s after the next-chapter link.
     QCOMPARE(f.wait.waits().size(), qsizetype(closes + nexts));
@@ -144,17 +147,18 @@ void TestKeepAlive::progressWatch_data()
     QTest::addColumn<bool>("frame");
     QTest::addColumn<QString>("after");
     QTest::addColumn<int>("saves");
+    QTest::addColumn<bool>("reported"); // handed on as a reading of the player's clock
     QTest::newRow("player not ready") << QStringLiteral("0:01:00/0:45:00") << QStringLiteral("请稍候...") << true
-                                      << QStringLiteral("0:01:00/0:45:00") << 0;
-    QTest::newRow("empty") << QStringLiteral("x") << QString() << true << QStringLiteral("x") << 0;
+                                      << QStringLiteral("0:01:00/0:45:00") << 0 << false;
+    QTest::newRow("empty") << QStringLiteral("x") << QString() << true << QStringLiteral("x") << 0 << false;
     QTest::newRow("first reading") << QString() << QStringLiteral("0:01:00/0:45:00") << true
-                                   << QStringLiteral("0:01:00/0:45:00") << 0;
+                                   << QStringLiteral("0:01:00/0:45:00") << 0 << true;
     QTest::newRow("changed") << QStringLiteral("0:01:00/0:45:00") << QStringLiteral("0:01:10/0:45:00") << true
-                             << QStringLiteral("0:01:10/0:45:00") << 0;
+                             << QStringLiteral("0:01:10/0:45:00") << 0 << true;
     QTest::newRow("changed, near the end") << QStringLiteral("0:43:50/0:45:00") << QStringLiteral("0:44:00/0:45:00")
-                                           << true << QStringLiteral("0:44:00/0:45:00") << 1;
+                                           << true << QStringLiteral("0:44:00/0:45:00") << 1 << true;
     QTest::newRow("no frame") << QStringLiteral("x") << QStringLiteral("0:44:00/0:45:00") << false
-                              << QStringLiteral("x") << 0;
+                              << QStringLiteral("x") << 0 << false;
 }
 
 void TestKeepAlive::progressWatch()
@@ -164,17 +168,22 @@ void TestKeepAlive::progressWatch()
     QFETCH(bool, frame);
     QFETCH(QString, after);
     QFETCH(int, saves);
+    QFETCH(bool, reported);
     PlayerParts parts;
     parts.frame = frame;
     PlayerFixture f(parts);
     QVERIFY(f.ok);
     KeepAlive keepAlive(f.context);
+    QSignalSpy read(&keepAlive, &KeepAlive::progressRead);
     if (frame)
         f.setProgress(text);
     f.state.lastProgressText = before;
     f.window.showPanel();
     keepAlive.fzjTimerTimer();
     QCOMPARE(f.state.lastProgressText, after);
+    QCOMPARE(read.count(), reported ? 1 : 0);
+    if (reported)
+        QCOMPARE(read.at(0).at(0).toString(), text);
     QCOMPARE(f.count("saves"), saves);
     QVERIFY(f.window.statusHistory().isEmpty());
     QVERIFY(f.wait.waits().isEmpty());
@@ -185,11 +194,20 @@ void TestKeepAlive::stalledClockIsRecoveredEveryTime()
     PlayerFixture f;
     QVERIFY(f.ok);
     KeepAlive keepAlive(f.context);
+    QSignalSpy stopped(&keepAlive, &KeepAlive::clockStopped);
+    QSignalSpy read(&keepAlive, &KeepAlive::progressRead);
+    int savesWhenStopped = -1;
+    int loadsWhenStopped = -1;
+    connect(&keepAlive, &KeepAlive::clockStopped, this, [&] {
+        savesWhenStopped = f.count("saves");
+        loadsWhenStopped = f.server.requests(QStringLiteral("/player.html"));
+    });
     const QString text = QStringLiteral("0:12:00/0:45:00");
     f.window.showPanel();
     f.setProgress(text);
     keepAlive.fzjTimerTimer();
     QCOMPARE(f.state.lastProgressText, text);
+    QCOMPARE(stopped.count(), 0);
     const int loads = f.server.requests(QStringLiteral("/player.html"));
 
     // The same text a tick later: save, 2 s, message, reload, 8 s, save on the reloaded player,
@@ -203,6 +221,12 @@ void TestKeepAlive::stalledClockIsRecoveredEveryTime()
     // The first save went with the old document; the one after the reload counts anew.
     QCOMPARE(f.count("saves"), 1);
     QCOMPARE(f.state.lastProgressText, text);
+    // Told once, after the save and before the reload (what the player had not saved goes with
+    // it); the unchanged reading is handed on too.
+    QCOMPARE(stopped.count(), 1);
+    QCOMPARE(savesWhenStopped, 1);
+    QCOMPARE(loadsWhenStopped, loads);
+    QCOMPARE(read.count(), 2);
 
     // The reloaded player shows the same text: the recovery runs again.
     f.setProgress(text);
