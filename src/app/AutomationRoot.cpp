@@ -36,7 +36,8 @@ std::optional<StudyReport::Fault> faultOf(const QString &recovery)
         return StudyReport::Fault::HungPlayer;
     if (recovery == UserTexts::playerProcessRestarted)
         return StudyReport::Fault::DeadRenderer;
-    if (recovery == UserTexts::playerMissingReopening)
+    if (recovery == UserTexts::playerMissingReopening || recovery == UserTexts::playerClosedReopening
+        || recovery == UserTexts::playerClosedChecking)
         return StudyReport::Fault::ClosedPlayer;
     if (recovery == UserTexts::progressStalledReopening)
         return StudyReport::Fault::Stall;
@@ -119,6 +120,9 @@ void AutomationRoot::connectStudyReport()
     connect(m_courseWatchdog.get(), &CourseWatchdog::recovered, report, recovered);
     connect(m_relogin.get(), &RunRelogin::reloggingIn, report,
         [report] { report->faultRecovered(StudyReport::Fault::SessionEnded); });
+    // A course credited behind what its player played is opened again by the run's tick.
+    m_courseWatchdog->setLaggingCheck(
+        [this](int row) { return m_report->lagging(m_courseDialog->courses().name(row)); });
 }
 
 AutomationRoot::~AutomationRoot() = default;

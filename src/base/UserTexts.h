@@ -35,6 +35,9 @@ inline const QString runTickFailed
     = QStringLiteral("定时检查自动换课时读取课程进度失败。请检查第一页面是否在课程选择页面。");
 inline const QString reloggedReopening = QStringLiteral("已重新登陆，正在重新打开当前课程。");
 inline const QString playerMissingReopening = QStringLiteral("第二页面已没有课程播放页面，软件重新打开当前课程。");
+// The journal's word for a player the platform closed, reopened at once or left to the tick now.
+inline const QString playerClosedReopening = QStringLiteral("播放页面被平台关闭，立即重新打开当前课程。");
+inline const QString playerClosedChecking = QStringLiteral("播放页面被平台关闭，立即检查课程。");
 inline const QString progressStalledReopening
     = QStringLiteral("当前课程的学习进度长时间没有增长，软件重新打开当前课程。");
 

@@ -16,7 +16,7 @@
 namespace {
 
 // What the journal says of a course opened again because the platform closed its player.
-const QString kPlayerClosed = QStringLiteral("播放页面被平台关闭，立即重新打开当前课程。");
+const QString kPlayerClosed = UserTexts::playerClosedReopening;
 
 // The whole percentage a progress text such as "35%" shows; none for any other text.
 std::optional<int> percentOf(const QString &progress)
@@ -67,7 +67,7 @@ void CourseWatchdog::playerClosed()
         // Tab page 0 is elsewhere: the tick brings the course list back and opens the course
         // again there, since the player is known to be gone.
         else if (m_run.checkNow())
-            Q_EMIT recovered(QStringLiteral("播放页面被平台关闭，立即检查课程。"));
+            Q_EMIT recovered(UserTexts::playerClosedChecking);
     });
 }
 
@@ -112,7 +112,7 @@ void CourseWatchdog::courseUnfinished(int row, const QString &progress)
     // A player the platform closed is not waited for; one it closed in front still shows its page.
     if (m_ticksWithoutPlayer >= m_context.timings.missingPlayerTicks || m_playerClosed) {
         reason = UserTexts::playerMissingReopening;
-    } else if (m_ticksWithoutGrowth >= m_context.timings.stalledProgressTicks) {
+    } else if (m_ticksWithoutGrowth >= m_context.timings.stalledProgressTicks || (m_lagging && m_lagging(row))) {
         reason = UserTexts::progressStalledReopening;
         // The player still runs: what it has not saved yet would go with it.
         saveOpenPlayer();

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class CourseRun;
 struct StudyContext;
 
@@ -21,6 +23,12 @@ class CourseWatchdog : public QObject
 public:
     CourseWatchdog(const StudyContext &context, CourseRun &run, QObject *parent = nullptr);
 
+    // Whether the course in this row of the course list has been credited less than its player
+    // played, by more than the periodic save explains: such a course is opened again (saved first)
+    // as one whose progress stands still. Without a check only the table's own progress counts.
+    using LaggingCheck = std::function<bool(int row)>;
+    void setLaggingCheck(LaggingCheck check) { m_lagging = std::move(check); }
+
     // After each panel tick: notes whether tab page 1 shows a course player now.
     void panelTicked();
     // The page of tab page 1 has asked for its window to be closed.
@@ -38,6 +46,7 @@ private:
 
     const StudyContext &m_context;
     CourseRun &m_run;
+    LaggingCheck m_lagging;
     bool m_playerSeen = false;
     // The platform closed the player since the course was last opened.
     bool m_playerClosed = false;

@@ -37,24 +37,28 @@ void TestCourseWatchdog::reopensTheCurrentCourse_data()
     QTest::addColumn<QStringList>("progress");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("reason");
+    // lagging: 'L' on a tick where the study report finds the course credited behind its player.
+    QTest::addColumn<QString>("lagging");
     const QStringList still(6, QStringLiteral("10%"));
     QStringList growing;
     for (int k = 0; k < 6; ++k)
         growing.append(QStringLiteral("%1%").arg(10 + k));
     QTest::newRow("no player on two ticks, and again after the reopening")
-        << "----" << still.mid(0, 4) << ".R.R" << kPlayerGone;
-    QTest::newRow("the player comes back in between") << "-p-p-p" << growing << "......" << QString();
+        << "----" << still.mid(0, 4) << ".R.R" << kPlayerGone << QString();
+    QTest::newRow("the player comes back in between") << "-p-p-p" << growing << "......" << QString() << QString();
     // Three ticks without growth after the tick that takes the first reading.
-    QTest::newRow("progress stands still") << "pppppp" << still << "...R.." << kNoGrowth;
+    QTest::newRow("progress stands still") << "pppppp" << still << "...R.." << kNoGrowth << QString();
     QTest::newRow("progress grows") << "pppppp"
                                     << QStringList {QStringLiteral("10%"), QStringLiteral("10%"), QStringLiteral("11%"),
                                            QStringLiteral("11%"), QStringLiteral("11%"), QStringLiteral("12%")}
-                                    << "......" << QString();
+                                    << "......" << QString() << QString();
     QTest::newRow("a lower reading is no growth")
         << "pppppp"
         << QStringList {QStringLiteral("10%"), QStringLiteral("9%"), QStringLiteral("10%"), QStringLiteral("10%"),
                QStringLiteral("10%"), QStringLiteral("10%")}
-        << "...R.." << kNoGrowth;
+        << "...R.." << kNoGrowth << QString();
+    QTest::newRow("credited behind what the player played")
+        << "pppp" << growing.mid(0, 4) << "..R." << kNoGrowth << "..L.";
 }
 
 void TestCourseWatchdog::reopensTheCurrentCourse()
@@ -63,12 +67,15 @@ void TestCourseWatchdog::reopensTheCurrentCourse()
     QFETCH(QStringList, progress);
     QFETCH(QString, expected);
     QFETCH(QString, reason);
+    QFETCH(QString, lagging);
 
     CourseFixture f(
         {{QStringLiteral("课程1"), QStringLiteral("10%")}, {QStringLiteral("课程2"), QStringLiteral("0%")}});
     QVERIFY(f.ok);
     f.context.timings.stalledProgressTicks = 3;
     CourseWatchdog watchdog(f.context, f.run);
+    bool lagsNow = false;
+    watchdog.setLaggingCheck([&](int row) { return lagsNow && row == 0; });
     QSignalSpy recovered(&watchdog, &CourseWatchdog::recovered);
     f.startWith({0, 1}, 1);
     QVERIFY(f.state.autoSwitchMode);
@@ -87,6 +94,7 @@ void TestCourseWatchdog::reopensTheCurrentCourse()
             f.window.hidePanel();
         watchdog.panelTicked();
         f.site.setProgress(1, progress.at(t));
+        lagsNow = lagging.size() > t && lagging.at(t) == QLatin1Char('L');
 
         const bool reopen = expected.at(t) == QLatin1Char('R');
         const int courseLoads = f.site.server.requests(CourseSite::coursePath(1));
@@ -175,8 +183,8 @@ void TestCourseWatchdog::closedPlayerIsReopenedAtOnce()
     const int reports = when == QLatin1String("course") ? 2 : 1;
     QTRY_COMPARE(recovered.size(), reports);
     if (reports == 2)
-        QCOMPARE(recovered.first().at(0).toString(), QStringLiteral("播放页面被平台关闭，立即检查课程。"));
-    QCOMPARE(recovered.last().at(0).toString(), QStringLiteral("播放页面被平台关闭，立即重新打开当前课程。"));
+        QCOMPARE(recovered.first().at(0).toString(), UserTexts::playerClosedChecking);
+    QCOMPARE(recovered.last().at(0).toString(), UserTexts::playerClosedReopening);
     QCOMPARE(f.site.server.requests(CourseSite::coursePath(1)), courseLoads + 1);
     QVERIFY(f.window.statusHistory().contains(kPlayerGone));
     // The tick went back to the list first only where tab page 0 was not there.
