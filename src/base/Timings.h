@@ -35,6 +35,10 @@ struct Timings {
     // Upper bound for one answer of the browser engine to the page-access layer. A page that does
     // not answer within it (hung renderer, endless script) turns into an error of that operation.
     ms pageScriptLimit{5000};
+    // How long the watchdog's last look at a page that has just let an operation time out waits
+    // for an answer before it ends the page's render process. Not shortened in a scaled table
+    // either: it is the engine's time too.
+    ms hangLookLimit{1000};
 
     // The watchdogs. A page is reloaded by them at most once in this span, however often it
     // fails, so a player that breaks at once after each reload is not reloaded in a tight loop.
@@ -64,7 +68,7 @@ struct Timings {
 
     static Timings defaults() { return {}; }
 
-    // Every time but pageScriptLimit multiplied by factor, none below 1 ms: factor 0.01 turns a
+    // Every time but pageScriptLimit and hangLookLimit multiplied by factor, none below 1 ms: factor 0.01 turns a
     // minute into 600 ms. The engine's answer time is not shortened: a scaled run must not turn a
     // slow but healthy page into an error. The tick counts stay as they are.
     Timings scaled(double factor) const;

@@ -130,7 +130,7 @@ void PageWatchdog::hangIntervalOver(int tab)
             self->noteAnswer(page);
     };
     page->runJavaScript(QStringLiteral("1"), QWebEngineScript::ApplicationWorld, answered);
-    QTimer::singleShot(m_context.timings.pageScriptLimit, this, [this, tab, page, look] {
+    QTimer::singleShot(m_context.timings.hangLookLimit, this, [this, tab, page, look] {
         if (look->answered || !page || m_watch[std::size_t(tab)].silentPage != page || tabOf(page) != tab)
             return;
         if (WebPage::engineHeldByBox()) {

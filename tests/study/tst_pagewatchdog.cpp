@@ -156,8 +156,8 @@ void TestPageWatchdog::silentPlayer_data()
     QTest::addColumn<QString>("script");
     QTest::addColumn<bool>("ended");
     QTest::newRow("endless loop") << QStringLiteral("while (true) {}") << true;
-    // Busy longer than the page-script limit, once, but shorter than two: a panel tick times out,
-    // the last look straight after gets its answer.
+    // Busy longer than the page-script limit, once, but shorter than that and the last look
+    // together: a panel tick times out, the look straight after gets its answer.
     QTest::newRow("busy for one and a half limits")
         << QStringLiteral("const end = Date.now() + 1500; while (Date.now() < end) {}") << false;
 }
