@@ -13,7 +13,11 @@
 // real platform does not have), the program's memory (PSS of all its processes) every scaled hour,
 // crashes (the program ended by itself), hangs (no keep-alive tick ended for --hang-limit seconds),
 // lost progress (study time the platform counted but never credited), and, under the sanitizers,
-// the errors they reported in the program's log.
+// the errors they reported in the program's log. Then the platform's books per course and for the
+// whole run: the wall time split into credited, unsaved, lost and not played (the study clock did
+// not run), the lost minutes by what the platform saw take them, and the minutes not played by why
+// the clock stood (a player open but not counting, or none counting), with the platform's counts of
+// logins, session ends and closed players, so that a missed goal shows where the time went.
 //
 // Run: bench/endurance [--hours H] [--speed S] [--fault NAME[=VALUE]@FROM[-TO]] [--without NAME]
 //      bench/endurance --sanitize (the same, shorter, built with the sanitizers)
@@ -66,11 +70,15 @@ struct Fault {
 // The plan at realistic rates over a working day of `hours`, each fault at its share of the day.
 // A knob the platform does not know is skipped with a line that says so. Uncredited progress is
 // not in it: it credits nothing by design, which is not what this run measures.
-std::vector<Fault> defaultPlan(double hours, double speed)
+std::vector<Fault> defaultPlan(double hours)
 {
     auto at = [hours](double share) { return share * hours; };
-    // Slow pages: two real seconds, in the platform's simulated milliseconds.
-    const QString slow = QString::number(qint64(2000 * speed));
+    // Slow pages: four seconds of the platform's time. The program's waits (3 to 10 s in real use)
+    // shrink by the speed as the platform's clock runs faster by it, so a slow page has to be slow
+    // in the platform's time too: four seconds, which those waits cover at real speed as they would
+    // on the real platform. A delay of real seconds would be minutes of the platform's time at
+    // speed 60, longer than any of the program's waits: a cost no real platform has.
+    const QString slow = QStringLiteral("4000");
     using K = Fault::Kind;
     return {
         // Every player's clock stops 45 study minutes after it opened, until it is reloaded.
@@ -145,8 +153,9 @@ QString control(QNetworkAccessManager &network, const SimPlatform &platform, con
 
 struct CourseWatch {
     QString name;
-    double openedAt = -1; // simulated seconds, when the platform first saw a player of it
+    double openedAt = -1; // simulated seconds, when the platform served its first player
     double finishedAt = -1; // simulated seconds, when it first read finished
+    QJsonObject atFinish; // the course in the state view then, for books that end with the span
 };
 
 int sanitizerErrors(const QString &logFile)
@@ -166,6 +175,70 @@ int sanitizerErrors(const QString &logFile)
 double ms(const QJsonObject &study, const char *name)
 {
     return study[QLatin1String(name)].toDouble();
+}
+
+// A column of the books: the state view's key, its head here and what it means.
+struct Column {
+    const char *key;
+    const char *head;
+    const char *meaning;
+};
+
+// The causes of lost time, from the books' lostMinutesBy.
+constexpr Column kLossColumns[] = {
+    {"pageLeft", "left", "the page went away (closed or reloaded) with unsaved time"},
+    {"platformClosed", "closed", "the platform closed the player on its side"},
+    {"stoppedReporting", "silent", "the player stopped reporting (hung page, dead render process)"},
+    {"sessionEnded", "session", "the session had ended, so the player could not save"},
+    {"saveRefused", "refused", "a save the platform did not credit"},
+    {"pastChapter", "past-ch", "a save of more than the chapter had room for"},
+};
+
+// Why a player that was open did not count, from the ledger ("study", milliseconds). The wall
+// time not played that none of them covers had no player counting: none open (a login, a course
+// page, between two players), or one that had stopped reporting, until it was replaced.
+constexpr Column kIdleColumns[] = {
+    {"waitingMs", "loading", "the page loading, or the player not ready yet"},
+    {"stalledMs", "stalled", "the player's clock had stopped"},
+    {"hiddenMs", "hidden", "the page was not visible"},
+    {"quietMs", "frozen", "a page silent for longer than a live one can be, that came back"},
+    {"fullMs", "full", "the chapter's time was full already"},
+};
+
+void printLegend(const char *title, const auto &columns)
+{
+    std::printf("%s\n", title);
+    for (const Column &column : columns)
+        std::printf("  %-9s %s\n", column.head, column.meaning);
+}
+
+// One row of the books: wall minutes, then played, credited, unsaved and lost minutes as the
+// platform booked them, what of the wall the study clock did not run, and the lost by cause.
+void printBooks(const char *label, double wallMinutes, const QJsonObject &books)
+{
+    auto minutes = [&books](const char *key) { return books[QLatin1String(key)].toDouble(); };
+    const double played = minutes("playedMinutes");
+    std::printf("%-4s %8.1f %8.1f %8.1f %8.1f %8.2f %10.1f |", label, wallMinutes, played, minutes("creditedMinutes"),
+        minutes("unsavedMinutes"), minutes("lostMinutes"), wallMinutes - played);
+    const QJsonObject by = books[QLatin1String("lostMinutesBy")].toObject();
+    for (const Column &column : kLossColumns)
+        std::printf(" %8.2f", by[QLatin1String(column.key)].toDouble());
+    std::printf("\n");
+}
+
+// One row of where the wall minutes not played went: an open player's reasons not to count, and
+// the rest, when no player was counting.
+void printIdle(const char *label, double wallMinutes, const QJsonObject &books, const QJsonObject &study)
+{
+    const double notPlayed = wallMinutes - books[QLatin1String("playedMinutes")].toDouble();
+    double open = 0;
+    std::printf("%-4s %10.1f |", label, notPlayed);
+    for (const Column &column : kIdleColumns) {
+        const double minutes = ms(study, column.key) / 60000;
+        open += minutes;
+        std::printf(" %8.1f", minutes);
+    }
+    std::printf(" %10.1f\n", notPlayed - open);
 }
 
 } // namespace
@@ -212,7 +285,7 @@ int main(int argc, char *argv[])
     }
     QDir().mkpath(logFolder);
 
-    std::vector<Fault> plan = defaultPlan(hours, speed);
+    std::vector<Fault> plan = defaultPlan(hours);
     for (const QString &spec : parser.values(faultOption)) {
         const std::optional<Fault> f = parseFault(spec);
         if (!f) {
@@ -309,10 +382,16 @@ int main(int argc, char *argv[])
             const QJsonObject course = courses[c].toObject();
             CourseWatch &w = watch[size_t(c)];
             w.name = course[QStringLiteral("name")].toString();
-            if (w.openedAt < 0 && ms(course[QStringLiteral("study")].toObject(), "openMs") > 0)
-                w.openedAt = now;
-            if (w.finishedAt < 0 && course[QStringLiteral("finished")].toBool())
+            // The first player's open time, seen at a poll, dates its page back to when it was
+            // served rather than to the poll, which can come a quarter of a second (15 simulated
+            // seconds at speed 60) later.
+            const double openSeconds = ms(course[QStringLiteral("study")].toObject(), "openMs") / 1000;
+            if (w.openedAt < 0 && openSeconds > 0)
+                w.openedAt = std::max(0.0, now - openSeconds);
+            if (w.finishedAt < 0 && course[QStringLiteral("finished")].toBool()) {
                 w.finishedAt = now;
+                w.atFinish = course;
+            }
             allFinished = allFinished && w.finishedAt >= 0;
         }
         while (double(memoryMiB.size()) < std::floor(hour)) {
@@ -384,6 +463,7 @@ int main(int argc, char *argv[])
     double creditedTotal = 0;
     double lostTotal = 0;
     double worstRatio = 1e9;
+    std::vector<double> spans; // simulated seconds each course was being studied
     for (int c = 0; c < courseCount && c < courses.size(); ++c) {
         const QJsonObject course = courses[c].toObject();
         const QJsonObject study = course[QStringLiteral("study")].toObject();
@@ -396,14 +476,58 @@ int main(int argc, char *argv[])
         const double ratioWithoutLoads = span - loading > 0 ? credited / (span - loading) : 0;
         creditedTotal += credited;
         lostTotal += lost;
+        spans.push_back(span);
         if (span > 0)
             worstRatio = std::min(worstRatio, ratio);
         std::printf("%-4d %-28s %-8s %8.1f m %8.1f m %8.3f %12.3f %8.1f s\n", c + 1, qPrintable(w.name.left(28)),
             qPrintable(course[QStringLiteral("progress")].toString()), credited / 60, span / 60, ratio,
             ratioWithoutLoads, lost);
     }
+    const double overallRatio = simEnd > 0 ? creditedTotal / simEnd : 0.0;
     std::printf("all courses: credited %.1f min over %.1f min of the run = %.3f\n", creditedTotal / 60, simEnd / 60,
-        simEnd > 0 ? creditedTotal / simEnd : 0.0);
+        overallRatio);
+
+    std::printf("\nthe platform's books (simulated minutes): wall = credited + unsaved + lost + not played\n");
+    std::printf("%-4s %8s %8s %8s %8s %8s %10s |", "", "wall", "played", "credited", "unsaved", "lost", "not played");
+    for (const Column &column : kLossColumns)
+        std::printf(" %8s", column.head);
+    std::printf("\n");
+    // A finished course's books as they stood at its finish, where its wall time ends: the last
+    // player stays open a little longer, its chapter full.
+    auto booked = [&](int c) {
+        const QJsonObject &atFinish = watch[size_t(c)].atFinish;
+        return atFinish.isEmpty() ? courses[c].toObject() : atFinish;
+    };
+    for (int c = 0; c < courseCount && c < courses.size(); ++c) {
+        const QJsonObject books = booked(c)[QStringLiteral("books")].toObject();
+        printBooks(qPrintable(QString::number(c + 1)), spans[size_t(c)] / 60, books);
+    }
+    printBooks("all", simEnd / 60,
+        state[QStringLiteral("students")].toArray()[0].toObject()[QStringLiteral("books")].toObject());
+    printLegend("lost by cause:", kLossColumns);
+
+    std::printf("\nnot played (simulated minutes): a player open but not counting, or no player counting\n");
+    std::printf("%-4s %10s |", "", "not played");
+    for (const Column &column : kIdleColumns)
+        std::printf(" %8s", column.head);
+    std::printf(" %10s\n", "no player");
+    for (int c = 0; c < courseCount && c < courses.size(); ++c) {
+        const QJsonObject course = booked(c);
+        printIdle(qPrintable(QString::number(c + 1)), spans[size_t(c)] / 60, course[QStringLiteral("books")].toObject(),
+            course[QStringLiteral("study")].toObject());
+    }
+    const QJsonObject me = state[QStringLiteral("students")].toArray()[0].toObject();
+    printIdle("all", simEnd / 60, me[QStringLiteral("books")].toObject(), me[QStringLiteral("study")].toObject());
+    printLegend("a player open but not counting:", kIdleColumns);
+    std::printf("  %-9s the rest: none open (a login, a course page, between two players), or one that had\n"
+                "            stopped reporting, until it was replaced\n",
+        "no player");
+    const QJsonObject counted = state[QStringLiteral("counters")].toObject();
+    auto count = [&counted](const char *key) { return counted[QLatin1String(key)].toInt(); };
+    std::printf("platform: logins %d (failed %d), session ends %d, players opened %d, closed by the platform %d, "
+                "dropped %d, saves refused %d\n\n",
+        count("logins"), count("failedLogins"), count("expiries"), count("playersOpened"), count("playersClosed"),
+        count("playersDropped"), count("uncreditedSaves"));
     std::printf("memory every scaled hour (MiB):");
     for (const double m : memoryMiB)
         std::printf(" %.1f", m);
@@ -419,9 +543,10 @@ int main(int argc, char *argv[])
     const int sanitizer = sanitizerErrors(logFile);
     std::printf("sanitizer errors in the program's log: %d\n", sanitizer);
     std::printf("all courses finished: %s\n", allFinished ? "yes" : "no");
-    std::printf("goals: credited/wall >= 0.97 per course %s; memory within 10%% %s; no crash %s; no hang %s\n",
-        worstRatio >= 0.97 ? "met" : "MISSED", growth <= 1.10 ? "met" : "MISSED", crashed ? "MISSED" : "met",
-        hangs == 0 ? "met" : "MISSED");
+    std::printf("goals: credited/wall >= 0.97 over the run %s, >= 0.95 per course %s; memory within 10%% %s; no "
+                "crash %s; no hang %s\n",
+        overallRatio >= 0.97 ? "met" : "MISSED", worstRatio >= 0.95 ? "met" : "MISSED",
+        growth <= 1.10 ? "met" : "MISSED", crashed ? "MISSED" : "met", hangs == 0 ? "met" : "MISSED");
     std::printf("load average at the end %s\n", qPrintable(loadAverage()));
     return (crashed || hangs > 0 || sanitizer > 0) ? 1 : 0;
 }

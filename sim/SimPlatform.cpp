@@ -37,6 +37,7 @@ QJsonObject courseJson(const SimCourse &course, int index, qint64 unsavedMs, con
             {u"progress"_s, course.progressText(asPercent)},
             {u"finished"_s, course.finished()},
             {u"study"_s, ledger.toJson()},
+            {u"books"_s, ledger.booksJson()},
             {u"chapters"_s, chapters}};
 }
 
@@ -208,11 +209,13 @@ QJsonObject SimPlatform::state() const
         for (int c = 0; c < all[s].courses.size(); ++c)
             courses.append(courseJson(all[s].courses[c], c, m_tracker->unsavedMs(s, c),
                                       m_tracker->ledger(s, c), m_options.finishedAsPercent));
+        const SimStudyLedger ledger = m_tracker->studentLedger(s);
         students.append(QJsonObject{{u"id"_s, all[s].account.id},
                                     {u"name"_s, all[s].account.name},
                                     {u"loggedIn"_s, m_sessions->hasValidSession(s)},
                                     {u"sessions"_s, m_sessions->toJson(s)},
-                                    {u"study"_s, m_tracker->studentLedger(s).toJson()},
+                                    {u"study"_s, ledger.toJson()},
+                                    {u"books"_s, ledger.booksJson()},
                                     {u"courses"_s, courses},
                                     {u"players"_s, m_tracker->playersJson(s)}});
     }

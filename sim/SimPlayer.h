@@ -22,4 +22,7 @@ struct SimPlayer {
     bool started = false; // the page has reported in at least once
     bool visible = false; // as the page last reported it
     bool stalled = false;
+    // Its last report came without a valid session: it cannot save any more, so what it loses from
+    // here on is the session's doing, unless a new login lets it report again.
+    bool sessionEnded = false;
 };

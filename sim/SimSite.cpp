@@ -285,14 +285,21 @@ SimResponse SimSite::playerCall(const SimRequest &request, const QString &path)
     const QString pid = request.arg(u"pid"_s);
     if (path == "/study/leave.aspx"_L1 || path == "/study/event.aspx"_L1) {
         // Beacons from a page that is going away: no login needed, and nobody reads the answer.
-        if (path == "/study/leave.aspx"_L1)
+        if (path == "/study/leave.aspx"_L1) {
+            // A page that leaves with the cookie of a session the platform ended could not have
+            // saved any more, whether or not it had heard so yet.
+            SimSessionStore::Lookup result = SimSessionStore::Lookup::None;
+            m_sessions.lookup(request.cookies.value(kCookie), &result);
+            if (result == SimSessionStore::Lookup::Expired)
+                m_tracker.sessionRefused(pid);
             m_tracker.close(pid);
-        else if (request.arg(u"kind"_s) == "confirm"_L1)
+        } else if (request.arg(u"kind"_s) == "confirm"_L1) {
             ++m_counters.confirmsRaised;
-        else if (request.arg(u"kind"_s) == "leave"_L1)
+        } else if (request.arg(u"kind"_s) == "leave"_L1) {
             ++m_counters.leaveQuestions;
-        else if (request.arg(u"kind"_s) == "end-confirm"_L1)
+        } else if (request.arg(u"kind"_s) == "end-confirm"_L1) {
             ++m_counters.chapterEndConfirms;
+        }
         SimResponse response;
         response.status = 204;
         return response;
@@ -300,8 +307,10 @@ SimResponse SimSite::playerCall(const SimRequest &request, const QString &path)
 
     SimResponse refusal;
     const int s = student(request, Refusal::Json, &refusal);
-    if (s < 0)
+    if (s < 0) {
+        m_tracker.sessionRefused(pid);
         return refusal;
+    }
     const bool save = path == "/study/savepos.aspx"_L1;
     // The player's own save at a chapter's end says so; anything else is the button.
     const bool byButton = request.arg(u"by"_s) != "chapter-end"_L1;

@@ -197,6 +197,7 @@ SimStudyTracker::Reading SimStudyTracker::beat(const QString &id, int student, b
     if (!player)
         return {};
     accrue(*player);
+    player->sessionEnded = false;
     // Time before the page first reports in (while it loads) does not count.
     player->started = true;
     player->visible = visible;
@@ -210,6 +211,7 @@ SimStudyTracker::Reading SimStudyTracker::save(const QString &id, int student, S
     if (!player)
         return {};
     accrue(*player);
+    player->sessionEnded = false;
     SimChapter &chapter = chapterOf(*player);
     SimStudyLedger &ledger = ledgerOf(*player);
     // Counting leaves room for every player's unsaved time, so all of it fits, unless the
@@ -226,6 +228,7 @@ SimStudyTracker::Reading SimStudyTracker::save(const QString &id, int student, S
     ledger.savedMs += credit;
     ledger.unsavedMs -= player->unsavedMs;
     ledger.lostMs += player->unsavedMs - credit;
+    (credits ? ledger.lostPastChapterMs : ledger.lostSaveRefusedMs) += player->unsavedMs - credit;
     player->unsavedMs = 0;
     if (!wasDone && chapter.done())
         ++m_counters.chaptersCompleted;
@@ -239,13 +242,14 @@ SimStudyTracker::Reading SimStudyTracker::save(const QString &id, int student, S
     return readingOf(*player);
 }
 
-void SimStudyTracker::lose(const SimPlayer &player)
+void SimStudyTracker::lose(const SimPlayer &player, qint64 SimStudyLedger::*cause)
 {
     if (player.unsavedMs <= 0)
         return;
     SimStudyLedger &ledger = ledgerOf(player);
     ledger.unsavedMs -= player.unsavedMs;
     ledger.lostMs += player.unsavedMs;
+    ledger.*cause += player.unsavedMs;
     ++ledger.lostPlayers;
     ++m_counters.progressLost;
     m_counters.lostMs += player.unsavedMs;
@@ -259,10 +263,20 @@ void SimStudyTracker::close(const QString &id)
             // The time up to the leaving counts, and is lost with the rest.
             if (alive(m_players[i]))
                 accrue(m_players[i]);
-            lose(m_players[i]);
+            lose(m_players[i],
+                m_players[i].sessionEnded ? &SimStudyLedger::lostSessionEndedMs : &SimStudyLedger::lostPageLeftMs);
             m_players.removeAt(i);
             return;
         }
+    }
+}
+
+void SimStudyTracker::sessionRefused(const QString &id)
+{
+    prune(); // a player already gone went for its own reason
+    for (SimPlayer &player : m_players) {
+        if (player.id == id)
+            player.sessionEnded = true;
     }
 }
 
@@ -292,7 +306,12 @@ void SimStudyTracker::prune()
         const bool closed = closedByPlatform(m_players[i]);
         if (closed || !alive(m_players[i])) {
             ++(closed ? m_counters.playersClosed : m_counters.playersDropped);
-            lose(m_players[i]);
+            // The first thing that kept the player from saving is the cause: a session that ended
+            // before the platform closed or dropped the player took the time already.
+            lose(m_players[i],
+                m_players[i].sessionEnded ? &SimStudyLedger::lostSessionEndedMs
+                    : closed              ? &SimStudyLedger::lostPlatformClosedMs
+                                          : &SimStudyLedger::lostStoppedReportingMs);
             m_players.removeAt(i);
         }
     }

@@ -17,7 +17,7 @@ struct SimOptions;
 // other player of the same student had counted that time already (a student earns at most one
 // second per second). Counted time is credited only by a save: the save button, or the player's
 // own save once the chapter's time is full. A player that leaves, or stops reporting, loses what
-// it had not saved. The ledgers say where every open millisecond went.
+// it had not saved. The ledgers say where every open millisecond went, and what took each lost one.
 class SimStudyTracker
 {
 public:
@@ -46,6 +46,9 @@ public:
     Reading beat(const QString &id, int student, bool visible);
     Reading save(const QString &id, int student, SaveKind kind);
     void close(const QString &id); // the page went away: unsaved time is lost
+    // A report of this player was turned away for want of a session: it could no longer save, so
+    // what it had not saved is booked to the session's end when it goes.
+    void sessionRefused(const QString &id);
     void stallAll();
     // Forgets players that stopped reporting or that the platform has closed; their unsaved time
     // is lost.
@@ -66,7 +69,7 @@ private:
     bool closedByPlatform(const SimPlayer &player) const;
     void accrue(SimPlayer &player);
     Reading readingOf(const SimPlayer &player) const;
-    void lose(const SimPlayer &player);
+    void lose(const SimPlayer &player, qint64 SimStudyLedger::*cause);
     SimChapter &chapterOf(const SimPlayer &player);
     const SimChapter &chapterOf(const SimPlayer &player) const;
     SimStudyLedger &ledgerOf(const SimPlayer &player) { return m_ledgers[player.student][player.course]; }

@@ -80,14 +80,22 @@ inline QJsonArray players(const QJsonObject &state, int student = 0)
     return state[u"students"_s].toArray()[student].toObject()[u"players"_s].toArray();
 }
 
-// Every open millisecond lands in one bucket, and every counted one is saved, unsaved or lost;
-// empty when that holds.
+// The causes of lost time, as the ledger keeps them.
+inline const QStringList &lossKeys()
+{
+    static const QStringList keys = {u"lostPageLeftMs"_s, u"lostPlatformClosedMs"_s, u"lostStoppedReportingMs"_s,
+        u"lostSessionEndedMs"_s, u"lostSaveRefusedMs"_s, u"lostPastChapterMs"_s};
+    return keys;
+}
+
+// Every open millisecond lands in one bucket, every counted one is saved, unsaved or lost, and
+// every lost one has one cause; empty when that holds.
 inline QString ledgerProblem(const QJsonObject &study)
 {
     static const QStringList keys = {u"openMs"_s,   u"countedMs"_s, u"savedMs"_s,   u"unsavedMs"_s,
                                      u"lostMs"_s,   u"waitingMs"_s, u"hiddenMs"_s,  u"stalledMs"_s,
                                      u"fullMs"_s,   u"overlapMs"_s, u"quietMs"_s};
-    for (const QString &key : keys) {
+    for (const QString &key : keys + lossKeys()) {
         if (ms(study, key) < 0)
             return key + u" missing or negative"_s;
     }
@@ -99,6 +107,11 @@ inline QString ledgerProblem(const QJsonObject &study)
     const qint64 fates = ms(study, u"savedMs"_s) + ms(study, u"unsavedMs"_s) + ms(study, u"lostMs"_s);
     if (fates != ms(study, u"countedMs"_s))
         return u"counted %1 != saved + unsaved + lost %2"_s.arg(ms(study, u"countedMs"_s)).arg(fates);
+    qint64 causes = 0;
+    for (const QString &key : lossKeys())
+        causes += ms(study, key);
+    if (causes != ms(study, u"lostMs"_s))
+        return u"lost %1 != the sum of its causes %2"_s.arg(ms(study, u"lostMs"_s)).arg(causes);
     return {};
 }
 

@@ -2,8 +2,9 @@
 // as a browser or a script meets them, checked against the state view. The study clock counts
 // only while a player is open, visible and ready; only a save credits it; a player that goes
 // loses what it had not saved; a student earns no more than the wall time; and the state view's
-// ledger accounts for every open millisecond. The platform runs on a clock the test moves, so the
-// time rules are met at exact moments instead of after real waits.
+// ledger accounts for every open millisecond and books every lost one to what took it. The
+// platform runs on a clock the test moves, so the time rules are met at exact moments instead of
+// after real waits.
 
 #include "SimHttpTest.h"
 
@@ -38,6 +39,8 @@ private Q_SLOTS:
     void hiddenPlayerEarnsNothing();
     void unsavedTimeIsLost_data();
     void unsavedTimeIsLost();
+    void lostTimeIsBookedByItsCause_data();
+    void lostTimeIsBookedByItsCause();
     void fullChapterIsCreditedOnlyByThePlayersOwnSave();
     void oneStudentEarnsAtMostWallTime_data();
     void oneStudentEarnsAtMostWallTime();
@@ -589,6 +592,80 @@ void TestSimPlatform::unsavedTimeIsLost()
     // A closed player's clock cannot be saved any more either.
     QVERIFY(client.save(pid)[u"closed"_s].toBool());
     QCOMPARE(courseState(client.state(), 1)[u"credited"_s].toDouble(), 0.0);
+}
+
+void TestSimPlatform::lostTimeIsBookedByItsCause_data()
+{
+    QTest::addColumn<QString>("end"); // what happens to the player after it saved once and studied on
+    QTest::addColumn<QString>("cause"); // where the books must put what it had not saved
+    QTest::newRow("page closed") << u"leave"_s << u"pageLeft"_s;
+    QTest::newRow("closed by the platform") << u"platform-close"_s << u"platformClosed"_s;
+    QTest::newRow("stopped reporting") << u"silence"_s << u"stoppedReporting"_s;
+    QTest::newRow("session ended, page told, then left") << u"expire-beat-leave"_s << u"sessionEnded"_s;
+    QTest::newRow("session ended, page left untold") << u"expire-leave"_s << u"sessionEnded"_s;
+    QTest::newRow("session ended, page told, then silent") << u"expire-beat-silence"_s << u"sessionEnded"_s;
+    QTest::newRow("save refused") << u"uncredited"_s << u"saveRefused"_s;
+}
+
+void TestSimPlatform::lostTimeIsBookedByItsCause()
+{
+    QFETCH(QString, end);
+    QFETCH(QString, cause);
+    SimOptions options;
+    options.chapterMinutes = 10;
+    if (end == "platform-close"_L1)
+        options.playerCloseSeconds = 40; // ten simulated seconds after the second spell below
+    auto platform = startPlatform(options);
+    QVERIFY(platform);
+    SimHttpClient client(*platform);
+    QCOMPARE(client.loginDemo().status, 302);
+    const QString pid = client.openPlayer(1, 1);
+    QVERIFY(!pid.isEmpty());
+    studyFor(*platform, client, pid, 150);
+    QVERIFY(!client.save(pid)[u"closed"_s].toBool());
+    studyFor(*platform, client, pid, 150);
+    const qint64 held = ms(study(client.state(), 1), u"unsavedMs"_s);
+    QVERIFY(held > 0);
+
+    if (end.startsWith("expire"_L1)) {
+        platform->expireSessions();
+        if (end.contains("beat"_L1))
+            QVERIFY(client.beat(pid)[u"expired"_s].toBool());
+    }
+    if (end.endsWith("leave"_L1)) {
+        QCOMPARE(client.leave(pid), 204);
+    } else if (end.endsWith("silence"_L1)) {
+        const int dropAfter = client.state()[u"dropAfterMs"_s].toInt();
+        platform->advance(dropAfter + 1);
+        QVERIFY(players(client.state()).isEmpty());
+    } else if (end == "platform-close"_L1) {
+        platform->advance(100);
+        QVERIFY(client.beat(pid)[u"closed"_s].toBool());
+    } else if (end == "uncredited"_L1) {
+        platform->setUncredited(double(platform->clock().simMs()) / 1000.0, 1);
+        QVERIFY(!client.save(pid)[u"closed"_s].toBool());
+    }
+
+    const QJsonObject state = client.state();
+    const QJsonObject ledger = study(state, 1);
+    QVERIFY2(ledgerProblem(ledger).isEmpty(), qPrintable(ledgerProblem(ledger)));
+    QCOMPARE(ms(ledger, u"unsavedMs"_s), 0);
+    QVERIFY(ms(ledger, u"savedMs"_s) > 0);
+    QVERIFY(ms(ledger, u"lostMs"_s) >= held);
+
+    const QJsonObject books = courseState(state, 1)[u"books"_s].toObject();
+    const double lost = books[u"lostMinutes"_s].toDouble(-1);
+    QCOMPARE(lost, double(ms(ledger, u"lostMs"_s)) / 60000.0);
+    QCOMPARE(books[u"creditedMinutes"_s].toDouble(-1), courseState(state, 1)[u"credited"_s].toDouble() / 60.0);
+    QCOMPARE(books[u"playedMinutes"_s].toDouble(-1), books[u"creditedMinutes"_s].toDouble() + lost);
+    QCOMPARE(books[u"unsavedMinutes"_s].toDouble(-1), 0.0);
+    const QJsonObject by = books[u"lostMinutesBy"_s].toObject();
+    QCOMPARE(by.size(), lossKeys().size());
+    for (auto it = by.constBegin(); it != by.constEnd(); ++it)
+        QVERIFY2(it.value().toDouble(-1) == (it.key() == cause ? lost : 0.0), qPrintable(it.key()));
+    // The student's books are the sum of the courses'.
+    const QJsonObject total = state[u"students"_s].toArray()[0].toObject()[u"books"_s].toObject();
+    QCOMPARE(total[u"lostMinutesBy"_s].toObject()[cause].toDouble(-1), lost);
 }
 
 void TestSimPlatform::fullChapterIsCreditedOnlyByThePlayersOwnSave()
