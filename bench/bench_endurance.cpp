@@ -257,8 +257,11 @@ int main(int argc, char *argv[])
         QStringLiteral("path"), QDir::tempPath());
     const QCommandLineOption hoursOption(
         QStringLiteral("hours"), QStringLiteral("Scaled hours of study."), QStringLiteral("h"), QStringLiteral("8"));
+    // Speed 30: the engine's own answer times, which no speed-up shortens (a hung page costs one
+    // page-script limit and one last look, six real seconds), stay at a few simulated minutes per
+    // fault, and a page load of a tenth of a second at three simulated seconds.
     const QCommandLineOption speedOption(QStringLiteral("speed"), QStringLiteral("Speed of the platform and program."),
-        QStringLiteral("s"), QStringLiteral("60"));
+        QStringLiteral("s"), QStringLiteral("30"));
     const QCommandLineOption coursesOption(
         QStringLiteral("courses"), QStringLiteral("Courses."), QStringLiteral("n"), QStringLiteral("6"));
     const QCommandLineOption hangOption(QStringLiteral("hang-limit"),
