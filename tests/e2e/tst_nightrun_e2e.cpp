@@ -6,7 +6,9 @@
 
 #include "StudyRunFixture.h"
 #include "WindowTestMain.h"
+#include "app/JournalWindow.h"
 #include "app/MainWindow.h"
+#include "app/StudyReportPage.h"
 #include "base/UserTexts.h"
 #include "browser/MessageBoxes.h"
 #include "courses/CourseDialog.h"
@@ -14,6 +16,7 @@
 #include "login/LoginDialog.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -93,19 +96,19 @@ void TestNightRunE2e::everyCourseIsFinishedThroughEveryFault()
 
     // Course 1: the player hangs and is ended; once it studies again, its render process dies.
     QVERIFY2(waitUntil([&] { return run.recoveries().contains(kPlayerHung); }, 60000),
-             qPrintable(run.recoveries().join(QLatin1Char('|'))));
+        qPrintable(run.recoveries().join(QLatin1Char('|'))));
     QVERIFY(waitUntil([&] { return window.pageCount() == 2 && window.tabView(1)->isComplete(); }, 20000));
     QVERIFY(waitUntil([&] { return run.course(1)[QStringLiteral("credited")].toDouble() > 0; }, 30000));
     stage("course 1 studies again after its hang");
     QVERIFY(killRenderProcess(window, 1));
     QVERIFY2(waitUntil([&] { return run.recoveries().contains(kPlayerDied); }, 30000),
-             qPrintable(run.recoveries().join(QLatin1Char('|'))));
+        qPrintable(run.recoveries().join(QLatin1Char('|'))));
 
     // Course 2: the platform closes its player a real second after it opened.
     const auto openedCourse = [&](int course) {
         const QString name = run.course(course)[QStringLiteral("name")].toString();
         return std::any_of(opened.cbegin(), opened.cend(),
-                           [&name](const QList<QVariant> &signal) { return signal.value(0).toString() == name; });
+            [&name](const QList<QVariant> &signal) { return signal.value(0).toString() == name; });
     };
     QVERIFY(waitUntil([&] { return openedCourse(2); }, 150000));
     stage("course 2 opened");
@@ -155,11 +158,26 @@ void TestNightRunE2e::everyCourseIsFinishedThroughEveryFault()
     for (int course = 1; course <= 3; ++course) {
         const QString name = run.course(course)[QStringLiteral("name")].toString();
         QVERIFY2(std::any_of(courses.cbegin(), courses.cend(),
-                             [&name](const RunJournal::CourseRecord &record) {
-                                 return record.name == name && record.openedAt.isValid() && record.finishedAt.isValid();
-                             }),
-                 qPrintable(automation.journal().text()));
+                     [&name](const RunJournal::CourseRecord &record) {
+                         return record.name == name && record.openedAt.isValid() && record.finishedAt.isValid();
+                     }),
+            qPrintable(automation.journal().text()));
     }
+
+    // The morning's picture of this night, for a person to look at: the study report and its
+    // export, taken only when a folder is named.
+    const QString shots = qEnvironmentVariable("VARNELLE_SHOTS_DIR");
+    if (shots.isEmpty())
+        return;
+    QVERIFY(QDir().mkpath(shots));
+    Tfrm_yxjl *journalWindow = window.journalWindow();
+    QVERIFY(journalWindow);
+    journalWindow->pg_bg->setFolderChooser([&](QWidget *) { return shots; });
+    journalWindow->open();
+    journalWindow->pgc_yxjl->setCurrentIndex(1);
+    QVERIFY(QTest::qWaitForWindowExposed(journalWindow));
+    journalWindow->pg_bg->Btn_export->click();
+    QVERIFY(journalWindow->grab().save(shots + QStringLiteral("/night-run-report.png")));
 }
 
 VARNELLE_WINDOW_TEST_MAIN(TestNightRunE2e)
