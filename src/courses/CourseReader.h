@@ -20,9 +20,14 @@ public:
     // Reads the progress column of the table in tab page 0 again. False, with the progress
     // texts as they were, when tab page 0 does not show the course-selection page.
     bool getall2KC();
+    // The full read of the course table tab page 0 shows, for a run taken up again after the
+    // program's start, when there is no learning space in tab page 1. False, with the list as it
+    // was, when tab page 0 does not show the course-selection page.
+    bool readCourseList();
 
 private:
     bool readAll();
+    void fillFromPage0();
     bool readProgress();
 
     const StudyContext &m_context;
