@@ -42,7 +42,6 @@ RunResume::RunResume(const StudyContext &context, Tdm_Dbase &dbase, CourseReader
     , m_clock([] { return QDateTime::currentDateTimeUtc(); })
     , m_step(new QTimer(this))
 {
-    m_step->setInterval(context.timings.resumeNoticeStep);
     connect(m_step, &QTimer::timeout, this, &RunResume::step);
 }
 
@@ -84,6 +83,7 @@ bool RunResume::offer()
     if (!run.active)
         return false;
     m_pending = run;
+    m_step->setInterval(m_context.timings.resumeNoticeStep);
     const auto step = std::max<qint64>(1, m_context.timings.resumeNoticeStep.count());
     m_stepsLeft = static_cast<int>(std::max<qint64>(1, m_context.timings.resumeNoticeWait.count() / step));
     m_step->start();

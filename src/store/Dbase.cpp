@@ -435,8 +435,9 @@ bool Tdm_Dbase::saveKeptRun(const KeptRun &run)
         query.prepare(QStringLiteral("INSERT OR REPLACE INTO keptrun "
                                      "(id, student, courseListUrl, finishAction, courses, active, updatedAt) "
                                      "VALUES (1, ?, ?, ?, ?, ?, ?)"));
-        query.addBindValue(run.student);
-        query.addBindValue(run.courseListUrl);
+        // A null text would be bound as NULL; an empty one is what is meant.
+        query.addBindValue(run.student.isNull() ? QStringLiteral("") : run.student);
+        query.addBindValue(run.courseListUrl.isNull() ? QStringLiteral("") : run.courseListUrl);
         query.addBindValue(run.finishAction);
         query.addBindValue(run.coursesJson());
         query.addBindValue(run.active ? 1 : 0);

@@ -134,6 +134,12 @@ void TestKeptRun::writtenReadAndCleared()
     QVERIFY(folder.execRaw(QStringLiteral("SELECT count(*) FROM keptrun"), &rows));
     QCOMPARE(rows, QStringList {QStringLiteral("1")});
 
+    // A run started without a one-click login has nobody to log in, and is kept all the same.
+    run.student = QString();
+    QVERIFY(db.saveKeptRun(run));
+    QCOMPARE(db.readKeptRun(read), Tdm_Dbase::KeptRunRead::Kept);
+    QVERIFY(read.student.isEmpty());
+
     QVERIFY(db.clearKeptRun());
     QCOMPARE(db.readKeptRun(read), Tdm_Dbase::KeptRunRead::NoRun);
     QVERIFY(db.clearKeptRun());
