@@ -153,10 +153,11 @@ bool RunResume::takeUp(const KeptRun &run)
         ticked += kept ? 1 : 0;
     }
     if (ticked == 0)
-        return fail(QStringLiteral("课程列表中已没有上次挂机的课程：") + names.join(QStringLiteral("、")) + QStringLiteral("。"));
+        return fail(QStringLiteral("课程列表中已没有上次挂机的课程：") + names.join(QStringLiteral("、"))
+            + QStringLiteral("。"));
 
     const qint64 gap = run.updatedAt.secsTo(m_clock());
-    Q_EMIT resumed(QStringLiteral("上次挂机未正常结束，已自动继续挂机：学员 ") + run.student + QStringLiteral("，共 %1 门课程，中断了").arg(ticked)
-        + gapText(gap) + QStringLiteral("。"));
+    Q_EMIT resumed(QStringLiteral("上次挂机未正常结束，已自动继续挂机：学员 ") + run.student
+        + QStringLiteral("，共 %1 门课程，中断了").arg(ticked) + gapText(gap) + QStringLiteral("。"));
     return m_run.resumeChosen(run.finishAction);
 }

@@ -74,8 +74,8 @@ public:
     // The automatic run kept while it is on (table keptrun, one row at most).
     enum class KeptRunRead {
         Kept,
-        NoRun,       // no row, or a database from before the table
-        Damaged,     // a row whose values cannot be a run; problem says what is wrong
+        NoRun, // no row, or a database from before the table
+        Damaged, // a row whose values cannot be a run; problem says what is wrong
         StoreFailed, // the database could not be read
     };
     KeptRunRead readKeptRun(KeptRun &run, QString *problem = nullptr);

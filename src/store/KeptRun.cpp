@@ -11,7 +11,8 @@ const QString kState = QStringLiteral("state");
 
 std::optional<KeptRun::CourseState> stateFromText(const QString &text)
 {
-    for (const auto state : {KeptRun::CourseState::Waiting, KeptRun::CourseState::Open, KeptRun::CourseState::Finished}) {
+    for (const auto state :
+        {KeptRun::CourseState::Waiting, KeptRun::CourseState::Open, KeptRun::CourseState::Finished}) {
         if (KeptRun::stateText(state) == text)
             return state;
     }

@@ -60,8 +60,8 @@ using State = KeptRun::CourseState;
 // pages, a login page on a host of the platform's domain and the student stored for it.
 struct ResumeFixture : CourseFixture {
     explicit ResumeFixture(milliseconds busyTimeout = std::chrono::seconds(1))
-        : CourseFixture({{QStringLiteral("课程1"), QStringLiteral("已完成")}, {QStringLiteral("课程2"), QStringLiteral("30%")},
-            {QStringLiteral("课程3"), QStringLiteral("0%")}})
+        : CourseFixture({{QStringLiteral("课程1"), QStringLiteral("已完成")},
+            {QStringLiteral("课程2"), QStringLiteral("30%")}, {QStringLiteral("课程3"), QStringLiteral("0%")}})
         , vault(folder.keyFolder())
         , dbase(folder.path(), vault, busyTimeout)
         , login(context, window, dbase)
@@ -75,7 +75,8 @@ struct ResumeFixture : CourseFixture {
         site.server.set(QStringLiteral("/login.html"), loginPage(kFields));
         site.server.set(QStringLiteral("/space.html"),
             QStringLiteral("<!DOCTYPE html><title>个人空间</title><span id=\"lblPersonName\">张三</span>"));
-        ok = ok && dbase.insertStudent({kName, loginUrl(), QStringLiteral("220102199001010011"), QStringLiteral("pw"), 45});
+        ok = ok
+            && dbase.insertStudent({kName, loginUrl(), QStringLiteral("220102199001010011"), QStringLiteral("pw"), 45});
         QObject::connect(&run, &CourseRun::started, &run, [this] { keeper.clear(); });
         QObject::connect(&run, &CourseRun::runKept, &run, [this] { keeper.keep(); });
         QObject::connect(&run, &CourseRun::runEnded, &run, [this] { keeper.clear(); });
@@ -149,7 +150,8 @@ void TestRunResume::keeperFollowsTheRun()
     QCOMPARE(kept->courseListUrl, f.site.listUrl().toString());
     QCOMPARE(kept->finishAction, 0);
     QVERIFY(kept->active);
-    QCOMPARE(kept->courses, (QList<KeptRun::Course> {{QStringLiteral("课程2"), State::Open}, {QStringLiteral("课程3"), State::Waiting}}));
+    QCOMPARE(kept->courses,
+        (QList<KeptRun::Course> {{QStringLiteral("课程2"), State::Open}, {QStringLiteral("课程3"), State::Waiting}}));
     QVERIFY(kept->updatedAt >= before);
 
     // The platform marks course 2 finished: the tick moves on to course 3, and the record with it.
@@ -160,7 +162,8 @@ void TestRunResume::keeperFollowsTheRun()
     QCOMPARE(f.state.courseRow, 2);
     kept = f.stored();
     QVERIFY(kept);
-    QCOMPARE(kept->courses, (QList<KeptRun::Course> {{QStringLiteral("课程2"), State::Finished}, {QStringLiteral("课程3"), State::Open}}));
+    QCOMPARE(kept->courses,
+        (QList<KeptRun::Course> {{QStringLiteral("课程2"), State::Finished}, {QStringLiteral("课程3"), State::Open}}));
 
     // Pressing "自动换课" anew and cancelling ends the run by the person's hand.
     QVERIFY(load(f.tab(0), f.site.listUrl()));
@@ -245,7 +248,8 @@ void TestRunResume::keptRunGoesOnAfterTheNotice()
     QVERIFY(MessageBoxes::shown().isEmpty());
     QCOMPARE(resumed.count(), 1);
     const QString text = resumed.at(0).at(0).toString();
-    QVERIFY2(text.contains(QStringLiteral("已自动继续挂机")) && text.contains(QStringLiteral("中断了2分钟")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("已自动继续挂机")) && text.contains(QStringLiteral("中断了2分钟")),
+        qPrintable(text));
     // The record goes on with the run.
     const std::optional<KeptRun> now = f.stored();
     QVERIFY(now);
@@ -258,9 +262,11 @@ void TestRunResume::whatCannotGoOnIsHandedOff_data()
     QTest::addColumn<QString>("situation");
     QTest::addColumn<QString>("told");
     QTest::addColumn<int>("loginPages");
-    QTest::newRow("student deleted since") << QStringLiteral("deleted") << QStringLiteral("系统中已没有学员：张三") << 0;
+    QTest::newRow("student deleted since")
+        << QStringLiteral("deleted") << QStringLiteral("系统中已没有学员：张三") << 0;
     QTest::newRow("captcha on the login form") << QStringLiteral("captcha") << QStringLiteral("验证码") << 1;
-    QTest::newRow("none of the kept courses on the list") << QStringLiteral("courses") << QStringLiteral("课程8、课程9") << 1;
+    QTest::newRow("none of the kept courses on the list")
+        << QStringLiteral("courses") << QStringLiteral("课程8、课程9") << 1;
 }
 
 void TestRunResume::whatCannotGoOnIsHandedOff()
@@ -281,7 +287,8 @@ void TestRunResume::whatCannotGoOnIsHandedOff()
     QSignalSpy handOffs(&f.handOff, &HandOff::handedOff);
     QSignalSpy resumed(&f.resume, &RunResume::resumed);
     if (situation == QStringLiteral("courses")) {
-        f.wait.during(1, [&f] { QVERIFY(waitForPage(f.tab(0), f.site.server.url(QStringLiteral("/space.html"), kHost))); });
+        f.wait.during(
+            1, [&f] { QVERIFY(waitForPage(f.tab(0), f.site.server.url(QStringLiteral("/space.html"), kHost))); });
         f.arriveDuring(2, QStringLiteral("/list.html"));
     }
 

@@ -34,8 +34,8 @@
 #include "study/RunJournal.h"
 #include "study/SystemShutdown.h"
 
-#include <QCommandLineParser>
 #include <QComboBox>
+#include <QCommandLineParser>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -71,7 +71,8 @@ bool logInWithOneClick(ProgramAssembly &program)
     Tfrm_onelog &login = program.automation().loginDialog();
     QTimer::singleShot(0, &login, [&login] { login.Btn_log->click(); });
     program.window().ui().Btn_onelog->click();
-    return waitUntil([&] { return program.window().tabView(0)->url().path().endsWith(QStringLiteral("/Space/Default.aspx")); },
+    return waitUntil(
+        [&] { return program.window().tabView(0)->url().path().endsWith(QStringLiteral("/Space/Default.aspx")); },
         60000);
 }
 
@@ -81,7 +82,8 @@ bool enterLearningSpace(ProgramAssembly &program)
     const PageAccess &pages = window.pageAccess();
     if (!waitUntilComplete(window.tabView(0), 60000))
         return false;
-    if (!guardedStep([&] { pages.ClickElement(pages.PageElement(pages.TabDocument(0), QStringLiteral("hyStudySpace"))); }))
+    if (!guardedStep(
+            [&] { pages.ClickElement(pages.PageElement(pages.TabDocument(0), QStringLiteral("hyStudySpace"))); }))
         return false;
     return waitUntil(
         [&] {
@@ -125,7 +127,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("varnelle-assistant"));
     QCommandLineParser parser;
     const QCommandLineOption folder(QStringLiteral("folder"), QStringLiteral("program folder"), QStringLiteral("path"));
-    const QCommandLineOption keys(QStringLiteral("keys"), QStringLiteral("password key folder"), QStringLiteral("path"));
+    const QCommandLineOption keys(
+        QStringLiteral("keys"), QStringLiteral("password key folder"), QStringLiteral("path"));
     const QCommandLineOption speed(QStringLiteral("speed"), QStringLiteral("platform speed"), QStringLiteral("factor"));
     const QCommandLineOption startRunOption(QStringLiteral("start-run"), QStringLiteral("log in and start the run"));
     const QCommandLineOption cancelNotice(QStringLiteral("cancel-notice"), QStringLiteral("cancel a resume notice"));

@@ -39,10 +39,12 @@ public:
         env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
         QDir().mkpath(home + QStringLiteral("/runtime"));
-        QFile::setPermissions(home + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(
+            home + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QDir(QStringLiteral(VARNELLE_TOOLS_DIR)).absoluteFilePath(QStringLiteral("../tests/resume_program")),
+        m_process.start(
+            QDir(QStringLiteral(VARNELLE_TOOLS_DIR)).absoluteFilePath(QStringLiteral("../tests/resume_program")),
             arguments);
     }
     ~Program()
@@ -133,7 +135,10 @@ void TestResumeE2e::killedRunIsTakenUp()
         QVERIFY(dbase.insertStudent({account.name, platform.loginUrl().toString(), account.id, account.password, 600}));
     }
     const auto courses = [&platform] {
-        return platform.state()[QStringLiteral("students")].toArray()[0].toObject()[QStringLiteral("courses")].toArray();
+        return platform.state()[QStringLiteral("students")]
+            .toArray()[0]
+            .toObject()[QStringLiteral("courses")]
+            .toArray();
     };
     const auto logins = [&platform] {
         return platform.state()[QStringLiteral("counters")].toObject()[QStringLiteral("logins")].toInt();
@@ -147,8 +152,8 @@ void TestResumeE2e::killedRunIsTakenUp()
     for (const QJsonValue &course : courses())
         names << course.toObject()[QStringLiteral("name")].toString();
     QCOMPARE(names.size(), 3);
-    const QStringList arguments {QStringLiteral("--folder"), folder.path(), QStringLiteral("--keys"), folder.keyFolder(),
-        QStringLiteral("--speed"), QString::number(kSpeed)};
+    const QStringList arguments {QStringLiteral("--folder"), folder.path(), QStringLiteral("--keys"),
+        folder.keyFolder(), QStringLiteral("--speed"), QString::number(kSpeed)};
 
     {
         Program first(home.path(), arguments + QStringList {QStringLiteral("--start-run")});
@@ -157,7 +162,8 @@ void TestResumeE2e::killedRunIsTakenUp()
         QVERIFY(!first.waitForLine(QStringLiteral("finished ") + names[0], 120000).isEmpty());
         QVERIFY(!first.waitForLine(QStringLiteral("opened ") + names[1], 60000).isEmpty());
         // Part way through the second course (ten platform minutes): once a save has credited some of it.
-        QVERIFY(waitUntil([&] { return courses()[1].toObject()[QStringLiteral("credited")].toDouble() > 0; }, 60000, 200));
+        QVERIFY(
+            waitUntil([&] { return courses()[1].toObject()[QStringLiteral("credited")].toDouble() > 0; }, 60000, 200));
         first.kill();
     }
     QVERIFY(!courses()[1].toObject()[QStringLiteral("finished")].toBool());
@@ -189,7 +195,8 @@ void TestResumeE2e::killedRunIsTakenUp()
         QCOMPARE(still, run);
         return;
     }
-    const QString resumed = second.waitForLine(QStringLiteral("journal 恢复: 上次挂机未正常结束，已自动继续挂机"), 60000);
+    const QString resumed
+        = second.waitForLine(QStringLiteral("journal 恢复: 上次挂机未正常结束，已自动继续挂机"), 60000);
     QVERIFY(!resumed.isEmpty());
     QVERIFY2(resumed.contains(QStringLiteral("中断了")), qPrintable(resumed));
     QVERIFY(!second.waitForLine(QStringLiteral("finished ") + names[1], 180000).isEmpty());
@@ -199,7 +206,8 @@ void TestResumeE2e::killedRunIsTakenUp()
     QVERIFY(second.waitForLine(QStringLiteral("opened ") + names[0], 0).isEmpty());
     for (int c = 0; c < 3; ++c) {
         const QJsonObject course = courses()[c].toObject();
-        QVERIFY2(course[QStringLiteral("finished")].toBool(), qPrintable(course[QStringLiteral("progress")].toString()));
+        QVERIFY2(
+            course[QStringLiteral("finished")].toBool(), qPrintable(course[QStringLiteral("progress")].toString()));
         QCOMPARE(course[QStringLiteral("progress")].toString(), QStringLiteral("已完成"));
     }
     // The last course done, "停止挂机" ends the run: nothing is kept any more.

@@ -36,8 +36,8 @@ KeptRun sampleRun(const QString &studentName)
 QStringList olderTables(const TempAppFolder &folder)
 {
     QStringList rows;
-    folder.execRaw(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE name NOT LIKE '%keptrun%' ORDER BY name"),
-        &rows);
+    folder.execRaw(
+        QStringLiteral("SELECT name, sql FROM sqlite_master WHERE name NOT LIKE '%keptrun%' ORDER BY name"), &rows);
     folder.execRaw(QStringLiteral("SELECT * FROM sysset ORDER BY rowid"), &rows);
     folder.execRaw(QStringLiteral("SELECT * FROM xy ORDER BY rowid"), &rows);
     return rows;
@@ -46,7 +46,8 @@ QStringList olderTables(const TempAppFolder &folder)
 int keptRunTables(const TempAppFolder &folder)
 {
     QStringList rows;
-    folder.execRaw(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'keptrun'"), &rows);
+    folder.execRaw(
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'keptrun'"), &rows);
     return rows.value(0).toInt();
 }
 
@@ -167,18 +168,19 @@ void TestKeptRun::damagedRecordReadsAsNoRun_data()
                                       << QStringLiteral("JSON");
     QTest::newRow("courses an object") << row({"'张三'", "url", "0", "'{\"name\":\"课程1\"}'", "1", "1797000000000"})
                                        << QStringLiteral("JSON");
-    QTest::newRow("no courses") << row({"'张三'", "url", "0", "'[]'", "1", "1797000000000"}) << QStringLiteral("没有课程");
+    QTest::newRow("no courses") << row({"'张三'", "url", "0", "'[]'", "1", "1797000000000"})
+                                << QStringLiteral("没有课程");
     QTest::newRow("unknown course state")
         << row({"'张三'", "url", "0", "'[{\"name\":\"课程1\",\"state\":\"done\"}]'", "1", "1797000000000"})
         << QStringLiteral("无效的课程");
-    QTest::newRow("course without name")
-        << row({"'张三'", "url", "0", "'[{\"state\":\"open\"}]'", "1", "1797000000000"}) << QStringLiteral("无效的课程");
-    QTest::newRow("finishing action out of range") << row({"'张三'", "url", "7", "courses", "1", "1797000000000"})
-                                                   << QStringLiteral("动作");
-    QTest::newRow("finishing action not a number") << row({"'张三'", "url", "'关机'", "courses", "1", "1797000000000"})
-                                                   << QStringLiteral("动作");
-    QTest::newRow("run state out of range") << row({"'张三'", "url", "0", "courses", "2", "1797000000000"})
-                                            << QStringLiteral("挂机状态");
+    QTest::newRow("course without name") << row({"'张三'", "url", "0", "'[{\"state\":\"open\"}]'", "1",
+        "1797000000000"}) << QStringLiteral("无效的课程");
+    QTest::newRow("finishing action out of range")
+        << row({"'张三'", "url", "7", "courses", "1", "1797000000000"}) << QStringLiteral("动作");
+    QTest::newRow("finishing action not a number")
+        << row({"'张三'", "url", "'关机'", "courses", "1", "1797000000000"}) << QStringLiteral("动作");
+    QTest::newRow("run state out of range")
+        << row({"'张三'", "url", "0", "courses", "2", "1797000000000"}) << QStringLiteral("挂机状态");
     QTest::newRow("no time") << row({"'张三'", "url", "0", "courses", "1", "0"}) << QStringLiteral("时间");
 }
 
