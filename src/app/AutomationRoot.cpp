@@ -85,6 +85,10 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     m_resume->setLogIn([this](const QString &student, const QString &courseListUrl, QString &failure) {
         return m_relogin->logInKeptStudent(student, courseListUrl, failure);
     });
+    // The person who starts a run or opens the login during the countdown has taken over: the kept run
+    // does not go on over what they do.
+    connect(m_courseRun.get(), &CourseRun::started, m_resume.get(), &RunResume::cancel);
+    connect(m_loginDialog.get(), &Tfrm_onelog::formShown, m_resume.get(), &RunResume::cancel);
     connect(m_resume.get(), &RunResume::resumed, m_journal.get(),
         [this](const QString &text) { m_journal->record(RunJournal::Kind::Recovery, text); });
     connect(m_handOff.get(), &HandOff::handedOff, m_journal.get(),

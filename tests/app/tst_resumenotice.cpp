@@ -7,10 +7,12 @@
 #include "WindowFixture.h"
 #include "WindowTestMain.h"
 #include "app/ResumeNotice.h"
+#include "browser/MessageBoxes.h"
 #include "courses/RunResume.h"
 
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -21,6 +23,7 @@ class TestResumeNotice : public QObject
 private Q_SLOTS:
     void noticeCountsDownAndCancels();
     void closeBoxClearsTheKeptRun();
+    void newRunDuringTheCountdownTakesOver();
     void screenshot();
 };
 
@@ -109,6 +112,21 @@ void TestResumeNotice::closeBoxClearsTheKeptRun()
     QVERIFY(rig.show());
     QVERIFY(rig.stillKept());
     QVERIFY(rig.fixture.window->close());
+    KeptRun run;
+    QCOMPARE(rig.fixture.dbase.readKeptRun(run), Tdm_Dbase::KeptRunRead::NoRun);
+}
+
+void TestResumeNotice::newRunDuringTheCountdownTakesOver()
+{
+    NoticeRig rig;
+    QVERIFY(rig.ok);
+    QVERIFY(rig.show());
+    QTRY_VERIFY(rig.fixture.window->resumeNotice()->isVisible());
+    // "自动换课" pressed by the person: on this page it only tells that the course list is needed.
+    MessageBoxes::setNextAnswer(QMessageBox::Ok);
+    QTest::mouseClick(rig.fixture.window->ui().Btn_cdfk, Qt::LeftButton);
+    QVERIFY(!rig.fixture.window->resumeNotice()->isVisible());
+    QVERIFY(!rig.fixture.automation->runResume().counting());
     KeptRun run;
     QCOMPARE(rig.fixture.dbase.readKeptRun(run), Tdm_Dbase::KeptRunRead::NoRun);
 }
