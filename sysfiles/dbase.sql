@@ -29,3 +29,17 @@ INSERT INTO sysset (id, name) VALUES (4, 'reserved4');
 INSERT INTO sysset (id, name) VALUES (5, 'reserved5');
 INSERT INTO sysset (id, name) VALUES (6, 'reserved6');
 INSERT INTO sysset (id, name, value5) VALUES (7, 'homepage', 'http://www.varnelle.cn/');
+
+-- The automatic run while it is on, so that it can go on after a crash or a power cut: one row at
+-- most. The student by name only (the password stays in xy); courses is a JSON array of
+-- {"name", "state"} with state waiting, open or finished; updatedAt in milliseconds since 1970
+-- (UTC). The program adds the table to an older database when it opens it.
+CREATE TABLE IF NOT EXISTS keptrun (
+    id            INTEGER PRIMARY KEY CHECK (id = 1),
+    student       TEXT NOT NULL,
+    courseListUrl TEXT NOT NULL,
+    finishAction  INTEGER NOT NULL,
+    courses       TEXT NOT NULL,
+    active        INTEGER NOT NULL,
+    updatedAt     INTEGER NOT NULL
+);

@@ -9,6 +9,8 @@
 #include "courses/CourseRun.h"
 #include "courses/CourseWatchdog.h"
 #include "courses/FailingRunTicks.h"
+#include "courses/RunKeeper.h"
+#include "courses/RunResume.h"
 #include "login/LoginDialog.h"
 #include "login/LoginPageWatch.h"
 #include "login/OneKeyLogin.h"
@@ -70,6 +72,9 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     , m_relogin(std::make_unique<RunRelogin>(m_context, services.loginWindow, *m_login, *m_handOff, services.clock))
     , m_loginPageWatch(std::make_unique<LoginPageWatch>(m_context))
     , m_studentDialog(std::make_unique<Tfrm_xygl>(services.dbase, Settings::instance()))
+    , m_keeper(std::make_unique<RunKeeper>(m_context, m_courseDialog->courses(), services.dbase))
+    , m_resume(std::make_unique<RunResume>(
+          m_context, services.dbase, *m_courseReader, *m_courseRun, *m_courseDialog, *m_handOff))
 {
     Q_ASSERT(m_timings.isConsistent());
     connect(m_courseRun.get(), &CourseRun::courseOpened, m_journal.get(), &RunJournal::courseOpened);
@@ -96,6 +101,21 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     connect(m_loginDialog.get(), &Tfrm_onelog::loginSubmitted, m_relogin.get(), &RunRelogin::rememberOneClickLogin);
     connect(m_relogin.get(), &RunRelogin::reloggingIn, m_journal.get(),
         [this](const QString &text) { m_journal->record(RunJournal::Kind::Relogin, text); });
+    // The run is kept while it is on: written at each change, cleared by a new start (the person's
+    // stop, whether the new start is then confirmed or cancelled) and by the run's own end.
+    connect(m_courseRun.get(), &CourseRun::started, m_courseRun.get(), [this] { m_keeper->clear(); });
+    connect(m_courseRun.get(), &CourseRun::runKept, m_courseRun.get(), [this] { m_keeper->keep(); });
+    connect(m_courseRun.get(), &CourseRun::runEnded, m_courseRun.get(), [this] { m_keeper->clear(); });
+    connect(m_loginDialog.get(), &Tfrm_onelog::loginSubmitted, m_courseRun.get(), [this] { m_keeper->keep(); });
+    m_resume->setLogIn([this](const QString &student, const QString &courseListUrl, QString &failure) {
+        return m_relogin->logInKeptStudent(student, courseListUrl, failure);
+    });
+    // The person who starts a run or opens the login during the countdown has taken over: the kept run
+    // does not go on over what they do.
+    connect(m_courseRun.get(), &CourseRun::started, m_resume.get(), &RunResume::cancel);
+    connect(m_loginDialog.get(), &Tfrm_onelog::formShown, m_resume.get(), &RunResume::cancel);
+    connect(m_resume.get(), &RunResume::resumed, m_journal.get(),
+        [this](const QString &text) { m_journal->record(RunJournal::Kind::Recovery, text); });
     connect(m_handOff.get(), &HandOff::handedOff, m_journal.get(),
         [this](HandOff::Cause, const QString &text) { m_journal->record(RunJournal::Kind::HandOff, text); });
     connectStudyReport();

@@ -24,7 +24,9 @@ class OneKeyLogin;
 class PageWatchdog;
 class QTimer;
 class RunJournal;
+class RunKeeper;
 class RunRelogin;
+class RunResume;
 class SteadyClock;
 class StudyPanelWatch;
 class StudyReport;
@@ -92,6 +94,10 @@ public:
     StudyReport &studyReport() const { return *m_report; }
     // Where the program cannot go on by itself; every hand-off is also in the journal.
     HandOff &handOff() const { return *m_handOff; }
+    // Keeps the run in the store while it is on; the person's stop clears it.
+    RunKeeper &runKeeper() const { return *m_keeper; }
+    // Takes a kept run up at start-up, after its notice.
+    RunResume &runResume() const { return *m_resume; }
 
     // A timer of the automation by its name (QDTimer, TSTimer, GXTimer, fzjTimer, fkTimer).
     QTimer *timer(const QString &name) const;
@@ -126,4 +132,6 @@ private:
     std::unique_ptr<LoginPageWatch> m_loginPageWatch;
     // Made once and kept: its fields and the page last shown stay between two openings.
     std::unique_ptr<Tfrm_xygl> m_studentDialog;
+    std::unique_ptr<RunKeeper> m_keeper;
+    std::unique_ptr<RunResume> m_resume;
 };

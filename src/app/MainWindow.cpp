@@ -8,6 +8,7 @@
 #include "app/HelpDocument.h"
 #include "app/JournalWindow.h"
 #include "app/ProgramIcon.h"
+#include "app/ResumeNotice.h"
 #include "app/StatusLine.h"
 #include "app/TrayIcon.h"
 #include "base/Settings.h"
@@ -116,6 +117,7 @@ void Tfrm_main::connectAutomation(AutomationRoot &automation)
     connect(m_tray, &TrayIcon::journalRequested, m_journalWindow.get(), &Tfrm_yxjl::open);
     connect(statusLine(), &StatusLine::lineDoubleClicked, m_journalWindow.get(), &Tfrm_yxjl::open);
     m_handOffNotice = new HandOffNotice(automation.handOff(), *m_tray, this);
+    m_resumeNotice = new ResumeNotice(automation.runResume(), m_ui.pgc1, this);
 }
 
 void Tfrm_main::setStudentDialogs(QDialog *students, QDialog *login)
@@ -157,6 +159,7 @@ void Tfrm_main::softFormShow()
     WebView *view = activeView();
     if (view && view->locationUrl() != m_homeUrl)
         view->load(QUrl::fromUserInput(m_homeUrl));
+    Q_EMIT startedUp();
 }
 
 // --- Tab pages ------------------------------------------------------------------------------

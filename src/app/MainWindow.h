@@ -16,6 +16,7 @@ class HandOffNotice;
 class QDialog;
 class QWebEngineProfile;
 class QWebEnginePage;
+class ResumeNotice;
 class StatusLine;
 class Tdm_Dbase;
 class Tdm_Pubdata;
@@ -61,6 +62,8 @@ public:
     Tfrm_yxjl *journalWindow() const { return m_journalWindow.get(); }
     // How hand-offs reach the person, once the automation is connected.
     HandOffNotice *handOffNotice() const { return m_handOffNotice; }
+    // The countdown before a kept run goes on, once the automation is connected.
+    ResumeNotice *resumeNotice() const { return m_resumeNotice; }
 
     // Tabs.
     int pageCount() const override { return m_tabs.pageCount(); }
@@ -125,6 +128,8 @@ Q_SIGNALS:
     void startupFailed();
     // webDocumentComplete has run to its end for a finished load (tests wait on it).
     void documentHandled();
+    // The first show has read the database and loaded the home page.
+    void startedUp();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -142,6 +147,7 @@ private:
     // Owned here but not a child: see Tfrm_yxjl.
     std::unique_ptr<Tfrm_yxjl> m_journalWindow;
     HandOffNotice *m_handOffNotice = nullptr;
+    ResumeNotice *m_resumeNotice = nullptr;
     QPointer<QDialog> m_studentsDialog;
     QPointer<QDialog> m_loginDialog;
     QString m_appFolder;

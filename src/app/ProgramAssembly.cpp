@@ -1,7 +1,10 @@
 #include "app/ProgramAssembly.h"
 
 #include "courses/CourseWatchdog.h"
+#include "courses/RunKeeper.h"
+#include "courses/RunResume.h"
 #include "login/LoginPageWatch.h"
+#include "login/LoginWindowEvents.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -24,13 +27,24 @@ ProgramAssembly::ProgramAssembly(const Timings &timings, QWebEngineProfile *prof
         &m_window.tabs(), &TabController::pageLoaded, &m_automation->loginPageWatch(), &LoginPageWatch::pageLoaded);
     QObject::connect(&m_window.tabs(), &TabController::secondPageCloseRequested, &m_automation->courseWatchdog(),
         &CourseWatchdog::playerClosed);
+    // A run the last program kept on is offered once the program stands as it starts.
+    QObject::connect(&m_window, &Tfrm_main::startedUp, &m_automation->runResume(), &RunResume::offer);
+    // Closing the window by hand ends the run; the end of the session (a shutdown, a logout) does
+    // not, so the run goes on after it as after a power cut.
+    QObject::connect(&m_window.loginEvents(), &LoginWindowEvents::closing, &m_window, [this] {
+        if (!m_sessionEnding)
+            m_automation->runKeeper().clear();
+    });
 }
 
 void ProgramAssembly::start()
 {
     // Ending the session closes the window the way its close box does.
     m_termination = std::make_unique<TerminationSignals>();
-    QObject::connect(m_termination.get(), &TerminationSignals::terminationRequested, &m_window, &QWidget::close);
+    QObject::connect(m_termination.get(), &TerminationSignals::terminationRequested, &m_window, [this] {
+        m_sessionEnding = true;
+        m_window.close();
+    });
     QObject::connect(&m_window, &Tfrm_main::startupFailed, &m_window, [this] {
         m_window.close();
         QCoreApplication::exit(1);

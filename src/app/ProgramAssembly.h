@@ -69,4 +69,6 @@ private:
     RealSteadyClock m_steadyClock;
     std::unique_ptr<AutomationRoot> m_automation;
     std::unique_ptr<TerminationSignals> m_termination;
+    // The window closes because the session ends, not by the person's hand.
+    bool m_sessionEnding = false;
 };

@@ -66,6 +66,11 @@ struct Timings {
     ms reloginSpan {3600000};
     int reloginsPerSpan = 3;
 
+    // A run that did not end by the person's hand is taken up again at the next start after this
+    // notice, which counts down in steps of resumeNoticeStep and may be cancelled meanwhile.
+    ms resumeNoticeWait {15000};
+    ms resumeNoticeStep {1000};
+
     static Timings defaults() { return {}; }
 
     // Every time but pageScriptLimit and hangLookLimit multiplied by factor, none below 1 ms: factor 0.01 turns a

@@ -41,6 +41,13 @@ inline const QString playerClosedChecking = QStringLiteral("播放页面被平�
 inline const QString progressStalledReopening
     = QStringLiteral("当前课程的学习进度长时间没有增长，软件重新打开当前课程。");
 
+// The run kept from the last start. Followed by the seconds left and resumeNoticeEnd.
+inline const QString resumeNoticeStart = QStringLiteral("上次挂机未正常结束，");
+inline const QString resumeNoticeEnd = QStringLiteral(" 秒后自动继续……");
+inline const QString resumeCancel = QStringLiteral("取消");
+inline const QString runNotKeptReadOnly
+    = QStringLiteral("数据库不能写入，挂机状态只记在内存中：软件意外退出后不能自动继续挂机。");
+
 // The finishing actions.
 inline const QString lastCourseFailed = QStringLiteral("已经是最后一门课程了，自动换课程失败！");
 inline const QString timeUsedUpStopped = QStringLiteral("已超过规定学习时间，停止挂机。");

@@ -59,7 +59,25 @@ bool CourseReader::readAll()
     } else if (!CourseRules::isCourseListPage(pages.BodyText(pages.TabDocument(0)))) {
         return false;
     }
+    fillFromPage0();
+    return true;
+}
 
+bool CourseReader::readCourseList()
+{
+    bool filled = false;
+    guardedStep([&] {
+        if (!CourseRules::isCourseListPage(m_context.pages.BodyText(m_context.pages.TabDocument(0))))
+            return;
+        fillFromPage0();
+        filled = true;
+    });
+    return filled;
+}
+
+void CourseReader::fillFromPage0()
+{
+    const PageAccess &pages = m_context.pages;
     const PageDocument document = pages.TabDocument(0);
     m_courses.clearNamesAndLinks();
     const int rows = pages.TableRowCount(0, kTable);
@@ -77,7 +95,6 @@ bool CourseReader::readAll()
         if (CourseRules::isCourseLink(pages.ElementText(pages.LinkAt(document, i))))
             m_courses.appendLinkPosition(i);
     }
-    return true;
 }
 
 bool CourseReader::readProgress()

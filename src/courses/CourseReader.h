@@ -22,6 +22,10 @@ public:
     // Reads the progress column of the table in tab page 0 again. False, with the progress
     // texts as they were, when tab page 0 does not show the course-selection page.
     bool getall2KC();
+    // The full read of the course table tab page 0 shows, for a run taken up again after the
+    // program's start, when there is no learning space in tab page 1. False, with the list as it
+    // was, when tab page 0 does not show the course-selection page.
+    bool readCourseList();
 
     // The course's row for the study report, from the table in tab page 0 as it is now: the
     // progress text of the last read, and the required and studied times where the table's header
@@ -31,6 +35,7 @@ public:
 
 private:
     bool readAll();
+    void fillFromPage0();
     bool readProgress();
 
     const StudyContext &m_context;

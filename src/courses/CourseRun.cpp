@@ -75,14 +75,33 @@ void CourseRun::Btn_cdfkClick()
         return;
     }
     MessageBoxes::information(nullptr, kNotice);
+    startChosen();
+}
 
+bool CourseRun::resumeChosen(int finishAction)
+{
+    StudyWindow &window = m_context.window;
+    window.setStatusFailed(false);
+    window.setbuttonok(false);
+    Q_EMIT savingHeld(true);
+    m_fkTimer->stop();
+    m_context.state.finishAction = finishAction;
+    m_context.state.autoSwitchMode = true;
+    return startChosen();
+}
+
+bool CourseRun::startChosen()
+{
+    StudyWindow &window = m_context.window;
+    StudyState &state = m_context.state;
     state.courseRow = m_dialog.courses().firstChosenUnfinished();
     if (state.courseRow == -1) {
+        Q_EMIT runEnded();
         m_finishing.lastKC();
         Q_EMIT savingHeld(false);
         window.setbuttonok(true);
         state.autoSwitchMode = false;
-        return;
+        return true;
     }
     reportCredit(state.courseRow);
     if (!openFirstCourse(state.courseRow)) {
@@ -91,13 +110,15 @@ void CourseRun::Btn_cdfkClick()
         window.setStatusText(kStartFailed);
         state.autoSwitchMode = false;
         Q_EMIT savingHeld(false);
-        return;
+        return false;
     }
     window.setStatusText(UserTexts::autoRunStarted);
     state.autoSwitchMode = true;
     window.setbuttonok(true);
     switchOn(*m_fkTimer);
     Q_EMIT savingHeld(false);
+    Q_EMIT runKept();
+    return true;
 }
 
 bool CourseRun::openFirstCourse(int row)
@@ -280,6 +301,7 @@ bool CourseRun::checkCourses()
     const int current = state.courseRow;
     state.courseRow = courses.nextChosenUnfinished(current);
     if (state.courseRow == current) {
+        Q_EMIT runEnded();
         m_finishing.lastKC();
         Q_EMIT savingHeld(false);
         switchOn(*m_fkTimer);
@@ -289,6 +311,7 @@ bool CourseRun::checkCourses()
 
     // From here on the run is at the new course, even if it cannot be opened: later ticks wait
     // for it to be finished.
+    Q_EMIT runKept();
     const std::optional<int> position = courses.linkPosition(state.courseRow);
     if (!position)
         return false;

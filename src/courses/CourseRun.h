@@ -29,6 +29,11 @@ public:
     // Starts the run, or starts it afresh: the tool strips are locked while it is set up, so it
     // is never entered twice, but it may run inside the wait of a tick.
     void Btn_cdfkClick();
+    // Takes a run up again without asking anybody: the course list holds the course table of
+    // tab page 0 with the run's courses ticked, and the run goes on from its first ticked course
+    // that is not finished, to the finishing action given. False when that course could not be
+    // opened; the run is then not on.
+    bool resumeChosen(int finishAction);
     // Does nothing unless a run is active. Stops fkTimer for its whole length.
     void fkTimerTimer();
 
@@ -62,6 +67,11 @@ Q_SIGNALS:
     void savingHeld(bool held);
     // "自动换课" has been pressed: whatever run there was ends here, and a new one may begin.
     void started();
+    // The run is on and has just changed what it studies (started, taken up again, moved on to
+    // the next course): whatever keeps it is to write it again.
+    void runKept();
+    // The run has found no chosen course left and is about to take the finishing action.
+    void runEnded();
     void tickDone();
     // A tick of an active run has read the course table (ok) or could not (its failure text is in
     // the status line).
@@ -82,6 +92,9 @@ Q_SIGNALS:
     void creditRead(const QString &name, const CreditReading &reading);
 
 private:
+    // From the course list's check marks on: opens the first chosen course that is not finished,
+    // or takes the finishing action when there is none. False when the course could not be opened.
+    bool startChosen();
     // The tick's work; false when the course table could not be read or the next course has no
     // link to open it.
     bool checkCourses();

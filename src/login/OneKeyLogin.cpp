@@ -5,6 +5,7 @@
 #include "browser/GuardedStep.h"
 #include "browser/PageAccess.h"
 #include "browser/WaitSeam.h"
+#include "login/LoginPageCheck.h"
 #include "login/LoginWindow.h"
 #include "login/NavigationWait.h"
 #include "store/Dbase.h"
@@ -56,7 +57,23 @@ bool OneKeyLogin::fail(const QString &text) const
     return false;
 }
 
+OneKeyLogin::Unattended OneKeyLogin::failed(const QString &text) const
+{
+    fail(text);
+    return Unattended::Failed;
+}
+
 bool OneKeyLogin::OneKeyLongin(const QString &name)
+{
+    return logIn(name, false) == Unattended::Submitted;
+}
+
+OneKeyLogin::Unattended OneKeyLogin::logInUnattended(const QString &name)
+{
+    return logIn(name, true);
+}
+
+OneKeyLogin::Unattended OneKeyLogin::logIn(const QString &name, bool onlyKnownForm)
 {
     // The name reaches the store only as a query parameter. A student that another running copy
     // has removed since the dialog listed it, or whose password this user's key cannot open, is
@@ -68,23 +85,27 @@ bool OneKeyLogin::OneKeyLongin(const QString &name)
     case Tdm_Dbase::ReadOutcome::Read:
         break;
     case Tdm_Dbase::ReadOutcome::StoreFailed:
-        return fail(kStoreFailed);
+        return failed(kStoreFailed);
     case Tdm_Dbase::ReadOutcome::NoSuchStudent:
-        return fail(noSuchStudent(name));
+        return failed(noSuchStudent(name));
     case Tdm_Dbase::ReadOutcome::PasswordUnreadable:
-        return fail(passwordUnreadable(name));
+        return failed(passwordUnreadable(name));
     }
     // Copied before any check: a login that fails later has changed the minutes all the same.
     m_context.state.minutesPerCourse = student.minutesPerCourse;
 
     if (!student.loginUrl.contains(Settings::instance().platformDomain, Qt::CaseSensitive))
-        return fail(notOnPlatform(student.name));
+        return failed(notOnPlatform(student.name));
 
     if (!openLoginPage(student.loginUrl))
-        return false;
+        return Unattended::Failed;
 
-    m_context.window.setStatusText(UserTexts::loginFilling);
     const PageAccess &pages = m_context.pages;
+    if (onlyKnownForm && LoginPageCheck::onTabPage0(pages) == LoginPageCheck::Kind::UnknownForm) {
+        fail(UserTexts::loginFailed);
+        return Unattended::UnknownForm;
+    }
+    m_context.window.setStatusText(UserTexts::loginFilling);
     const bool submitted = guardedStep([&] {
         const PageDocument document = pages.TabDocument(0);
         pages.SetInputValue(pages.PageElement(document, QStringLiteral("tbx_UserID")), student.account);
@@ -92,13 +113,15 @@ bool OneKeyLogin::OneKeyLongin(const QString &name)
         pages.SetInputValue(pages.PageElement(document, QStringLiteral("tbx_Password")), student.password);
         pages.ClickElement(pages.PageElement(document, QStringLiteral("btn_Login")));
     });
-    if (!submitted)
-        return fail(noLoginForm(student.name));
+    if (!submitted) {
+        fail(noLoginForm(student.name));
+        return Unattended::NoForm;
+    }
 
     m_context.wait.wait(m_context.timings.loginSubmitWait);
     if (!m_window.isClosing())
         m_window.getcurruser();
-    return true;
+    return Unattended::Submitted;
 }
 
 bool OneKeyLogin::openLoginPage(const QString &address)

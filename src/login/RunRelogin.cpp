@@ -1,7 +1,9 @@
 #include "login/RunRelogin.h"
 
 #include "base/SteadyClock.h"
+#include "base/UserTexts.h"
 #include "browser/WaitSeam.h"
+#include "login/CurrentStudentReader.h"
 #include "login/LoginPageCheck.h"
 #include "login/LoginWindow.h"
 #include "login/OneKeyLogin.h"
@@ -118,6 +120,58 @@ bool RunRelogin::logInAgain()
         return false;
     }
     window.navigatePage(0, m_context.state.courseListUrl);
+    m_context.wait.wait(m_context.timings.courseOpenWait);
+    return true;
+}
+
+bool RunRelogin::logInKeptStudent(const QString &name, const QString &courseListUrl, QString &failure)
+{
+    // Later re-logins of the run log this student in.
+    rememberOneClickLogin(name);
+    StudyWindow &window = m_context.window;
+    // As the login dialog does: a player left in tab page 1 has no session behind it any more.
+    if (window.pageCount() == 2)
+        window.closeSecondPage();
+    window.setActivePage(0);
+    window.setStatusFailed(false);
+    window.setStatusText(UserTexts::loginStarted);
+    window.setbuttonok(false);
+    const OneKeyLogin::Unattended outcome = m_login.logInUnattended(name);
+    window.setbuttonok(true);
+    if (m_window.isClosing()) {
+        failure = UserTexts::loginFailed;
+        return false;
+    }
+    switch (outcome) {
+    case OneKeyLogin::Unattended::Submitted:
+        break;
+    case OneKeyLogin::Unattended::UnknownForm:
+        failure = QStringLiteral("学员：") + name
+            + QStringLiteral("  的登陆网页上有验证码或软件不认识的填写项，软件不能自动登陆。");
+        return false;
+    case OneKeyLogin::Unattended::NoForm: {
+        // The browser kept the platform's session over the restart: the platform sends its login
+        // page on to the student's own page. Only this very student counts as logged in.
+        const std::optional<QString> current = CurrentStudentReader(m_context.pages).readName();
+        if (!current || current->trimmed() != name.trimmed()) {
+            failure = window.statusText();
+            return false;
+        }
+        break;
+    }
+    case OneKeyLogin::Unattended::Failed:
+        failure = window.statusText();
+        return false;
+    }
+    if (outcome == OneKeyLogin::Unattended::Submitted
+        && LoginPageCheck::onTabPage0(m_context.pages) != LoginPageCheck::Kind::NotLoginPage) {
+        m_passwordRefused = true;
+        failure = QStringLiteral("平台不接受学员：") + name
+            + QStringLiteral("  在系统中保存的密码，请在“学员管理”中改正密码。");
+        return false;
+    }
+    window.setStatusText(UserTexts::loginSucceeded);
+    window.navigatePage(0, courseListUrl);
     m_context.wait.wait(m_context.timings.courseOpenWait);
     return true;
 }

@@ -30,6 +30,13 @@ public:
     // login or tab page 0 shows no login page; false after a hand-off or a failed login.
     bool recoverSession();
 
+    // For a run taken up at start-up: logs the student in with the one-click login's steps, on a
+    // login form the program knows only, and brings tab page 0 to the course list address as a
+    // re-login does. A platform that still has this very student logged in (it sends its login
+    // page on to the student's own page) counts as logged in. False with failure set to a text
+    // for the person; nothing is typed into a form the program does not know.
+    bool logInKeptStudent(const QString &name, const QString &courseListUrl, QString &failure);
+
 public Q_SLOTS:
     // A one-click login has submitted the form for this student.
     void rememberOneClickLogin(const QString &name);

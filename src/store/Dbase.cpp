@@ -147,6 +147,9 @@ bool Tdm_Dbase::ensureOpen()
         pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         // Freed space is zeroed: a password replaced or deleted leaves no trace in the file.
         pragma.exec(QStringLiteral("PRAGMA secure_delete=ON"));
+        // A database made by an older version gets the tables it lacks; nothing it has is
+        // touched, and an older version opening it again ignores what is new.
+        pragma.exec(keptRunSchema());
         return true;
     }
     if (busy)
@@ -356,4 +359,94 @@ bool Tdm_Dbase::flushLog()
     QSqlQuery query(database());
     query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     return true;
+}
+
+QString Tdm_Dbase::keptRunSchema()
+{
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS keptrun ("
+                          "id INTEGER PRIMARY KEY CHECK (id = 1), "
+                          "student TEXT NOT NULL, "
+                          "courseListUrl TEXT NOT NULL, "
+                          "finishAction INTEGER NOT NULL, "
+                          "courses TEXT NOT NULL, "
+                          "active INTEGER NOT NULL, "
+                          "updatedAt INTEGER NOT NULL)");
+}
+
+Tdm_Dbase::KeptRunRead Tdm_Dbase::readKeptRun(KeptRun &run, QString *problem)
+{
+    QString ignored;
+    QString &why = problem ? *problem : ignored;
+    if (!ensureOpen())
+        return KeptRunRead::StoreFailed;
+    QSqlQuery query(database());
+    // A database this version could not upgrade (read-only) has no such table: it keeps no run.
+    if (!query.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'keptrun'")))
+        return KeptRunRead::StoreFailed;
+    if (!query.next())
+        return KeptRunRead::NoRun;
+    if (!query.exec(QStringLiteral(
+            "SELECT student, courseListUrl, finishAction, courses, active, updatedAt FROM keptrun WHERE id = 1")))
+        return KeptRunRead::StoreFailed;
+    if (!query.next())
+        return query.lastError().type() == QSqlError::NoError ? KeptRunRead::NoRun : KeptRunRead::StoreFailed;
+
+    // Columns are read as text first: SQLite keeps whatever type was written, and a value that is
+    // not a whole number must not turn into 0 quietly.
+    bool finishOk = false;
+    bool activeOk = false;
+    bool timeOk = false;
+    KeptRun read;
+    read.student = query.value(0).toString();
+    read.courseListUrl = query.value(1).toString();
+    read.finishAction = query.value(2).toString().toInt(&finishOk);
+    const QString courses = query.value(3).toString();
+    const int active = query.value(4).toString().toInt(&activeOk);
+    const qint64 updated = query.value(5).toString().toLongLong(&timeOk);
+    if (!QUrl(read.courseListUrl, QUrl::StrictMode).isValid() || read.courseListUrl.isEmpty()) {
+        why = QStringLiteral("课程列表网址无效");
+        return KeptRunRead::Damaged;
+    }
+    if (!finishOk || read.finishAction < 0 || read.finishAction > 2) {
+        why = QStringLiteral("最后一门课程学完时的动作无效");
+        return KeptRunRead::Damaged;
+    }
+    if (!activeOk || (active != 0 && active != 1)) {
+        why = QStringLiteral("挂机状态无效");
+        return KeptRunRead::Damaged;
+    }
+    if (!timeOk || updated <= 0) {
+        why = QStringLiteral("更新时间无效");
+        return KeptRunRead::Damaged;
+    }
+    const auto list = KeptRun::coursesFromJson(courses, why);
+    if (!list)
+        return KeptRunRead::Damaged;
+    read.courses = *list;
+    read.active = active == 1;
+    read.updatedAt = QDateTime::fromMSecsSinceEpoch(updated, Qt::UTC);
+    run = read;
+    return KeptRunRead::Kept;
+}
+
+bool Tdm_Dbase::saveKeptRun(const KeptRun &run)
+{
+    return inWriteTransaction([&](QSqlQuery &query) {
+        query.prepare(QStringLiteral("INSERT OR REPLACE INTO keptrun "
+                                     "(id, student, courseListUrl, finishAction, courses, active, updatedAt) "
+                                     "VALUES (1, ?, ?, ?, ?, ?, ?)"));
+        // A null text would be bound as NULL; an empty one is what is meant.
+        query.addBindValue(run.student.isNull() ? QStringLiteral("") : run.student);
+        query.addBindValue(run.courseListUrl.isNull() ? QStringLiteral("") : run.courseListUrl);
+        query.addBindValue(run.finishAction);
+        query.addBindValue(run.coursesJson());
+        query.addBindValue(run.active ? 1 : 0);
+        query.addBindValue(run.updatedAt.toMSecsSinceEpoch());
+        return query.exec();
+    });
+}
+
+bool Tdm_Dbase::clearKeptRun()
+{
+    return inWriteTransaction([&](QSqlQuery &query) { return query.exec(QStringLiteral("DELETE FROM keptrun")); });
 }

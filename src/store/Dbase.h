@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/KeptRun.h"
 #include "store/StudentRecord.h"
 
 #include <QString>
@@ -69,6 +70,20 @@ public:
     // for a student whose password this user's key cannot open and nobody typed again. Needs no key.
     bool updateStudentKeepingPassword(const QString &oldName, const StudentRecord &student);
     bool deleteStudent(const QString &name);
+
+    // The automatic run kept while it is on (table keptrun, one row at most).
+    enum class KeptRunRead {
+        Kept,
+        NoRun, // no row, or a database from before the table
+        Damaged, // a row whose values cannot be a run; problem says what is wrong
+        StoreFailed, // the database could not be read
+    };
+    KeptRunRead readKeptRun(KeptRun &run, QString *problem = nullptr);
+    // Replaces the kept run; false when the store cannot be written.
+    bool saveKeptRun(const KeptRun &run);
+    bool clearKeptRun();
+    // The table as this version makes it, in a database of an older version too.
+    static QString keptRunSchema();
 
 private:
     bool readStudentRow(const QString &name, StudentRecord &student, ReadOutcome &outcome, bool withoutPassword);

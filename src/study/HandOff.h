@@ -23,6 +23,8 @@ public:
         RunTickFailing,
         // A box over the main window that the dismissal cannot answer has stayed open.
         UnansweredBox,
+        // The run kept from the last start cannot be taken up by itself; it stays kept.
+        ResumeFailed,
     };
     Q_ENUM(Cause)
 

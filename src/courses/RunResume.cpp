@@ -1,0 +1,163 @@
+#include "courses/RunResume.h"
+
+#include "base/UserTexts.h"
+#include "courses/CourseDialog.h"
+#include "courses/CourseReader.h"
+#include "courses/CourseRun.h"
+#include "store/Dbase.h"
+#include "store/StudyState.h"
+#include "study/HandOff.h"
+#include "study/StudyContext.h"
+#include "study/StudyWindow.h"
+
+#include <QStringList>
+#include <QTimer>
+
+namespace {
+
+const QString kKeepsTrying = QStringLiteral("挂机状态已保留，处理后重新启动软件会再次自动继续；"
+                                            "也可以手工登陆后按“自动换课”重新开始。");
+
+QString damagedText(const QString &problem)
+{
+    return QStringLiteral("上次挂机的记录已损坏（") + problem + QStringLiteral("），不自动继续挂机。");
+}
+
+QString failedText(const QString &why)
+{
+    return QStringLiteral("上次挂机不能自动继续：") + why + kKeepsTrying;
+}
+
+} // namespace
+
+RunResume::RunResume(const StudyContext &context, Tdm_Dbase &dbase, CourseReader &reader, CourseRun &run,
+    Tfrm_cdfk &dialog, HandOff &handOff, QObject *parent)
+    : QObject(parent)
+    , m_context(context)
+    , m_dbase(dbase)
+    , m_reader(reader)
+    , m_run(run)
+    , m_dialog(dialog)
+    , m_handOff(handOff)
+    , m_clock([] { return QDateTime::currentDateTimeUtc(); })
+    , m_step(new QTimer(this))
+{
+    connect(m_step, &QTimer::timeout, this, &RunResume::step);
+}
+
+QString RunResume::noticeText(int secondsLeft)
+{
+    return UserTexts::resumeNoticeStart + QString::number(secondsLeft) + UserTexts::resumeNoticeEnd;
+}
+
+QString RunResume::gapText(qint64 seconds)
+{
+    seconds = std::max<qint64>(seconds, 0);
+    if (seconds < 60)
+        return QStringLiteral("%1秒").arg(seconds);
+    const qint64 minutes = seconds / 60;
+    if (minutes < 60)
+        return QStringLiteral("%1分钟").arg(minutes);
+    return QStringLiteral("%1小时%2分钟").arg(minutes / 60).arg(minutes % 60);
+}
+
+bool RunResume::counting() const
+{
+    return m_step->isActive();
+}
+
+bool RunResume::offer()
+{
+    KeptRun run;
+    QString problem;
+    switch (m_dbase.readKeptRun(run, &problem)) {
+    case Tdm_Dbase::KeptRunRead::Kept:
+        break;
+    case Tdm_Dbase::KeptRunRead::Damaged:
+        m_context.window.setStatusText(damagedText(problem));
+        return false;
+    case Tdm_Dbase::KeptRunRead::NoRun:
+    case Tdm_Dbase::KeptRunRead::StoreFailed:
+        return false;
+    }
+    if (!run.active)
+        return false;
+    m_pending = run;
+    m_step->setInterval(m_context.timings.resumeNoticeStep);
+    const auto step = std::max<qint64>(1, m_context.timings.resumeNoticeStep.count());
+    m_stepsLeft = static_cast<int>(std::max<qint64>(1, m_context.timings.resumeNoticeWait.count() / step));
+    m_step->start();
+    Q_EMIT countdown(m_stepsLeft);
+    return true;
+}
+
+void RunResume::cancel()
+{
+    if (!counting())
+        return;
+    m_step->stop();
+    m_pending.reset();
+    Q_EMIT noticeClosed();
+}
+
+void RunResume::step()
+{
+    if (--m_stepsLeft > 0) {
+        Q_EMIT countdown(m_stepsLeft);
+        return;
+    }
+    resumeNow();
+}
+
+void RunResume::resumeNow()
+{
+    if (!m_pending)
+        return;
+    m_step->stop();
+    const KeptRun run = *m_pending;
+    m_pending.reset();
+    Q_EMIT noticeClosed();
+    m_handOff.clear(HandOff::Cause::ResumeFailed);
+    takeUp(run);
+}
+
+bool RunResume::fail(const QString &why)
+{
+    const QString text = failedText(why);
+    m_context.window.setStatusFailed(true);
+    m_context.window.setStatusText(text);
+    m_handOff.raise(HandOff::Cause::ResumeFailed, text);
+    return false;
+}
+
+bool RunResume::takeUp(const KeptRun &run)
+{
+    if (run.student.isEmpty())
+        return fail(QStringLiteral("上次挂机时没有用“一键登陆”登陆学员，软件不知道该登陆谁。"));
+    QString failure;
+    if (!m_logIn || !m_logIn(run.student, run.courseListUrl, failure))
+        return fail(failure);
+    m_context.state.courseListUrl = run.courseListUrl;
+    if (!m_reader.readCourseList())
+        return fail(QStringLiteral("登陆后打不开课程列表（") + run.courseListUrl + QStringLiteral("）。"));
+
+    // The table's own order decides the order of study, as it did when the courses were ticked.
+    CourseList &courses = m_dialog.courses();
+    QStringList names;
+    for (const KeptRun::Course &course : run.courses)
+        names << course.name;
+    int ticked = 0;
+    for (int k = 0; k < courses.count(); ++k) {
+        const bool kept = names.contains(courses.name(k));
+        courses.setChecked(k, kept);
+        ticked += kept ? 1 : 0;
+    }
+    if (ticked == 0)
+        return fail(QStringLiteral("课程列表中已没有上次挂机的课程：") + names.join(QStringLiteral("、"))
+            + QStringLiteral("。"));
+
+    const qint64 gap = run.updatedAt.secsTo(m_clock());
+    Q_EMIT resumed(QStringLiteral("上次挂机未正常结束，已自动继续挂机：学员 ") + run.student
+        + QStringLiteral("，共 %1 门课程，中断了").arg(ticked) + gapText(gap) + QStringLiteral("。"));
+    return m_run.resumeChosen(run.finishAction);
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "store/KeptRun.h"
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+class CourseReader;
+class CourseRun;
+class HandOff;
+class QTimer;
+class Tdm_Dbase;
+class Tfrm_cdfk;
+struct StudyContext;
+
+// Takes up at start-up a run the store kept on: the last program did not end it by the person's
+// hand. A notice counts down first (resumeNoticeWait, in steps of resumeNoticeStep) and may be
+// cancelled; then, with nobody asked, the kept student is logged in, the course list brought up in
+// tab page 0, the kept courses ticked by name, and the run goes on with them and its finishing
+// action. Where it cannot go on by itself it hands off, and the run stays kept for the next start;
+// so does a cancel.
+class RunResume : public QObject
+{
+    Q_OBJECT
+public:
+    // Logs the student in and brings tab page 0 to the course list address; false with failure
+    // set to what went wrong.
+    using LogIn = std::function<bool(const QString &student, const QString &courseListUrl, QString &failure)>;
+
+    RunResume(const StudyContext &context, Tdm_Dbase &dbase, CourseReader &reader, CourseRun &run, Tfrm_cdfk &dialog,
+        HandOff &handOff, QObject *parent = nullptr);
+
+    void setLogIn(LogIn logIn) { m_logIn = std::move(logIn); }
+    // When a gap is measured from (the wall clock; tests set their own).
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+
+    // Reads the store once the program has started: true when a run was kept on and the notice
+    // now counts down. A damaged record is told on the status line and taken for no run.
+    bool offer();
+    // The person called the resume off: nothing is logged in, the run stays kept.
+    void cancel();
+    // Ends the countdown at once and takes the run up.
+    void resumeNow();
+
+    bool counting() const;
+    int secondsLeft() const { return m_stepsLeft; }
+    const std::optional<KeptRun> &pending() const { return m_pending; }
+
+    static QString noticeText(int secondsLeft);
+    // How long the run stood still, as the journal tells it.
+    static QString gapText(qint64 seconds);
+
+Q_SIGNALS:
+    // The notice is up, or counts one step down.
+    void countdown(int secondsLeft);
+    // The notice is to go: the countdown has ended or was cancelled.
+    void noticeClosed();
+    // The run goes on; text says so, with the gap.
+    void resumed(const QString &text);
+
+private:
+    void step();
+    bool fail(const QString &why);
+    bool takeUp(const KeptRun &run);
+
+    const StudyContext &m_context;
+    Tdm_Dbase &m_dbase;
+    CourseReader &m_reader;
+    CourseRun &m_run;
+    Tfrm_cdfk &m_dialog;
+    HandOff &m_handOff;
+    LogIn m_logIn;
+    std::function<QDateTime()> m_clock;
+    QTimer *m_step;
+    int m_stepsLeft = 0;
+    std::optional<KeptRun> m_pending;
+};

@@ -1,0 +1,195 @@
+// The program for the end-to-end test of a run taken up after a kill: the main window and the
+// automation put together as the program's own main() does, in a program folder and with a
+// password key folder the test gives, and with the timings sped up by --speed to match the
+// simulated platform. The test kills it and starts it again, so it runs in a process of its own.
+//
+// With --start-run it does once what a student does before leaving the computer: logs the stored
+// student in with "一键登陆", enters the learning space, presses "自动换课", ticks every course
+// and keeps "停止挂机". Without it, it does nothing but start: whatever it does then is its own.
+// With --cancel-notice it presses "取消" on the notice of a kept run as soon as the notice shows.
+// It reports on stdout, one line each:
+//   notice N            the notice of a kept run shows N seconds
+//   cancelled           "取消" has been pressed on it
+//   run started         the run begun with --start-run is on
+//   opened NAME         the run has clicked a course's own link
+//   finished NAME       the run found a course finished
+//   journal KIND: TEXT  every record of the journal but plain status texts
+
+#include "PageWaits.h"
+#include "app/Application.h"
+#include "app/MainLayout.h"
+#include "app/MainWindow.h"
+#include "app/ProgramAssembly.h"
+#include "app/ResumeNotice.h"
+#include "browser/BrowserProfile.h"
+#include "browser/EngineSetup.h"
+#include "browser/GuardedStep.h"
+#include "browser/MessageBoxes.h"
+#include "browser/PageAccess.h"
+#include "browser/WebView.h"
+#include "courses/CourseDialog.h"
+#include "courses/CourseRun.h"
+#include "courses/RunResume.h"
+#include "login/LoginDialog.h"
+#include "study/RunJournal.h"
+#include "study/SystemShutdown.h"
+
+#include <QComboBox>
+#include <QCommandLineParser>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+void say(const QString &line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+// The table at the platform's speed, with the waits that cover a page load kept long enough for
+// one on a busy machine: the speed-up shortens the platform's minutes, not the engine's time.
+Timings runTimings(double speed)
+{
+    using std::chrono::milliseconds;
+    Timings t = Timings::defaults().scaled(1.0 / speed);
+    t.stallSaveWait = std::max(t.stallSaveWait, milliseconds(300));
+    t.stallReloadWait = std::max(t.stallReloadWait, milliseconds(600));
+    for (Timings::ms *wait : {&t.courseReadWait, &t.courseLinkWait, &t.courseOpenWait, &t.loginSubmitWait})
+        *wait = std::max(*wait, milliseconds(1500));
+    t.loginPageLimit = std::max(t.loginPageLimit, milliseconds(20000));
+    return t;
+}
+
+bool logInWithOneClick(ProgramAssembly &program)
+{
+    Tfrm_onelog &login = program.automation().loginDialog();
+    QTimer::singleShot(0, &login, [&login] { login.Btn_log->click(); });
+    program.window().ui().Btn_onelog->click();
+    return waitUntil(
+        [&] { return program.window().tabView(0)->url().path().endsWith(QStringLiteral("/Space/Default.aspx")); },
+        60000);
+}
+
+bool enterLearningSpace(ProgramAssembly &program)
+{
+    Tfrm_main &window = program.window();
+    const PageAccess &pages = window.pageAccess();
+    if (!waitUntilComplete(window.tabView(0), 60000))
+        return false;
+    if (!guardedStep(
+            [&] { pages.ClickElement(pages.PageElement(pages.TabDocument(0), QStringLiteral("hyStudySpace"))); }))
+        return false;
+    return waitUntil(
+        [&] {
+            bool shown = false;
+            guardedStep([&] {
+                const QString text = pages.BodyText(pages.Document(pages.FrameBrowser(1, 0)));
+                shown = text.contains(QStringLiteral("课程名称")) && text.contains(QStringLiteral("调查问卷"));
+            });
+            return shown;
+        },
+        60000);
+}
+
+bool startRun(ProgramAssembly &program)
+{
+    Tfrm_cdfk &dialog = program.automation().courseDialog();
+    bool chosen = false;
+    // The course choice is modal: it is answered from the event loop it runs, as a person would.
+    QObject::connect(
+        &dialog, &Tfrm_cdfk::formShown, &dialog,
+        [&dialog, &chosen] {
+            for (int row = 0; row < dialog.CheckListBox1->count(); ++row)
+                dialog.CheckListBox1->item(row)->setCheckState(Qt::Checked);
+            dialog.ComboBox1->setCurrentIndex(0);
+            chosen = true;
+            dialog.Button1->click();
+        },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    MessageBoxes::setNextAnswer(QMessageBox::Ok);
+    program.window().ui().Btn_cdfk->click();
+    return chosen && program.pubdata().studyState().autoSwitchMode;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    EngineSetup::prepareProcess();
+    Application app(argc, argv);
+    EngineSetup::applicationCreated();
+    QCoreApplication::setApplicationName(QStringLiteral("varnelle-assistant"));
+    QCommandLineParser parser;
+    const QCommandLineOption folder(QStringLiteral("folder"), QStringLiteral("program folder"), QStringLiteral("path"));
+    const QCommandLineOption keys(
+        QStringLiteral("keys"), QStringLiteral("password key folder"), QStringLiteral("path"));
+    const QCommandLineOption speed(QStringLiteral("speed"), QStringLiteral("platform speed"), QStringLiteral("factor"));
+    const QCommandLineOption startRunOption(QStringLiteral("start-run"), QStringLiteral("log in and start the run"));
+    const QCommandLineOption cancelNotice(QStringLiteral("cancel-notice"), QStringLiteral("cancel a resume notice"));
+    parser.addOptions({folder, keys, speed, startRunOption, cancelNotice});
+    parser.process(app);
+    const double factor = parser.value(speed).toDouble();
+    if (!parser.isSet(folder) || !parser.isSet(keys) || factor < 1) {
+        std::fprintf(stderr, "resume_program: --folder, --keys and --speed are needed\n");
+        return 2;
+    }
+
+    BrowserProfile profile;
+    // A test never turns the machine off.
+    struct NoShutdown : SystemShutdown {
+        bool powerOff() override { return false; }
+    } shutdown;
+    int status = 0;
+    {
+        ProgramAssembly program(runTimings(factor), profile.profile(),
+            ProgramAssembly::Services {shutdown, parser.value(folder) + QLatin1Char('/'), parser.value(keys)});
+        Tfrm_main &window = program.window();
+        AutomationRoot &automation = program.automation();
+        QObject::connect(&automation.courseRun(), &CourseRun::courseOpened, &window,
+            [](const QString &name) { say(QStringLiteral("opened ") + name); });
+        QObject::connect(&automation.courseRun(), &CourseRun::courseFoundFinished, &window,
+            [](const QString &name) { say(QStringLiteral("finished ") + name); });
+        RunJournal &journal = automation.journal();
+        const auto tell = [&journal] {
+            const RunJournal::Entry &entry = journal.entries().constLast();
+            if (entry.kind != RunJournal::Kind::Status)
+                say(QStringLiteral("journal ") + RunJournal::kindText(entry.kind) + QStringLiteral(": ") + entry.text);
+        };
+        QObject::connect(&journal, &RunJournal::entryAdded, &window, tell);
+        QObject::connect(&journal, &RunJournal::lastEntryChanged, &window, tell);
+        const bool cancel = parser.isSet(cancelNotice);
+        QObject::connect(&automation.runResume(), &RunResume::countdown, &window, [&window, cancel](int seconds) {
+            say(QStringLiteral("notice %1").arg(seconds));
+            // Pressed from the event loop, as a person's click comes.
+            if (cancel) {
+                QTimer::singleShot(0, &window, [&window] {
+                    if (window.resumeNotice()->isVisible()) {
+                        window.resumeNotice()->cancelButton()->click();
+                        say(QStringLiteral("cancelled"));
+                    }
+                });
+            }
+        });
+
+        program.start();
+        if (parser.isSet(startRunOption)) {
+            QTimer::singleShot(0, &window, [&] {
+                if (!waitUntil([&] { return window.formShown() && window.tabView(0); }, 60000)
+                    || !logInWithOneClick(program) || !enterLearningSpace(program) || !startRun(program)) {
+                    say(QStringLiteral("failed to start the run"));
+                    QCoreApplication::exit(1);
+                    return;
+                }
+                say(QStringLiteral("run started"));
+            });
+        }
+        status = app.exec();
+    }
+    return status;
+}
