@@ -88,6 +88,7 @@ void CourseWatchdog::courseOpened()
     m_row = -1;
     m_ticksWithoutPlayer = 0;
     m_ticksWithoutGrowth = 0;
+    m_ticksLagging = 0;
     m_playerSeen = false;
     m_playerClosed = false;
 }
@@ -107,12 +108,14 @@ void CourseWatchdog::courseUnfinished(int row, const QString &progress)
     } else {
         ++m_ticksWithoutGrowth;
     }
+    m_ticksLagging = m_lagging && m_lagging(row) ? m_ticksLagging + 1 : 0;
 
     QString reason;
     // A player the platform closed is not waited for; one it closed in front still shows its page.
     if (m_ticksWithoutPlayer >= m_context.timings.missingPlayerTicks || m_playerClosed) {
         reason = UserTexts::playerMissingReopening;
-    } else if (m_ticksWithoutGrowth >= m_context.timings.stalledProgressTicks || (m_lagging && m_lagging(row))) {
+    } else if (m_ticksWithoutGrowth >= m_context.timings.stalledProgressTicks
+        || m_ticksLagging >= m_context.timings.missingPlayerTicks) {
         reason = UserTexts::progressStalledReopening;
         // The player still runs: what it has not saved yet would go with it.
         saveOpenPlayer();

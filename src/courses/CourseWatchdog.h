@@ -24,8 +24,10 @@ public:
     CourseWatchdog(const StudyContext &context, CourseRun &run, QObject *parent = nullptr);
 
     // Whether the course in this row of the course list has been credited less than its player
-    // played, by more than the periodic save explains: such a course is opened again (saved first)
-    // as one whose progress stands still. Without a check only the table's own progress counts.
+    // played, by more than the periodic save explains. A course found so on missingPlayerTicks
+    // ticks in a row is opened again (saved first) as one whose progress stands still: a credit
+    // that only came late (a save the table had not shown yet) is not a reason. Without a check
+    // only the table's own progress counts.
     using LaggingCheck = std::function<bool(int row)>;
     void setLaggingCheck(LaggingCheck check) { m_lagging = std::move(check); }
 
@@ -52,6 +54,7 @@ private:
     bool m_playerClosed = false;
     int m_ticksWithoutPlayer = 0;
     int m_ticksWithoutGrowth = 0;
+    int m_ticksLagging = 0;
     int m_row = -1;
     QString m_bestProgress;
 };

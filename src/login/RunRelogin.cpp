@@ -114,7 +114,7 @@ bool RunRelogin::logInAgain()
         return false;
 
     // Still a login page after the submit: the platform has turned the stored record down.
-    if (LoginPageCheck::onTabPage0(m_context.pages) != LoginPageCheck::Kind::NotLoginPage) {
+    if (stillOnLoginPage()) {
         m_passwordRefused = true;
         m_handOff.raise(HandOff::Cause::WrongPassword, passwordRefusedText(name));
         return false;
@@ -163,8 +163,7 @@ bool RunRelogin::logInKeptStudent(const QString &name, const QString &courseList
         failure = window.statusText();
         return false;
     }
-    if (outcome == OneKeyLogin::Unattended::Submitted
-        && LoginPageCheck::onTabPage0(m_context.pages) != LoginPageCheck::Kind::NotLoginPage) {
+    if (outcome == OneKeyLogin::Unattended::Submitted && stillOnLoginPage()) {
         m_passwordRefused = true;
         failure = QStringLiteral("平台不接受学员：") + name
             + QStringLiteral("  在系统中保存的密码，请在“学员管理”中改正密码。");
@@ -174,6 +173,17 @@ bool RunRelogin::logInKeptStudent(const QString &name, const QString &courseList
     window.navigatePage(0, courseListUrl);
     m_context.wait.wait(m_context.timings.courseOpenWait);
     return true;
+}
+
+bool RunRelogin::stillOnLoginPage() const
+{
+    if (LoginPageCheck::onTabPage0(m_context.pages) == LoginPageCheck::Kind::NotLoginPage)
+        return false;
+    // The login page may only be the one the form was sent from, its answer still on the way (a
+    // slow platform, a busy computer): the refusal is told only if the page a course page would
+    // have had to come in shows the login page still.
+    m_context.wait.wait(m_context.timings.courseOpenWait);
+    return LoginPageCheck::onTabPage0(m_context.pages) != LoginPageCheck::Kind::NotLoginPage;
 }
 
 bool RunRelogin::attemptAllowed()

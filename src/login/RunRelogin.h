@@ -50,6 +50,8 @@ Q_SIGNALS:
 private:
     // Logs the remembered student in and brings tab page 0 back to the course list.
     bool logInAgain();
+    // After a submit: whether tab page 0 shows a login page, looked at twice, a page wait apart.
+    bool stillOnLoginPage() const;
     // Forgets attempts older than the span; true when one more is allowed now.
     bool attemptAllowed();
     void clearCauses();

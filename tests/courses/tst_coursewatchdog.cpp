@@ -57,8 +57,9 @@ void TestCourseWatchdog::reopensTheCurrentCourse_data()
         << QStringList {QStringLiteral("10%"), QStringLiteral("9%"), QStringLiteral("10%"), QStringLiteral("10%"),
                QStringLiteral("10%"), QStringLiteral("10%")}
         << "...R.." << kNoGrowth << QString();
+    // On two ticks in a row; once is a credit that came late.
     QTest::newRow("credited behind what the player played")
-        << "pppp" << growing.mid(0, 4) << "..R." << kNoGrowth << "..L.";
+        << "pppppp" << growing << "....R." << kNoGrowth << ".L.LL.";
 }
 
 void TestCourseWatchdog::reopensTheCurrentCourse()
