@@ -3,6 +3,7 @@
 #include "accounts/StudentDialog.h"
 #include "base/Settings.h"
 #include "browser/DialogDismissal.h"
+#include "courses/AwakeWhileStudying.h"
 #include "courses/CourseDialog.h"
 #include "courses/CourseReader.h"
 #include "courses/CourseRun.h"
@@ -73,6 +74,10 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
         [this](const QString &text) { m_journal->record(RunJournal::Kind::Relogin, text); });
     connect(m_handOff.get(), &HandOff::handedOff, m_journal.get(),
         [this](HandOff::Cause, const QString &text) { m_journal->record(RunJournal::Kind::HandOff, text); });
+    if (services.sleepInhibitor) {
+        m_awake = std::make_unique<AwakeWhileStudying>(
+            m_context, *m_courseRun, *m_panelWatch, *services.sleepInhibitor, *m_journal);
+    }
 }
 
 AutomationRoot::~AutomationRoot() = default;

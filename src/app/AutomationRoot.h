@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class AwakeWhileStudying;
 class CourseReader;
 class CourseRun;
 class CourseWatchdog;
@@ -25,6 +26,7 @@ class PageWatchdog;
 class QTimer;
 class RunJournal;
 class RunRelogin;
+class SleepInhibitor;
 class SteadyClock;
 class StudyPanelWatch;
 class StudyWindow;
@@ -60,6 +62,9 @@ public:
         // What the parts that measure elapsed time read it from: the system's steady clock in the
         // program, one that a test moves by hand in tests.
         const SteadyClock &clock;
+        // What keeps the computer awake while the study goes on; nothing does when null (tests
+        // that do not look at it).
+        SleepInhibitor *sleepInhibitor = nullptr;
     };
 
     AutomationRoot(const Timings &timings, const Services &services, QObject *parent = nullptr);
@@ -85,6 +90,8 @@ public:
     // Tells the run at once when a page has landed on the login page.
     LoginPageWatch &loginPageWatch() const { return *m_loginPageWatch; }
     Tfrm_xygl &studentDialog() const { return *m_studentDialog; }
+    // Null when no inhibitor was given.
+    AwakeWhileStudying *awake() const { return m_awake.get(); }
     // What the automation did, for the window "运行记录"; every part records through its record slot.
     RunJournal &journal() const { return *m_journal; }
     // Where the program cannot go on by itself; every hand-off is also in the journal.
@@ -120,4 +127,6 @@ private:
     std::unique_ptr<LoginPageWatch> m_loginPageWatch;
     // Made once and kept: its fields and the page last shown stay between two openings.
     std::unique_ptr<Tfrm_xygl> m_studentDialog;
+    // Follows the run and the panel, so it goes first and lets go of the inhibitor as it goes.
+    std::unique_ptr<AwakeWhileStudying> m_awake;
 };

@@ -17,7 +17,7 @@ ProgramAssembly::ProgramAssembly(const Timings &timings, QWebEngineProfile *prof
     m_automation = std::make_unique<AutomationRoot>(timings,
         AutomationRoot::Services {m_window, m_window.tabs(), m_window.pageAccess(), m_wait, windows(),
             QtWindowSystem::handleOf(&m_window), m_pubdata.studyState(), services.shutdown, m_dbase, m_window,
-            services.clock ? *services.clock : m_steadyClock});
+            services.clock ? *services.clock : m_steadyClock, services.sleepInhibitor});
     m_window.connectAutomation(*m_automation);
     // What the tabs see between two ticks reaches the run at once.
     QObject::connect(

@@ -16,6 +16,7 @@
 #include <memory>
 
 class QWebEngineProfile;
+class SleepInhibitor;
 class SteadyClock;
 class SystemShutdown;
 
@@ -41,6 +42,9 @@ public:
         // The windows of the desktop, where boxes nobody answers are looked for; the program's
         // own Qt windows when null.
         WindowSystem *windows = nullptr;
+        // What keeps the computer awake while the study goes on (the program's is on the system
+        // and session buses); nothing does when null.
+        SleepInhibitor *sleepInhibitor = nullptr;
     };
 
     ProgramAssembly(const Timings &timings, QWebEngineProfile *profile, const Services &services);
