@@ -184,11 +184,22 @@ void TestAwakeWhileStudying::startsThatStudyNothing()
     CourseFixture f(courses(progress));
     QVERIFY(f.ok);
     Awake a(f, m_client);
+    // The run is marked active while the person chooses, and the panel ticks on meanwhile: that
+    // is not studying yet.
+    bool activeDuringChoice = false;
+    bool wantedDuringChoice = true;
+    f.onDialog([&](Tfrm_cdfk &) {
+        a.panel.TSTimerTimer();
+        activeDuringChoice = f.state.autoSwitchMode;
+        wantedDuringChoice = a.inhibitor.isWanted();
+    });
     if (cancelled)
         f.cancelChoice();
     else
         f.choose({0});
     f.run.Btn_cdfkClick();
+    QVERIFY(activeDuringChoice);
+    QVERIFY(!wantedDuringChoice);
     a.panel.TSTimerTimer();
     QCOMPARE(inhibitCalls(), 0);
     QVERIFY(!a.inhibitor.isWanted());
