@@ -16,8 +16,9 @@ const QString kScreenSaverInterface = QStringLiteral("org.freedesktop.ScreenSave
 
 } // namespace
 
-// Only what sleep and the idle action need: a "shutdown" inhibitor would stand in the way of the
-// finishing action "关闭计算机" for anyone but this user.
+// Only what sleep and the idle action need: a "shutdown" inhibitor would stand in the way of
+// powering off, for other users always and, in later logind versions than Debian 12's, for the
+// finishing action "关闭计算机" of this program itself.
 const QString SleepInhibitor::kWhat = QStringLiteral("sleep:idle");
 const QString SleepInhibitor::kWho = QStringLiteral("Varnelle挂机助手");
 const QString SleepInhibitor::kWhy = QStringLiteral("自动挂机学习中");
