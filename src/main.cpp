@@ -4,6 +4,7 @@
 #include "browser/BrowserProfile.h"
 #include "browser/EngineSetup.h"
 #include "study/LogindShutdown.h"
+#include "study/SleepInhibitor.h"
 
 #include <QDBusConnection>
 
@@ -15,10 +16,14 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("varnelle-assistant"));
 
     BrowserProfile profile;
-    LogindShutdown shutdown(QDBusConnection::systemBus());
+    // Made before the program and gone after it: whatever it holds is let go as the program ends.
+    SleepInhibitor inhibitor(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
+    LogindShutdown shutdown(QDBusConnection::systemBus(), &inhibitor);
     int status = 0;
     {
-        ProgramAssembly program(Timings::defaults(), profile.profile(), {shutdown});
+        ProgramAssembly::Services services {shutdown};
+        services.sleepInhibitor = &inhibitor;
+        ProgramAssembly program(Timings::defaults(), profile.profile(), services);
         program.start();
         status = app.exec();
     }

@@ -4,6 +4,7 @@
 #include "base/Settings.h"
 #include "base/UserTexts.h"
 #include "browser/DialogDismissal.h"
+#include "courses/AwakeWhileStudying.h"
 #include "courses/CourseDialog.h"
 #include "courses/CourseReader.h"
 #include "courses/CourseRun.h"
@@ -118,6 +119,10 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
         [this](const QString &text) { m_journal->record(RunJournal::Kind::Recovery, text); });
     connect(m_handOff.get(), &HandOff::handedOff, m_journal.get(),
         [this](HandOff::Cause, const QString &text) { m_journal->record(RunJournal::Kind::HandOff, text); });
+    if (services.sleepInhibitor) {
+        m_awake = std::make_unique<AwakeWhileStudying>(
+            m_context, *m_courseRun, *m_panelWatch, *services.sleepInhibitor, *m_journal);
+    }
     connectStudyReport();
 }
 

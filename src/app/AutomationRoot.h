@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class AwakeWhileStudying;
 class CourseReader;
 class CourseRun;
 class CourseWatchdog;
@@ -27,6 +28,7 @@ class RunJournal;
 class RunKeeper;
 class RunRelogin;
 class RunResume;
+class SleepInhibitor;
 class SteadyClock;
 class StudyPanelWatch;
 class StudyReport;
@@ -63,6 +65,9 @@ public:
         // What the parts that measure elapsed time read it from: the system's steady clock in the
         // program, one that a test moves by hand in tests.
         const SteadyClock &clock;
+        // What keeps the computer awake while the study goes on; nothing does when null (tests
+        // that do not look at it).
+        SleepInhibitor *sleepInhibitor = nullptr;
     };
 
     AutomationRoot(const Timings &timings, const Services &services, QObject *parent = nullptr);
@@ -88,6 +93,8 @@ public:
     // Tells the run at once when a page has landed on the login page.
     LoginPageWatch &loginPageWatch() const { return *m_loginPageWatch; }
     Tfrm_xygl &studentDialog() const { return *m_studentDialog; }
+    // Null when no inhibitor was given.
+    AwakeWhileStudying *awake() const { return m_awake.get(); }
     // What the automation did, for the window "运行记录"; every part records through its record slot.
     RunJournal &journal() const { return *m_journal; }
     // What the platform credited course by course, for the page "学习报告" of that window.
@@ -134,4 +141,6 @@ private:
     std::unique_ptr<Tfrm_xygl> m_studentDialog;
     std::unique_ptr<RunKeeper> m_keeper;
     std::unique_ptr<RunResume> m_resume;
+    // Follows the run and the panel, so it goes first and lets go of the inhibitor as it goes.
+    std::unique_ptr<AwakeWhileStudying> m_awake;
 };

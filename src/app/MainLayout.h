@@ -39,6 +39,7 @@ struct MainLayout {
     QLabel *lbl_username = nullptr;
     QPushButton *Button2 = nullptr;  // separator
     QPushButton *Btn_useSM = nullptr;
+    QPushButton *Btn_settings = nullptr;
     QPushButton *Btn_myhome = nullptr;
     QPushButton *BitBtn1 = nullptr;
 

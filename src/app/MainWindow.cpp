@@ -90,6 +90,8 @@ Tfrm_main::Tfrm_main(const Timings &timings, QWebEngineProfile *profile, QWidget
     connect(m_ui.Btn_onelog, &QPushButton::clicked, this, &Tfrm_main::Btn_onelogClick);
     connect(m_ui.Btn_useSM, &QPushButton::clicked, this, &Tfrm_main::Btn_useSMClick);
     connect(m_ui.Btn_myhome, &QPushButton::clicked, this, &Tfrm_main::Btn_myhomeClick);
+    connect(m_ui.Btn_settings, &QPushButton::clicked, this, &Tfrm_main::Btn_settingsClick);
+    connect(m_tray, &TrayIcon::settingsRequested, this, &Tfrm_main::Btn_settingsClick);
     auto *labelClicks = new ClickWatch(this);
     labelClicks->watch(m_ui.Label2);
     labelClicks->watch(m_ui.lbl_username);
@@ -257,6 +259,19 @@ void Tfrm_main::Btn_onelogClick()
         return;
     m_loginDialog->move(pos() + QPoint(100, 60));
     m_loginDialog->exec();
+}
+
+void Tfrm_main::Btn_settingsClick()
+{
+    // Once open, a second request (the tray while the button's dialog is up) only brings it forward.
+    if (!m_settingsDialog)
+        return;
+    if (m_settingsDialog->isVisible()) {
+        m_settingsDialog->raise();
+        m_settingsDialog->activateWindow();
+        return;
+    }
+    m_settingsDialog->exec();
 }
 
 void Tfrm_main::Btn_useSMClick()

@@ -44,6 +44,9 @@ public:
     // The student management and one-click login dialogs, made after the window and living as long
     // as it does; the tool buttons show them.
     void setStudentDialogs(QDialog *students, QDialog *login);
+    // "设置", made after the window (it needs where the autostart entry goes); the tool button and
+    // the tray show it.
+    void setSettingsDialog(QDialog *settings) { m_settingsDialog = settings; }
 
     // Folder of the running executable, with a trailing separator.
     const QString &appFolder() const { return m_appFolder; }
@@ -106,6 +109,7 @@ public:
     void Btn_onelogClick();
     void Btn_useSMClick();
     void Btn_myhomeClick();
+    void Btn_settingsClick();
     void lbl_usernameClick();
 
     // StudyWindow.
@@ -150,6 +154,7 @@ private:
     ResumeNotice *m_resumeNotice = nullptr;
     QPointer<QDialog> m_studentsDialog;
     QPointer<QDialog> m_loginDialog;
+    QPointer<QDialog> m_settingsDialog;
     QString m_appFolder;
     QString m_homeUrl;
     Tdm_Dbase *m_dbase = nullptr;

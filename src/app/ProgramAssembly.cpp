@@ -20,8 +20,12 @@ ProgramAssembly::ProgramAssembly(const Timings &timings, QWebEngineProfile *prof
     m_automation = std::make_unique<AutomationRoot>(timings,
         AutomationRoot::Services {m_window, m_window.tabs(), m_window.pageAccess(), m_wait, windows(),
             QtWindowSystem::handleOf(&m_window), m_pubdata.studyState(), services.shutdown, m_dbase, m_window,
-            services.clock ? *services.clock : m_steadyClock});
+            services.clock ? *services.clock : m_steadyClock, services.sleepInhibitor});
     m_window.connectAutomation(*m_automation);
+    // Owned here, not by the window: it goes before the window does, like the other dialogs.
+    m_settings = std::make_unique<SettingsDialog>(
+        services.autostartFolder, QCoreApplication::applicationFilePath(), &m_window);
+    m_window.setSettingsDialog(m_settings.get());
     // What the tabs see between two ticks reaches the run at once.
     QObject::connect(
         &m_window.tabs(), &TabController::pageLoaded, &m_automation->loginPageWatch(), &LoginPageWatch::pageLoaded);

@@ -2,6 +2,7 @@
 
 #include "app/AutomationRoot.h"
 #include "app/MainWindow.h"
+#include "app/SettingsDialog.h"
 #include "app/TerminationSignals.h"
 #include "base/RealSteadyClock.h"
 #include "base/Timings.h"
@@ -16,6 +17,7 @@
 #include <memory>
 
 class QWebEngineProfile;
+class SleepInhibitor;
 class SteadyClock;
 class SystemShutdown;
 
@@ -41,6 +43,11 @@ public:
         // The windows of the desktop, where boxes nobody answers are looked for; the program's
         // own Qt windows when null.
         WindowSystem *windows = nullptr;
+        // Where the autostart entry of "设置" goes; the user's autostart folder when empty.
+        QString autostartFolder {};
+        // What keeps the computer awake while the study goes on (the program's is on the system
+        // and session buses); nothing does when null.
+        SleepInhibitor *sleepInhibitor = nullptr;
     };
 
     ProgramAssembly(const Timings &timings, QWebEngineProfile *profile, const Services &services);
@@ -53,6 +60,7 @@ public:
     Tdm_Pubdata &pubdata() { return m_pubdata; }
     WindowSystem &windows() { return m_services.windows ? *m_services.windows : m_windows; }
     AutomationRoot &automation() { return *m_automation; }
+    SettingsDialog &settingsDialog() { return *m_settings; }
 
     // Starts the automation's timers and shows the window maximised; a start-up that cannot read
     // the database closes it and ends the application's loop with 1.
@@ -68,6 +76,7 @@ private:
     QtWindowSystem m_windows;
     RealSteadyClock m_steadyClock;
     std::unique_ptr<AutomationRoot> m_automation;
+    std::unique_ptr<SettingsDialog> m_settings;
     std::unique_ptr<TerminationSignals> m_termination;
     // The window closes because the session ends, not by the person's hand.
     bool m_sessionEnding = false;

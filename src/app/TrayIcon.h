@@ -35,6 +35,8 @@ public:
     QAction *N1() const { return m_open; }
     // "运行记录": opens the run journal.
     QAction *journalEntry() const { return m_journal; }
+    // "设置…": opens the settings.
+    QAction *settingsEntry() const { return m_settings; }
     QAction *N6() const { return m_separator; }
     QAction *N5() const { return m_exit; }
 
@@ -47,6 +49,8 @@ Q_SIGNALS:
     void exitRequested();
     // "运行记录".
     void journalRequested();
+    // "设置…".
+    void settingsRequested();
     // notify has put a balloon up (the desktop shows it; tests see it here).
     void notified(const QString &title, const QString &text);
 
@@ -63,6 +67,7 @@ private:
     std::unique_ptr<QMenu> m_menu;
     QAction *m_open;
     QAction *m_journal;
+    QAction *m_settings;
     QAction *m_separator;
     QAction *m_exit;
     bool m_available = false;

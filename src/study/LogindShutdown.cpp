@@ -1,6 +1,7 @@
 #include "study/LogindShutdown.h"
 
 #include "browser/MessageBoxes.h"
+#include "study/SleepInhibitor.h"
 
 #include <QDBusMessage>
 
@@ -23,8 +24,9 @@ void stepFailed(const QString &step)
 
 } // namespace
 
-LogindShutdown::LogindShutdown(const QDBusConnection &bus)
+LogindShutdown::LogindShutdown(const QDBusConnection &bus, SleepInhibitor *inhibitor)
     : m_bus(bus)
+    , m_inhibitor(inhibitor)
 {
 }
 
@@ -46,9 +48,18 @@ bool LogindShutdown::powerOff()
     const bool interactive = answer == QLatin1String("challenge");
     QDBusMessage request = QDBusMessage::createMethodCall(kService, kPath, kManager, QStringLiteral("PowerOff"));
     request << interactive;
-    // The window keeps its timers running meanwhile, as it does under a message box.
+    // logind weighs only "shutdown" inhibitors against PowerOff (the caller's own "block" ones
+    // too in later versions than Debian 12's); ours holds sleep and idle. It is let go all the
+    // same, so that nothing of this program can stand in the way, and stays let go while the call
+    // waits: the window keeps its timers running meanwhile, as it does under a message box, and a
+    // study tick would take it again.
+    if (m_inhibitor)
+        m_inhibitor->setSuspended(true);
     const QDBusMessage done = m_bus.call(request, QDBus::BlockWithGui, interactive ? kInteractiveLimitMs : -1);
     if (done.type() != QDBusMessage::ReplyMessage) {
+        // The computer stays on and the program with it: it keeps itself awake again.
+        if (m_inhibitor)
+            m_inhibitor->setSuspended(false);
         stepFailed(QStringLiteral("PowerOff() Failed"));
         return false;
     }

@@ -145,6 +145,21 @@ void TestToolButtons::dialogsOpenModally()
     QCOMPARE(seenLogin.pos, w.pos() + QPoint(100, 60));
     QVERIFY(!students.isVisible());
     QVERIFY(!login.isVisible());
+
+    // "设置" from the tool strip and from the tray, the window shown or hidden to the tray.
+    QDialog &settings = m_f->program->settingsDialog();
+    for (const bool fromTray : {false, true}) {
+        Seen seenSettings;
+        watch(settings, seenSettings);
+        if (fromTray) {
+            w.hide();
+            w.tray().settingsEntry()->trigger();
+        } else {
+            w.ui().Btn_settings->click();
+        }
+        QVERIFY2(seenSettings.modal, fromTray ? "tray" : "tool button");
+        QVERIFY(!settings.isVisible());
+    }
 }
 
 void TestToolButtons::helpDocumentIsHandedToTheDesktop()
@@ -212,15 +227,17 @@ void TestToolButtons::trayHintAndMenu()
     QVERIFY(!tray.RzTrayIcon1()->icon().isNull());
     QCOMPARE(tray.RzTrayIcon1()->contextMenu(), tray.PopupMenu1());
     const QList<QAction *> entries = tray.PopupMenu1()->actions();
-    QCOMPARE(entries.size(), 4);
+    QCOMPARE(entries.size(), 5);
     QCOMPARE(entries.at(0), tray.N1());
     QCOMPARE(entries.at(0)->text(), QStringLiteral("打开主窗口"));
-    // "运行记录" (its own test) sits above the separator.
+    // "运行记录" (its own test) and "设置…" sit above the separator.
     QCOMPARE(entries.at(1), tray.journalEntry());
-    QVERIFY(entries.at(2)->isSeparator());
-    QCOMPARE(entries.at(2), tray.N6());
-    QCOMPARE(entries.at(3), tray.N5());
-    QCOMPARE(entries.at(3)->text(), QStringLiteral("退出"));
+    QCOMPARE(entries.at(2), tray.settingsEntry());
+    QCOMPARE(entries.at(2)->text(), QStringLiteral("设置…"));
+    QVERIFY(entries.at(3)->isSeparator());
+    QCOMPARE(entries.at(3), tray.N6());
+    QCOMPARE(entries.at(4), tray.N5());
+    QCOMPARE(entries.at(4)->text(), QStringLiteral("退出"));
     QVERIFY(!m_f->window->windowIcon().isNull());
 }
 

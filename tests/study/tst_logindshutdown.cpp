@@ -7,6 +7,7 @@
 #include "TestMain.h"
 #include "browser/MessageBoxes.h"
 #include "study/LogindShutdown.h"
+#include "study/SleepInhibitor.h"
 
 #include <QDBusConnection>
 #include <QTest>
@@ -20,6 +21,8 @@ private Q_SLOTS:
     void powerOff_data();
     void powerOff();
     void unconnectedBus();
+    void ownInhibitorLetGoForPowerOff_data();
+    void ownInhibitorLetGoForPowerOff();
 
 private:
     PrivateBus m_bus;
@@ -115,6 +118,48 @@ void TestLogindShutdown::unconnectedBus()
     QCOMPARE(MessageBoxes::shown().size(), 1);
     QCOMPARE(MessageBoxes::shown().constFirst().title, QStringLiteral("CanPowerOff() Failed"));
     QCOMPARE(MessageBoxes::shown().constFirst().text, QStringLiteral("Exit Error"));
+}
+
+void TestLogindShutdown::ownInhibitorLetGoForPowerOff_data()
+{
+    QTest::addColumn<bool>("powerOffFails");
+    QTest::newRow("powered off") << false;
+    QTest::newRow("PowerOff refused") << true;
+}
+
+void TestLogindShutdown::ownInhibitorLetGoForPowerOff()
+{
+    // The run's finishing action while the program keeps the computer awake: PowerOff finds none
+    // of the program's inhibitors open. A computer that stays on is kept awake again.
+    QFETCH(bool, powerOffFails);
+    ++m_case;
+    StandInLogin standIn(m_bus.address(), QStringLiteral("stand-in-%1").arg(m_case),
+        StandInScript {QStringLiteral("yes"), false, powerOffFails});
+    QVERIFY(standIn.publish());
+    const QString clientName = QStringLiteral("client-%1").arg(m_case);
+    const QDBusConnection client = QDBusConnection::connectToBus(m_bus.address(), clientName);
+    {
+        SleepInhibitor inhibitor(client, client);
+        inhibitor.hold();
+        QTRY_VERIFY(inhibitor.holdsDescriptor());
+        QCOMPARE(standIn.manager().openInhibitors(), 1);
+        if (powerOffFails)
+            MessageBoxes::setNextAnswer(QMessageBox::Ok);
+
+        LogindShutdown shutdown(client, &inhibitor);
+        QCOMPARE(shutdown.powerOff(), !powerOffFails);
+        QCOMPARE(standIn.manager().openAtPowerOff(), QList<int> {0});
+        QCOMPARE(inhibitor.isSuspended(), !powerOffFails);
+        if (powerOffFails) {
+            QTRY_VERIFY(inhibitor.holdsDescriptor());
+            QCOMPARE(standIn.manager().openInhibitors(), 1);
+        } else {
+            QTest::qWait(50);
+            QVERIFY(!inhibitor.holdsDescriptor());
+            QCOMPARE(standIn.manager().inhibitCalls().size(), 1);
+        }
+    }
+    QDBusConnection::disconnectFromBus(clientName);
 }
 
 VARNELLE_TEST_MAIN(TestLogindShutdown)

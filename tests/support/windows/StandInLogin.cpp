@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QMutexLocker>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kService = QStringLiteral("org.freedesktop.login1");
@@ -88,6 +92,12 @@ StandInLoginManager::StandInLoginManager(const StandInScript &script)
 {
 }
 
+StandInLoginManager::~StandInLoginManager()
+{
+    for (int fd : std::as_const(m_readEnds))
+        ::close(fd);
+}
+
 int StandInLoginManager::canPowerOffCalls() const
 {
     QMutexLocker lock(&m_mutex);
@@ -98,6 +108,36 @@ QList<bool> StandInLoginManager::powerOffCalls() const
 {
     QMutexLocker lock(&m_mutex);
     return m_powerOffCalls;
+}
+
+QList<StandInInhibitCall> StandInLoginManager::inhibitCalls() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_inhibitCalls;
+}
+
+int StandInLoginManager::openInhibitors() const
+{
+    QMutexLocker lock(&m_mutex);
+    return openInhibitorsLocked();
+}
+
+QList<int> StandInLoginManager::openAtPowerOff() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_openAtPowerOff;
+}
+
+int StandInLoginManager::openInhibitorsLocked() const
+{
+    // The read end of a pipe reports a hang-up once no write end is left open.
+    int open = 0;
+    for (int fd : m_readEnds) {
+        pollfd look {fd, POLLIN, 0};
+        if (::poll(&look, 1, 0) == 0 || !(look.revents & POLLHUP))
+            ++open;
+    }
+    return open;
 }
 
 QString StandInLoginManager::CanPowerOff()
@@ -113,31 +153,31 @@ void StandInLoginManager::PowerOff(bool interactive)
 {
     QMutexLocker lock(&m_mutex);
     m_powerOffCalls << interactive;
+    m_openAtPowerOff << openInhibitorsLocked();
     if (m_script.powerOffFails)
         sendErrorReply(QDBusError::AccessDenied, QStringLiteral("stand-in refuses PowerOff"));
 }
 
+QDBusUnixFileDescriptor StandInLoginManager::Inhibit(
+    const QString &what, const QString &who, const QString &why, const QString &mode)
+{
+    QMutexLocker lock(&m_mutex);
+    m_inhibitCalls << StandInInhibitCall {what, who, why, mode};
+    int ends[2];
+    if (m_script.inhibitFails || ::pipe2(ends, O_CLOEXEC) != 0) {
+        sendErrorReply(QDBusError::AccessDenied, QStringLiteral("stand-in refuses Inhibit"));
+        return {};
+    }
+    m_readEnds << ends[0];
+    // The answer takes a copy of the write end; this one is closed at once, so only the caller's
+    // keeps the inhibitor.
+    const QDBusUnixFileDescriptor handedOut(ends[1]);
+    ::close(ends[1]);
+    return handedOut;
+}
+
 StandInLogin::StandInLogin(const QString &address, const QString &connectionName, const StandInScript &script)
-    : m_name(connectionName)
-    , m_manager(new StandInLoginManager(script))
-    , m_bus(QDBusConnection::connectToBus(address, connectionName))
+    : StandInService(address, connectionName, kService, kPath, new StandInLoginManager(script))
+    , m_manager(static_cast<StandInLoginManager *>(object()))
 {
-    m_manager->moveToThread(&m_thread);
-    QObject::connect(&m_thread, &QThread::finished, m_manager, &QObject::deleteLater);
-    m_thread.start();
-}
-
-StandInLogin::~StandInLogin()
-{
-    m_bus.unregisterService(kService);
-    m_bus.unregisterObject(kPath);
-    QDBusConnection::disconnectFromBus(m_name);
-    m_thread.quit();
-    m_thread.wait();
-}
-
-bool StandInLogin::publish()
-{
-    return m_bus.isConnected() && m_bus.registerObject(kPath, m_manager, QDBusConnection::ExportAllSlots)
-        && m_bus.registerService(kService);
 }

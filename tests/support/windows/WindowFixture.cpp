@@ -5,8 +5,8 @@ WindowFixture::WindowFixture(
     : folder(withDatabase)
     , profile(QString(), true)
     , program(std::make_unique<ProgramAssembly>(timings, profile.profile(),
-          ProgramAssembly::Services {
-              systemShutdown ? *systemShutdown : shutdown, folder.path(), folder.keyFolder(), clock}))
+          ProgramAssembly::Services {systemShutdown ? *systemShutdown : shutdown, folder.path(), folder.keyFolder(),
+              clock, nullptr, autostartFolder()}))
     , window(&program->window())
     , vault(program->vault())
     , dbase(program->dbase())
@@ -15,6 +15,11 @@ WindowFixture::WindowFixture(
     , automation(&program->automation())
 {
     automation->start();
+}
+
+QString WindowFixture::autostartFolder() const
+{
+    return folder.path() + QStringLiteral("autostart");
 }
 
 Timings WindowFixture::testTimings()

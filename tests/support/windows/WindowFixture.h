@@ -29,6 +29,8 @@ struct WindowFixture {
 
     // The program's table at the scale window tests use.
     static Timings testTimings();
+    // Where "设置" puts the autostart entry: inside the throw-away folder, never the user's.
+    QString autostartFolder() const;
 
     TempAppFolder folder;
     BrowserProfile profile;
