@@ -11,6 +11,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 #include <optional>
 
 namespace {
@@ -71,6 +73,13 @@ void CourseWatchdog::playerClosed()
     });
 }
 
+int CourseWatchdog::laggingTicks() const
+{
+    const Timings &t = m_context.timings;
+    const auto saves = t.courseRunTimer.count() > 0 ? t.saveTimer.count() / t.courseRunTimer.count() : 0;
+    return std::max(t.missingPlayerTicks, int(saves) + 1);
+}
+
 void CourseWatchdog::saveOpenPlayer()
 {
     if (!m_context.window.panelVisible())
@@ -114,8 +123,7 @@ void CourseWatchdog::courseUnfinished(int row, const QString &progress)
     // A player the platform closed is not waited for; one it closed in front still shows its page.
     if (m_ticksWithoutPlayer >= m_context.timings.missingPlayerTicks || m_playerClosed) {
         reason = UserTexts::playerMissingReopening;
-    } else if (m_ticksWithoutGrowth >= m_context.timings.stalledProgressTicks
-        || m_ticksLagging >= m_context.timings.missingPlayerTicks) {
+    } else if (m_ticksWithoutGrowth >= m_context.timings.stalledProgressTicks || m_ticksLagging >= laggingTicks()) {
         reason = UserTexts::progressStalledReopening;
         // The player still runs: what it has not saved yet would go with it.
         saveOpenPlayer();

@@ -24,10 +24,11 @@ public:
     CourseWatchdog(const StudyContext &context, CourseRun &run, QObject *parent = nullptr);
 
     // Whether the course in this row of the course list has been credited less than its player
-    // played, by more than the periodic save explains. A course found so on missingPlayerTicks
-    // ticks in a row is opened again (saved first) as one whose progress stands still: a credit
-    // that only came late (a save the table had not shown yet) is not a reason. Without a check
-    // only the table's own progress counts.
+    // played, by more than the periodic save explains. A course found so on every tick for longer
+    // than a save period (so that a periodic save has come and gone without the credit catching
+    // up, and at least on missingPlayerTicks ticks) is opened again, saved first, as one whose
+    // progress stands still: a save that only came late is no reason. Without a check only the
+    // table's own progress counts.
     using LaggingCheck = std::function<bool(int row)>;
     void setLaggingCheck(LaggingCheck check) { m_lagging = std::move(check); }
 
@@ -45,6 +46,8 @@ private:
     // Clicks the save button of the player in tab page 1 when there is one, and waits as the
     // stall recovery does before it reloads.
     void saveOpenPlayer();
+    // How many ticks in a row a lagging course is waited for before it is opened again.
+    int laggingTicks() const;
 
     const StudyContext &m_context;
     CourseRun &m_run;

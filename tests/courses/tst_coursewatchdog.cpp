@@ -41,7 +41,7 @@ void TestCourseWatchdog::reopensTheCurrentCourse_data()
     QTest::addColumn<QString>("lagging");
     const QStringList still(6, QStringLiteral("10%"));
     QStringList growing;
-    for (int k = 0; k < 6; ++k)
+    for (int k = 0; k < 7; ++k)
         growing.append(QStringLiteral("%1%").arg(10 + k));
     QTest::newRow("no player on two ticks, and again after the reopening")
         << "----" << still.mid(0, 4) << ".R.R" << kPlayerGone << QString();
@@ -57,9 +57,10 @@ void TestCourseWatchdog::reopensTheCurrentCourse_data()
         << QStringList {QStringLiteral("10%"), QStringLiteral("9%"), QStringLiteral("10%"), QStringLiteral("10%"),
                QStringLiteral("10%"), QStringLiteral("10%")}
         << "...R.." << kNoGrowth << QString();
-    // On two ticks in a row; once is a credit that came late.
+    // With a save every two ticks: lagging on three ticks in a row, longer than a save period;
+    // shorter is a save that came late.
     QTest::newRow("credited behind what the player played")
-        << "pppppp" << growing << "....R." << kNoGrowth << ".L.LL.";
+        << "ppppppp" << growing << "......R" << kNoGrowth << ".LL.LLL";
 }
 
 void TestCourseWatchdog::reopensTheCurrentCourse()
@@ -74,6 +75,7 @@ void TestCourseWatchdog::reopensTheCurrentCourse()
         {{QStringLiteral("课程1"), QStringLiteral("10%")}, {QStringLiteral("课程2"), QStringLiteral("0%")}});
     QVERIFY(f.ok);
     f.context.timings.stalledProgressTicks = 3;
+    f.context.timings.saveTimer = 2 * f.context.timings.courseRunTimer;
     CourseWatchdog watchdog(f.context, f.run);
     bool lagsNow = false;
     watchdog.setLaggingCheck([&](int row) { return lagsNow && row == 0; });
