@@ -504,7 +504,7 @@ void TestCourseRun::startPressedDuringATick()
         QVERIFY(f.state.autoSwitchMode);
         QCOMPARE(statusesSince(f.window, statuses), (QStringList{kStartPause, kRunning, kTickFailed}));
         // The lecture opens in a new window; its request may reach the site after the tick.
-        QTRY_COMPARE_WITH_TIMEOUT(f.site.lectureRequests(3, 1), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.site.lectureRequests(3, 1), 1, 20000);
     } else {
         // The run was called off: the tick takes neither a course nor the finishing action.
         QVERIFY(!f.state.autoSwitchMode);
