@@ -142,7 +142,6 @@ void TestResumeNotice::screenshot()
     QVERIFY(rig.ok);
     QVERIFY(rig.show());
     QTRY_VERIFY(rig.fixture.window->resumeNotice()->isVisible());
-    QTest::qWait(300);
     QVERIFY(rig.fixture.window->grab().save(folder + QStringLiteral("/resume-notice.png")));
     rig.fixture.automation->runResume().cancel();
 }

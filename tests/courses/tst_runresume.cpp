@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QUuid>
 
 using std::chrono::milliseconds;
@@ -323,8 +324,13 @@ void TestRunResume::cancelLeavesTheRunKept()
     f.resume.cancel();
     QCOMPARE(closed.count(), 1);
     QVERIFY(!f.resume.counting());
-    // Well past the end of the countdown: nothing has moved.
-    QTest::qWait(400);
+    // Once the whole countdown would have run out (a step past it, from the same table): nothing
+    // has moved.
+    QTimer past;
+    past.setSingleShot(true);
+    QSignalSpy over(&past, &QTimer::timeout);
+    past.start(f.context.timings.resumeNoticeWait + 2 * f.context.timings.resumeNoticeStep);
+    QVERIFY(over.wait(10000));
     QCOMPARE(f.requests(QStringLiteral("/login.html")), 0);
     QCOMPARE(f.wait.waits().size(), 0);
     QCOMPARE(handOffs.count(), 0);

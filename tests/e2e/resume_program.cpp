@@ -147,7 +147,8 @@ int main(int argc, char *argv[])
     } shutdown;
     int status = 0;
     {
-        ProgramAssembly program(runTimings(factor), profile.profile(),
+        const Timings timings = runTimings(factor);
+        ProgramAssembly program(timings, profile.profile(),
             ProgramAssembly::Services {shutdown, parser.value(folder) + QLatin1Char('/'), parser.value(keys)});
         Tfrm_main &window = program.window();
         AutomationRoot &automation = program.automation();
@@ -164,18 +165,23 @@ int main(int argc, char *argv[])
         QObject::connect(&journal, &RunJournal::entryAdded, &window, tell);
         QObject::connect(&journal, &RunJournal::lastEntryChanged, &window, tell);
         const bool cancel = parser.isSet(cancelNotice);
-        QObject::connect(&automation.runResume(), &RunResume::countdown, &window, [&window, cancel](int seconds) {
-            say(QStringLiteral("notice %1").arg(seconds));
-            // Pressed from the event loop, as a person's click comes.
-            if (cancel) {
-                QTimer::singleShot(0, &window, [&window] {
-                    if (window.resumeNotice()->isVisible()) {
-                        window.resumeNotice()->cancelButton()->click();
-                        say(QStringLiteral("cancelled"));
-                    }
-                });
-            }
-        });
+        QObject::connect(
+            &automation.runResume(), &RunResume::countdown, &window, [&window, cancel, timings](int seconds) {
+                say(QStringLiteral("notice %1").arg(seconds));
+                // Pressed from the event loop, as a person's click comes.
+                if (cancel) {
+                    QTimer::singleShot(0, &window, [&window, timings] {
+                        if (window.resumeNotice()->isVisible()) {
+                            window.resumeNotice()->cancelButton()->click();
+                            say(QStringLiteral("cancelled"));
+                            // The moment the notice would have ended, from the program's own table:
+                            // what the test waits for before it looks that nothing was done.
+                            const Timings::ms left = timings.resumeNoticeWait + timings.resumeNoticeStep;
+                            QTimer::singleShot(left, &window, [] { say(QStringLiteral("notice time over")); });
+                        }
+                    });
+                }
+            });
 
         program.start();
         if (parser.isSet(startRunOption)) {

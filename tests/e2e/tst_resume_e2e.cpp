@@ -183,8 +183,8 @@ void TestResumeE2e::killedRunIsTakenUp()
     QVERIFY(!second.waitForLine(QStringLiteral("notice 15"), 60000).isEmpty());
     if (cancel) {
         QVERIFY(!second.waitForLine(QStringLiteral("cancelled"), 10000).isEmpty());
-        // Far longer than the notice would have lasted.
-        QTest::qWait(4000);
+        // Past the moment the notice would have ended, as the program itself tells it.
+        QVERIFY(!second.waitForLine(QStringLiteral("notice time over"), 60000).isEmpty());
         QVERIFY(second.waitForLine(QStringLiteral("journal"), 0).isEmpty());
         QCOMPARE(logins(), loginsBefore);
         QVERIFY(!courses()[1].toObject()[QStringLiteral("finished")].toBool());

@@ -52,8 +52,8 @@ void TestLogindShutdown::powerOff_data()
     const QString can = QStringLiteral("CanPowerOff() Failed");
     const QString power = QStringLiteral("PowerOff() Failed");
     const QList<bool> none;
-    const QList<bool> plain{false};
-    const QList<bool> interactive{true};
+    const QList<bool> plain {false};
+    const QList<bool> interactive {true};
 
     QTest::newRow("yes") << true << QStringLiteral("yes") << false << false << plain << QString();
     QTest::newRow("challenge asks for authorisation")
@@ -80,7 +80,7 @@ void TestLogindShutdown::powerOff()
     QFETCH(QString, failedStep);
 
     ++m_case;
-    const StandInScript script{canPowerOff, canPowerOffFails, powerOffFails};
+    const StandInScript script {canPowerOff, canPowerOffFails, powerOffFails};
     StandInLogin standIn(m_bus.address(), QStringLiteral("stand-in-%1").arg(m_case), script);
     if (present)
         QVERIFY(standIn.publish());
@@ -154,7 +154,7 @@ void TestLogindShutdown::ownInhibitorLetGoForPowerOff()
             QTRY_VERIFY(inhibitor.holdsDescriptor());
             QCOMPARE(standIn.manager().openInhibitors(), 1);
         } else {
-            QTest::qWait(50);
+            QVERIFY(standIn.roundTrip(client));
             QVERIFY(!inhibitor.holdsDescriptor());
             QCOMPARE(standIn.manager().inhibitCalls().size(), 1);
         }

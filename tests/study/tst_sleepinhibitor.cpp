@@ -100,8 +100,14 @@ void TestSleepInhibitor::holdAndLetGo()
 
     auto inhibitor = std::make_unique<SleepInhibitor>(rig.client, rig.client);
     QSignalSpy unavailable(inhibitor.get(), &SleepInhibitor::unavailable);
-    // Made and left alone, it asks for nothing.
-    QTest::qWait(50);
+    // Made and left alone, it asks for nothing: whatever it had sent would have been handled before
+    // a round trip of the same connection.
+    if (logind != Logind::NoBus) {
+        if (logindAsked)
+            QVERIFY(rig.login->roundTrip(rig.client));
+        if (screenSaver)
+            QVERIFY(rig.screenSaver->roundTrip(rig.client));
+    }
     QVERIFY(manager.inhibitCalls().isEmpty());
     QVERIFY(saver.inhibitCalls().isEmpty());
 
@@ -182,7 +188,7 @@ void TestSleepInhibitor::suspendedHoldsNothing()
     // A hold asked for meanwhile waits until the suspension is lifted.
     inhibitor.release();
     inhibitor.hold();
-    QTest::qWait(50);
+    QVERIFY(rig.login->roundTrip(rig.client));
     QCOMPARE(rig.login->manager().inhibitCalls().size(), 1);
     inhibitor.setSuspended(false);
     QTRY_VERIFY(inhibitor.holdsDescriptor() && inhibitor.holdsCookie());

@@ -17,9 +17,8 @@ const QString kPath = QStringLiteral("/org/freedesktop/login1");
 
 QString busId(const QDBusConnection &bus)
 {
-    const QDBusMessage reply = bus.call(QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
+    const QDBusMessage reply = bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
     return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).toString() : QString();
 }
 
@@ -59,8 +58,7 @@ QString PrivateBus::start()
     file.close();
 
     m_daemon.start(QStringLiteral("dbus-daemon"),
-                   {QStringLiteral("--config-file=") + config, QStringLiteral("--print-address"),
-                    QStringLiteral("--nofork")});
+        {QStringLiteral("--config-file=") + config, QStringLiteral("--print-address"), QStringLiteral("--nofork")});
     if (!m_daemon.waitForStarted())
         return QStringLiteral("dbus-daemon (Debian package dbus-daemon) is needed");
     while (!m_daemon.canReadLine()) {

@@ -71,6 +71,8 @@ public:
     QList<int> openAtPowerOff() const;
 
 public Q_SLOTS:
+    // Does nothing: the sync point of StandInService::roundTrip.
+    void Sync() { }
     QString CanPowerOff();
     void PowerOff(bool interactive);
     QDBusUnixFileDescriptor Inhibit(const QString &what, const QString &who, const QString &why, const QString &mode);

@@ -26,6 +26,8 @@ public:
 public Q_SLOTS:
     quint32 Inhibit(const QString &application, const QString &reason);
     void UnInhibit(quint32 cookie);
+    // Does nothing: the sync point of StandInService::roundTrip.
+    void Sync() { }
 
 private:
     mutable QMutex m_mutex;

@@ -1,5 +1,7 @@
 #include "StandInService.h"
 
+#include <QDBusMessage>
+
 StandInService::StandInService(
     const QString &address, const QString &connectionName, const QString &service, const QString &path, QObject *object)
     : m_name(connectionName)
@@ -20,6 +22,12 @@ StandInService::~StandInService()
     QDBusConnection::disconnectFromBus(m_name);
     m_thread.quit();
     m_thread.wait();
+}
+
+bool StandInService::roundTrip(const QDBusConnection &client) const
+{
+    const QDBusMessage call = QDBusMessage::createMethodCall(m_service, m_path, QString(), QStringLiteral("Sync"));
+    return client.call(call, QDBus::Block, 10000).type() == QDBusMessage::ReplyMessage;
 }
 
 bool StandInService::publish()

@@ -18,6 +18,10 @@ public:
     StandInService &operator=(const StandInService &) = delete;
 
     bool publish();
+    // Returns once the service has handled everything the client sent it before: the bus keeps the
+    // messages of one connection to one service in order, and the object handles them in order.
+    // The sync point of a check that the client asked the service nothing.
+    bool roundTrip(const QDBusConnection &client) const;
 
 protected:
     QObject *object() const { return m_object; }
