@@ -17,3 +17,11 @@ if(VARNELLE_SANITIZE)
     target_compile_options(varnelle_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
     target_link_options(varnelle_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+# The LLVM linker where it is installed: the tests are some seventy executables, each linked with
+# the whole program.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld VARNELLE_HAVE_LLD)
+if(VARNELLE_HAVE_LLD)
+    target_link_options(varnelle_options INTERFACE -fuse-ld=lld)
+endif()

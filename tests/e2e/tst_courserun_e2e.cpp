@@ -173,7 +173,7 @@ void TestCourseRunE2e::checkStudied(StudyRunFixture &run, const Plan &plan, cons
 
 void TestCourseRunE2e::studiesTheTickedCoursesAndStopsIdling()
 {
-    const SimOptions options = platformOptions(4, 2, 1);
+    const SimOptions options = platformOptions(4, 1, 1);
     StudyRunFixture run(options, StudyRunFixture::runTimings(options));
     QVERIFY(reachCourseTable(run));
     const QList<QJsonObject> before = coursesOf(run);

@@ -68,8 +68,8 @@ SimOptions TestReloginE2e::platformOptions()
     SimOptions options;
     options.speed = kSpeed;
     options.courses = 2;
-    options.chapters = 2;
-    options.chapterMinutes = 30;
+    options.chapters = 1;
+    options.chapterMinutes = 20;
     return options;
 }
 

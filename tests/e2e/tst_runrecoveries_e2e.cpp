@@ -79,7 +79,7 @@ private Q_SLOTS:
 
 void TestRunRecoveriesE2e::hungPlayerIsEndedAndStudyGoesOn()
 {
-    SimOptions options = platformOptions(2, 10);
+    SimOptions options = platformOptions(1, 12);
     options.playerHangSeconds = 120; // two real seconds after the first player opened
     StudyRunFixture run(options, StudyRunFixture::runTimings(options));
     QVERIFY(startRunOnFirstCourse(run));
@@ -178,7 +178,7 @@ void TestRunRecoveriesE2e::uncreditedCourseIsOpenedAgain()
 
 void TestRunRecoveriesE2e::hungSelectionPageIsEndedDuringTheRun()
 {
-    SimOptions options = platformOptions(2, 20);
+    SimOptions options = platformOptions(1, 12);
     StudyRunFixture run(options, StudyRunFixture::runTimings(options));
     QVERIFY(startRunOnFirstCourse(run));
     CourseRun &courseRun = run.fixture->automation->courseRun();

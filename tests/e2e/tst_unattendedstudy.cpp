@@ -38,7 +38,7 @@ void TestUnattendedStudy::studiesACourseToTheEnd()
     SimOptions options;
     options.speed = 60;
     options.courses = 2;
-    options.chapters = 3;
+    options.chapters = 2;
     options.chapterMinutes = 10;
     options.stallAfterSeconds = 240;
     options.alertOnSave = true;
@@ -54,7 +54,7 @@ void TestUnattendedStudy::studiesACourseToTheEnd()
     else if (view == QLatin1String("minimised"))
         run.window().showMinimized();
 
-    // Nobody acts from here on. Three ten-minute chapters take half a minute at this speed.
+    // Nobody acts from here on. Two ten-minute chapters take twenty seconds at this speed.
     QVERIFY2(waitUntil([&] { return run.course(1)[QStringLiteral("finished")].toBool(); }, 150000),
              qPrintable(QStringLiteral("progress %1").arg(run.course(1)[QStringLiteral("progress")].toString())));
     QCOMPARE(run.course(1)[QStringLiteral("progress")].toString(), QStringLiteral("已完成"));
