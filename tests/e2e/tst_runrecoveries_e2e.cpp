@@ -117,9 +117,10 @@ void TestRunRecoveriesE2e::closedPlayerWindowIsCreditedAgain()
     QVERIFY(startRunOnFirstCourse(run));
     if (!playerInFront)
         run.window().setActivePage(0);
+    // Counted before the close: the new player may open between two looks at the platform.
+    const int opened = counter(run, "playersOpened");
 
     QVERIFY(waitUntil([&] { return counter(run, "playersClosed") == 1; }, 30000));
-    const int opened = counter(run, "playersOpened");
     const double before = credited(run, 1);
     QElapsedTimer since;
     since.start();
