@@ -19,7 +19,15 @@ PushSender::PushSender(const Timings &timings, Tdm_Dbase &store, PushTransport &
 
 void PushSender::setSettings(const PushSettings &settings)
 {
+    // OK pressed on what was there already changes nothing: a failure told stays told.
+    if (settings == m_settings && !m_stuck)
+        return;
     m_settings = settings;
+    // A try under way with the old settings no longer counts; it ends by itself.
+    if (m_job) {
+        disconnect(m_job, nullptr, this, nullptr);
+        m_job.clear();
+    }
     m_stuck = false;
     m_tries = 0;
     m_told = PushJob::Failure::None;

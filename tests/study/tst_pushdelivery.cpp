@@ -273,7 +273,8 @@ void TestPushDelivery::downThenUpGetsEveryMessageInOrderAcrossARestart()
     QTRY_COMPARE_WITH_TIMEOUT(receiver.received.size(), 3, 10000);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(QString::fromUtf8(receiver.received.at(i).body), QStringLiteral("第%1条").arg(i + 1));
-    QCOMPARE(sender.pending(), 0);
+    // The last answer is on its way back when the receiver has the last message.
+    QTRY_COMPARE_WITH_TIMEOUT(sender.pending(), 0, 5000);
     QVERIFY(m_store->readPushQueue(kept));
     QVERIFY(kept.isEmpty());
     QCOMPARE(problems.count(), 1);
