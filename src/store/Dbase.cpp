@@ -509,7 +509,7 @@ bool Tdm_Dbase::readPushSettings(PushSettings &settings, bool *secretUnreadable)
         read.mailServer = query.value(2).toString();
         read.mailPort = query.value(3).toInt();
         read.mailSecurity = query.value(4).toString() == QLatin1String("tls") ? PushSettings::MailSecurity::Tls
-                                                                               : PushSettings::MailSecurity::StartTls;
+                                                                              : PushSettings::MailSecurity::StartTls;
         read.mailUser = query.value(5).toString();
         read.mailFrom = query.value(6).toString();
         const QString stored = query.value(7).toString();

@@ -109,15 +109,16 @@ void TestPushSettingsPanel::unusableSettingsAreRefused_data()
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("told");
     const QString url = QStringLiteral("推送地址必须是以 https:// 或 http:// 开头的网址。");
-    QTest::newRow("ntfy without an address") << int(PushSettings::Kind::Ntfy) << QString() << QString() << QString() << url;
+    QTest::newRow("ntfy without an address")
+        << int(PushSettings::Kind::Ntfy) << QString() << QString() << QString() << url;
     QTest::newRow("webhook on ftp") << int(PushSettings::Kind::Webhook) << QStringLiteral("ftp://example.org/hook")
                                     << QString() << QString() << url;
-    QTest::newRow("mail without a recipient") << int(PushSettings::Kind::Mail) << QStringLiteral("nobody")
-                                              << QStringLiteral("smtp.example.org") << QStringLiteral("me")
-                                              << QStringLiteral("请填写收件人邮箱。");
-    QTest::newRow("mail without a server") << int(PushSettings::Kind::Mail) << QStringLiteral("me@example.org")
-                                           << QString() << QStringLiteral("me")
-                                           << QStringLiteral("请填写 SMTP 服务器和登录帐号。");
+    QTest::newRow("mail without a recipient")
+        << int(PushSettings::Kind::Mail) << QStringLiteral("nobody") << QStringLiteral("smtp.example.org")
+        << QStringLiteral("me") << QStringLiteral("请填写收件人邮箱。");
+    QTest::newRow("mail without a server")
+        << int(PushSettings::Kind::Mail) << QStringLiteral("me@example.org") << QString() << QStringLiteral("me")
+        << QStringLiteral("请填写 SMTP 服务器和登录帐号。");
 }
 
 void TestPushSettingsPanel::unusableSettingsAreRefused()

@@ -166,7 +166,8 @@ void TestPushDelivery::eachEventArrivesOnce()
     // The first progress report is the last: the run's end comes later.
     connect(events.progressTimer(), &QTimer::timeout, &events, &PushEvents::runCalledOff);
 
-    const QString handOffText = QStringLiteral("登陆网页上有验证码，帐号") + kIdNumber + QStringLiteral("不能自动登陆。");
+    const QString handOffText
+        = QStringLiteral("登陆网页上有验证码，帐号") + kIdNumber + QStringLiteral("不能自动登陆。");
     const PushMessage handOff = events.handOffMessage(HandOff::Cause::UnknownLoginForm, handOffText);
     QSignalSpy sent(&sender, &PushSender::sent);
     events.handedOff(HandOff::Cause::UnknownLoginForm, handOffText);
@@ -179,13 +180,16 @@ void TestPushDelivery::eachEventArrivesOnce()
     QTRY_COMPARE_WITH_TIMEOUT(sent.count(), 4, 10000);
     QCOMPARE(sender.pending(), 0);
     const PushMessage finished = events.finishedMessage();
-    const QList<PushMessage> expected {handOff, progress, events.stoppedMessage(QStringLiteral("选择课程自动换课学习失败。")), finished};
+    const QList<PushMessage> expected {
+        handOff, progress, events.stoppedMessage(QStringLiteral("选择课程自动换课学习失败。")), finished};
 
     QCOMPARE(handOff.text, QStringLiteral("登陆网页上有验证码，帐号") + kMaskedId + QStringLiteral("不能自动登陆。"));
     QCOMPARE(handOff.title, PushEvents::causeTitle(HandOff::Cause::UnknownLoginForm));
     QCOMPARE(handOff.student, QStringLiteral("王小明") + kMaskedId);
-    QVERIFY2(progress.text.startsWith(QStringLiteral("挂机进行中：已学完1/1门课程，本次共记入45.5分钟")), qPrintable(progress.text));
-    QCOMPARE(finished.text, QStringLiteral("所选课程已全部学完：学完1门课程，本次共记入45.5分钟。接下来：关闭计算机。"));
+    QVERIFY2(progress.text.startsWith(QStringLiteral("挂机进行中：已学完1/1门课程，本次共记入45.5分钟")),
+        qPrintable(progress.text));
+    QCOMPARE(
+        finished.text, QStringLiteral("所选课程已全部学完：学完1门课程，本次共记入45.5分钟。接下来：关闭计算机。"));
 
     QByteArray everything;
     if (smtp) {
@@ -236,7 +240,8 @@ void TestPushDelivery::eachEventArrivesOnce()
 void TestPushDelivery::downThenUpGetsEveryMessageInOrderAcrossARestart()
 {
     const quint16 port = freePort();
-    const PushSettings settings = httpSettings(PushSettings::Kind::Ntfy, QStringLiteral("http://127.0.0.1:%1/topic").arg(port));
+    const PushSettings settings
+        = httpSettings(PushSettings::Kind::Ntfy, QStringLiteral("http://127.0.0.1:%1/topic").arg(port));
     QVERIFY(m_store->savePushSettings(settings));
     const Timings timings = pushTimings();
     NetworkPushTransport network(timings.pushTimeLimit);
@@ -304,7 +309,8 @@ void TestPushDelivery::triesGrowAndACauseIsToldOnce()
     QVERIFY2(gaps[2] >= timings.pushRoundPause.count(), qPrintable(QString::number(gaps[2])));
     QVERIFY(gaps[3] < gaps[2]);
     QCOMPARE(problems.count(), 1);
-    QCOMPARE(problems.at(0).at(0).toString(), PushSender::problemText(PushJob::Failure::Refused, QStringLiteral("HTTP 503")));
+    QCOMPARE(problems.at(0).at(0).toString(),
+        PushSender::problemText(PushJob::Failure::Refused, QStringLiteral("HTTP 503")));
     receiver.status = 200;
     QSignalSpy sent(&sender, &PushSender::sent);
     QVERIFY(sent.wait(5000));

@@ -80,12 +80,13 @@ public:
 
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
     {
-        received.append(ReceivedPush {request.url().path().toUtf8(), request.headers(), request.body(), m_clock.elapsed()});
+        received.append(
+            ReceivedPush {request.url().path().toUtf8(), request.headers(), request.body(), m_clock.elapsed()});
         QHttpServerResponder responder = makeResponder(request, socket);
         responder.write(QHttpServerResponder::StatusCode(status));
         return true;
     }
-    void missingHandler(const QHttpServerRequest &, QTcpSocket *) override {}
+    void missingHandler(const QHttpServerRequest &, QTcpSocket *) override { }
 
 private:
     quint16 m_port = 0;
