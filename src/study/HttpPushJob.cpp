@@ -84,7 +84,12 @@ HttpPushJob::HttpPushJob(QNetworkAccessManager &network, const PushSettings &set
             failure = Failure::Refused;
             detail = QStringLiteral("HTTP %1").arg(status);
         } else if (failure != Failure::None) {
+            // Qt's text names the whole address, which may carry a token (ntfy takes one in its
+            // query); the journal gets the host only.
             detail = reply->errorString();
+            const QUrl &asked = reply->url();
+            for (const QString &full : {asked.toString(), asked.toDisplayString(), asked.toString(QUrl::FullyEncoded)})
+                detail.replace(full, asked.host());
         }
         Q_EMIT finished(failure, detail);
         deleteLater();

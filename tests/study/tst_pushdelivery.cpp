@@ -241,7 +241,7 @@ void TestPushDelivery::downThenUpGetsEveryMessageInOrderAcrossARestart()
 {
     const quint16 port = freePort();
     const PushSettings settings
-        = httpSettings(PushSettings::Kind::Ntfy, QStringLiteral("http://127.0.0.1:%1/topic").arg(port));
+        = httpSettings(PushSettings::Kind::Ntfy, QStringLiteral("http://127.0.0.1:%1/topic?auth=tk-in-query").arg(port));
     QVERIFY(m_store->savePushSettings(settings));
     const Timings timings = pushTimings();
     NetworkPushTransport network(timings.pushTimeLimit);
@@ -262,6 +262,7 @@ void TestPushDelivery::downThenUpGetsEveryMessageInOrderAcrossARestart()
         QCOMPARE(problems.count(), 1);
         QVERIFY2(problems.at(0).at(0).toString().startsWith(QStringLiteral("无法连接推送服务器")),
             qPrintable(problems.at(0).at(0).toString()));
+        QVERIFY(!problems.at(0).at(0).toString().contains(QStringLiteral("tk-in-query")));
     }
     QList<Tdm_Dbase::QueuedPush> kept;
     QVERIFY(m_store->readPushQueue(kept));
