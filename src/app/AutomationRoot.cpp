@@ -16,10 +16,13 @@
 #include "login/LoginPageWatch.h"
 #include "login/OneKeyLogin.h"
 #include "login/RunRelogin.h"
+#include "store/StudyState.h"
 #include "study/FinishingActions.h"
 #include "study/HandOff.h"
 #include "study/KeepAlive.h"
 #include "study/PageWatchdog.h"
+#include "study/PushEvents.h"
+#include "study/PushSender.h"
 #include "study/RunJournal.h"
 #include "study/StudyPanelWatch.h"
 #include "study/StudyReport.h"
@@ -124,6 +127,26 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
             m_context, *m_courseRun, *m_panelWatch, *services.sleepInhibitor, *m_journal);
     }
     connectStudyReport();
+    if (services.push)
+        connectPush(*services.push, services.dbase);
+}
+
+void AutomationRoot::connectPush(PushTransport &transport, Tdm_Dbase &dbase)
+{
+    m_pushSender = std::make_unique<PushSender>(m_timings, dbase, transport);
+    m_pushEvents = std::make_unique<PushEvents>(m_timings, m_context.state, *m_report, *m_pushSender);
+    PushEvents *events = m_pushEvents.get();
+    m_pushEvents->setCourseName([this] {
+        const StudyState &state = m_context.state;
+        return state.autoSwitchMode ? m_courseDialog->courses().name(state.courseRow) : QString();
+    });
+    connect(m_handOff.get(), &HandOff::handedOff, events, &PushEvents::handedOff);
+    connect(m_courseRun.get(), &CourseRun::runKept, events, &PushEvents::runOn);
+    connect(m_courseRun.get(), &CourseRun::runEnded, events, &PushEvents::runEnded);
+    connect(m_courseRun.get(), &CourseRun::runStopped, events, &PushEvents::runStopped);
+    connect(m_courseRun.get(), &CourseRun::started, events, &PushEvents::runCalledOff);
+    connect(m_pushSender.get(), &PushSender::problem, m_journal.get(),
+        [this](const QString &text) { m_journal->record(RunJournal::Kind::Push, text); });
 }
 
 void AutomationRoot::connectStudyReport()

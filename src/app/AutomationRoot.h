@@ -23,6 +23,9 @@ class LoginPageWatch;
 class LoginWindow;
 class OneKeyLogin;
 class PageWatchdog;
+class PushEvents;
+class PushSender;
+class PushTransport;
 class QTimer;
 class RunJournal;
 class RunKeeper;
@@ -68,6 +71,8 @@ public:
         // What keeps the computer awake while the study goes on; nothing does when null (tests
         // that do not look at it).
         SleepInhibitor *sleepInhibitor = nullptr;
+        // How messages reach the person's phone or mail; none are sent when null.
+        PushTransport *push = nullptr;
     };
 
     AutomationRoot(const Timings &timings, const Services &services, QObject *parent = nullptr);
@@ -106,11 +111,17 @@ public:
     // Takes a kept run up at start-up, after its notice.
     RunResume &runResume() const { return *m_resume; }
 
+    // The queue of messages for the person's phone or mail, and what puts them in; null when no
+    // push transport was given.
+    PushSender *pushSender() const { return m_pushSender.get(); }
+    PushEvents *pushEvents() const { return m_pushEvents.get(); }
+
     // A timer of the automation by its name (QDTimer, TSTimer, GXTimer, fzjTimer, fkTimer).
     QTimer *timer(const QString &name) const;
 
 private:
     void connectStudyReport();
+    void connectPush(PushTransport &transport, Tdm_Dbase &dbase);
 
     // Each part is made after the parts it works with and so goes before them: members go in the
     // reverse order of their declaration.
@@ -118,6 +129,8 @@ private:
     StudyContext m_context;
     std::unique_ptr<RunJournal> m_journal;
     std::unique_ptr<StudyReport> m_report;
+    std::unique_ptr<PushSender> m_pushSender;
+    std::unique_ptr<PushEvents> m_pushEvents;
     std::unique_ptr<HandOff> m_handOff;
     std::unique_ptr<DialogDismissal> m_dismissal;
     std::unique_ptr<StudyPanelWatch> m_panelWatch;

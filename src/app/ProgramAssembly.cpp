@@ -1,5 +1,8 @@
 #include "app/ProgramAssembly.h"
 
+#include "app/PushSettingsPanel.h"
+#include "study/NetworkPushTransport.h"
+
 #include "courses/CourseWatchdog.h"
 #include "courses/RunKeeper.h"
 #include "courses/RunResume.h"
@@ -17,14 +20,20 @@ ProgramAssembly::ProgramAssembly(const Timings &timings, QWebEngineProfile *prof
     , m_dbase(services.databaseFolder.isEmpty() ? m_window.appFolder() : services.databaseFolder, m_vault)
 {
     m_window.setModules(&m_dbase, &m_pubdata);
+    PushTransport *push = services.push;
+    if (!push) {
+        m_push = std::make_unique<NetworkPushTransport>(timings.pushTimeLimit);
+        push = m_push.get();
+    }
     m_automation = std::make_unique<AutomationRoot>(timings,
         AutomationRoot::Services {m_window, m_window.tabs(), m_window.pageAccess(), m_wait, windows(),
             QtWindowSystem::handleOf(&m_window), m_pubdata.studyState(), services.shutdown, m_dbase, m_window,
-            services.clock ? *services.clock : m_steadyClock, services.sleepInhibitor});
+            services.clock ? *services.clock : m_steadyClock, services.sleepInhibitor, push});
     m_window.connectAutomation(*m_automation);
     // Owned here, not by the window: it goes before the window does, like the other dialogs.
     m_settings = std::make_unique<SettingsDialog>(
         services.autostartFolder, QCoreApplication::applicationFilePath(), &m_window);
+    m_settings->setPushPanel(new PushSettingsPanel(m_dbase, *m_automation->pushSender(), *push));
     m_window.setSettingsDialog(m_settings.get());
     // What the tabs see between two ticks reaches the run at once.
     QObject::connect(
@@ -40,6 +49,8 @@ ProgramAssembly::ProgramAssembly(const Timings &timings, QWebEngineProfile *prof
             m_automation->runKeeper().clear();
     });
 }
+
+ProgramAssembly::~ProgramAssembly() = default;
 
 void ProgramAssembly::start()
 {

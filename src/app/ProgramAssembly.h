@@ -16,6 +16,8 @@
 
 #include <memory>
 
+class NetworkPushTransport;
+class PushTransport;
 class QWebEngineProfile;
 class SleepInhibitor;
 class SteadyClock;
@@ -48,9 +50,12 @@ public:
         // What keeps the computer awake while the study goes on (the program's is on the system
         // and session buses); nothing does when null.
         SleepInhibitor *sleepInhibitor = nullptr;
+        // How messages reach the person's phone or mail; the network's when null.
+        PushTransport *push = nullptr;
     };
 
     ProgramAssembly(const Timings &timings, QWebEngineProfile *profile, const Services &services);
+    ~ProgramAssembly();
     ProgramAssembly(const ProgramAssembly &) = delete;
     ProgramAssembly &operator=(const ProgramAssembly &) = delete;
 
@@ -75,6 +80,7 @@ private:
     EventLoopWait m_wait;
     QtWindowSystem m_windows;
     RealSteadyClock m_steadyClock;
+    std::unique_ptr<NetworkPushTransport> m_push;
     std::unique_ptr<AutomationRoot> m_automation;
     std::unique_ptr<SettingsDialog> m_settings;
     std::unique_ptr<TerminationSignals> m_termination;

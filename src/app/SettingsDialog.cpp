@@ -1,6 +1,7 @@
 #include "app/SettingsDialog.h"
 
 #include "app/ProgramIcon.h"
+#include "app/PushSettingsPanel.h"
 #include "browser/MessageBoxes.h"
 #include "browser/QtWindowSystem.h"
 
@@ -60,12 +61,29 @@ void SettingsDialog::showEvent(QShowEvent *event)
 {
     // The entry may have been added or removed outside the program since the last opening.
     autostartBox->setChecked(m_entry.exists());
+    if (m_push)
+        m_push->load();
     QDialog::showEvent(event);
+}
+
+void SettingsDialog::setPushPanel(PushSettingsPanel *panel)
+{
+    m_push = panel;
+    panel->setParent(this);
+    auto *box = static_cast<QVBoxLayout *>(layout());
+    // Below the autostart hint's spacing, above the stretch and the buttons.
+    box->insertWidget(box->count() - 2, panel);
+    box->insertSpacing(box->count() - 2, 10);
+    setMinimumWidth(460);
 }
 
 void SettingsDialog::accept()
 {
     QString error;
+    if (m_push && !m_push->save(error)) {
+        MessageBoxes::error(this, error);
+        return;
+    }
     // Ticked, the entry is written again, so that it names the program where it is now.
     if (!m_entry.setEnabled(autostartBox->isChecked(), &error)) {
         MessageBoxes::error(this, failureText(m_entry.filePath(), error));

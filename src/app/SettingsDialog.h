@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class PushSettingsPanel;
 class QCheckBox;
 class QPushButton;
 
@@ -26,6 +27,11 @@ public:
     QPushButton *const okButton;
     QPushButton *const cancelButton;
 
+    // The push settings, put in above the buttons; the dialog loads them at each opening and OK
+    // saves them. The dialog owns the panel from then on.
+    void setPushPanel(PushSettingsPanel *panel);
+    PushSettingsPanel *pushPanel() const { return m_push; }
+
     void accept() override;
 
 protected:
@@ -33,4 +39,5 @@ protected:
 
 private:
     AutostartEntry m_entry;
+    PushSettingsPanel *m_push = nullptr;
 };

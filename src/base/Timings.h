@@ -71,9 +71,18 @@ struct Timings {
     ms resumeNoticeWait {15000};
     ms resumeNoticeStep {1000};
 
+    // Messages pushed to the person's phone or mail: the time limit of one try, the pause after a
+    // failed try (twice as long after the second), the pause after the third before the queue is
+    // tried again, and the spacing of the progress report. The time limit is the network's time
+    // and is not shortened in a scaled table.
+    ms pushTimeLimit {20000};
+    ms pushRetryPause {10000};
+    ms pushRoundPause {300000};
+    ms pushProgressInterval {3600000};
+
     static Timings defaults() { return {}; }
 
-    // Every time but pageScriptLimit and hangLookLimit multiplied by factor, none below 1 ms: factor 0.01 turns a
+    // Every time but pageScriptLimit, hangLookLimit and pushTimeLimit multiplied by factor, none below 1 ms: factor 0.01 turns a
     // minute into 600 ms. The engine's answer time is not shortened: a scaled run must not turn a
     // slow but healthy page into an error. The tick counts stay as they are.
     Timings scaled(double factor) const;

@@ -110,6 +110,7 @@ bool CourseRun::startChosen()
         window.setStatusText(kStartFailed);
         state.autoSwitchMode = false;
         Q_EMIT savingHeld(false);
+        Q_EMIT runStopped(kStartFailed);
         return false;
     }
     window.setStatusText(UserTexts::autoRunStarted);

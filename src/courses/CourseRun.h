@@ -72,6 +72,8 @@ Q_SIGNALS:
     void runKept();
     // The run has found no chosen course left and is about to take the finishing action.
     void runEnded();
+    // The run could not open its course at its start or when taken up again, and is off.
+    void runStopped(const QString &text);
     void tickDone();
     // A tick of an active run has read the course table (ok) or could not (its failure text is in
     // the status line).

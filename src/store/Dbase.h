@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/KeptRun.h"
+#include "store/PushSettings.h"
 #include "store/StudentRecord.h"
 
 #include <QString>
@@ -84,6 +85,22 @@ public:
     bool clearKeptRun();
     // The table as this version makes it, in a database of an older version too.
     static QString keptRunSchema();
+
+    // The push settings of "设置" (table pushset). Defaults (push off) when none are stored; a
+    // secret this user's key cannot open reads as empty with secretUnreadable set.
+    bool readPushSettings(PushSettings &settings, bool *secretUnreadable = nullptr);
+    // keepSecret: the stored secret stays as it is and settings.secret is not used.
+    bool savePushSettings(const PushSettings &settings, bool keepSecret = false);
+    // Messages waiting to be pushed (table pushqueue), oldest first; a message is kept until it
+    // is sent. queuePush drops the oldest beyond capacity and gives the new one's id.
+    struct QueuedPush {
+        qint64 id = 0;
+        QString message;
+    };
+    bool readPushQueue(QList<QueuedPush> &queue);
+    bool queuePush(const QString &message, int capacity, qint64 &id);
+    bool removePush(qint64 id);
+    static QStringList pushSchema();
 
 private:
     bool readStudentRow(const QString &name, StudentRecord &student, ReadOutcome &outcome, bool withoutPassword);

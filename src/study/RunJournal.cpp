@@ -112,6 +112,8 @@ QString RunJournal::kindText(Kind kind)
         return QStringLiteral("重新登陆");
     case Kind::HandOff:
         return QStringLiteral("移交");
+    case Kind::Push:
+        return QStringLiteral("推送");
     }
     return QString();
 }

@@ -17,7 +17,7 @@ class RunJournal : public QObject
 {
     Q_OBJECT
 public:
-    enum class Kind { Status, Recovery, Relogin, HandOff };
+    enum class Kind { Status, Recovery, Relogin, HandOff, Push };
     Q_ENUM(Kind)
 
     struct Entry {

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "store/PushSettings.h"
+
+#include <QGroupBox>
+#include <QPointer>
+
+class PushJob;
+class PushSender;
+class PushTransport;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QWidget;
+class Tdm_Dbase;
+
+// The push part of "设置": where messages for the person go (an ntfy topic, a webhook, or a mail
+// through an SMTP server) and whether the progress is reported every hour. The stored password or
+// token is never shown: its field stays empty, and left empty it keeps what is stored.
+// "发送测试消息" sends what the fields say now, saved or not, and tells the result underneath.
+class PushSettingsPanel : public QGroupBox
+{
+    Q_OBJECT
+public:
+    PushSettingsPanel(Tdm_Dbase &store, PushSender &sender, PushTransport &transport, QWidget *parent = nullptr);
+
+    // The stored settings into the fields.
+    void load();
+    // The fields into the store and the queue; false with the reason when they are not complete
+    // or the store cannot be written.
+    bool save(QString &error);
+    // What the fields say, with the stored secret where none is typed.
+    PushSettings entered() const;
+    // Why the fields cannot be used as they are; empty when they can.
+    QString problem() const;
+
+    QComboBox *const kindBox;
+    QLineEdit *const addressEdit;
+    QLineEdit *const serverEdit;
+    QSpinBox *const portBox;
+    QComboBox *const securityBox;
+    QLineEdit *const userEdit;
+    QLineEdit *const fromEdit;
+    QLineEdit *const secretEdit;
+    QCheckBox *const hourlyBox;
+    QPushButton *const testButton;
+    QLabel *const resultLabel;
+
+Q_SIGNALS:
+    // The test message's result is on the panel.
+    void testDone(bool sent);
+
+private:
+    void kindChanged();
+    void sendTest();
+
+    Tdm_Dbase &m_store;
+    PushSender &m_sender;
+    PushTransport &m_transport;
+    QWidget *m_mailFields;
+    QString m_storedSecret;
+    QPointer<PushJob> m_test;
+};
