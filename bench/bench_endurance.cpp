@@ -10,7 +10,7 @@
 //
 // It prints, per course, the study time credited over the wall time the course was being studied
 // (and over the wall time less page loads, which the speed-up stretches into simulated minutes a
-// real platform does not have), the program's memory (PSS of all its processes) every scaled hour,
+// real platform does not have), the program's memory (PSS of all its processes) six times a scaled hour,
 // crashes (the program ended by itself), hangs (no keep-alive tick ended for --hang-limit seconds),
 // lost progress (study time the platform counted but never credited), and, under the sanitizers,
 // the errors they reported in the program's log. Then the platform's books per course and for the
@@ -44,6 +44,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -370,7 +371,15 @@ int main(int argc, char *argv[])
     });
 
     std::vector<CourseWatch> watch(static_cast<size_t>(courseCount));
-    std::vector<double> memoryMiB;
+    // The program's memory six times a scaled hour: a single look lands on whatever render
+    // processes are open at that moment (a player being replaced has two for a while), so an hour
+    // is told by the median of its looks.
+    struct MemoryLook {
+        double hour;
+        double mib;
+    };
+    std::vector<MemoryLook> memoryLooks;
+    constexpr double kLooksPerHour = 6;
     const qint64 limitMs = qint64(hours * 1.5 * 3.6e6 / speed); // room for what the faults cost
     bool allFinished = false;
     while (wall.elapsed() < limitMs && program.running() && !allFinished) {
@@ -397,10 +406,10 @@ int main(int argc, char *argv[])
             }
             allFinished = allFinished && w.finishedAt >= 0;
         }
-        while (double(memoryMiB.size()) < std::floor(hour)) {
-            memoryMiB.push_back(double(ProcessTree::groupPssKiB(program.pid(), true)) / 1024);
+        if (double(memoryLooks.size()) < std::floor(hour * kLooksPerHour)) {
+            memoryLooks.push_back({hour, double(ProcessTree::groupPssKiB(program.pid(), true)) / 1024});
             std::printf("  %6.2f h  memory %.1f MiB (PSS, the program and its helpers); load average %s\n", hour,
-                memoryMiB.back(), qPrintable(loadAverage()));
+                memoryLooks.back().mib, qPrintable(loadAverage()));
             std::fflush(stdout);
         }
         if (!inHang && program.elapsedMs() - lastTickMs > hangLimitMs) {
@@ -450,8 +459,8 @@ int main(int argc, char *argv[])
     const bool crashed = program.endedByItself();
     const bool crashedBySignal = program.endedBySignal();
     const int exitCode = program.exitCode();
-    if (program.running() && memoryMiB.size() < size_t(std::ceil(wallHours)))
-        memoryMiB.push_back(double(ProcessTree::groupPssKiB(program.pid(), true)) / 1024);
+    if (program.running())
+        memoryLooks.push_back({wallHours, double(ProcessTree::groupPssKiB(program.pid(), true)) / 1024});
     program.stop();
 
     // The figures.
@@ -531,11 +540,33 @@ int main(int argc, char *argv[])
                 "dropped %d, saves refused %d\n\n",
         count("logins"), count("failedLogins"), count("expiries"), count("playersOpened"), count("playersClosed"),
         count("playersDropped"), count("uncreditedSaves"));
-    std::printf("memory every scaled hour (MiB):");
-    for (const double m : memoryMiB)
-        std::printf(" %.1f", m);
-    const double growth = memoryMiB.size() >= 2 ? memoryMiB.back() / memoryMiB.front() : 1.0;
-    std::printf("\nmemory at the end over the first hour: %.3f\n", growth);
+    // The median of the looks in [from, to) scaled hours; 0 when there were none.
+    const auto medianMiB = [&memoryLooks](double from, double to) {
+        std::vector<double> in;
+        for (const MemoryLook &look : memoryLooks) {
+            if (look.hour >= from && look.hour < to)
+                in.push_back(look.mib);
+        }
+        if (in.empty())
+            return 0.0;
+        std::sort(in.begin(), in.end());
+        return in.size() % 2 ? in[in.size() / 2] : (in[in.size() / 2 - 1] + in[in.size() / 2]) / 2;
+    };
+    std::printf("memory, median of each scaled hour (MiB):");
+    for (int h = 0; h < int(std::ceil(wallHours)); ++h)
+        std::printf(" %.1f", medianMiB(h, h + 1));
+    double highest = 0;
+    double lowest = memoryLooks.empty() ? 0 : memoryLooks.front().mib;
+    for (const MemoryLook &look : memoryLooks) {
+        highest = std::max(highest, look.mib);
+        lowest = std::min(lowest, look.mib);
+    }
+    const double firstHour = medianMiB(0, 1);
+    const double lastHour = medianMiB(std::max(0.0, wallHours - 1), wallHours + 1);
+    const double growth = firstHour > 0 ? lastHour / firstHour : 1.0;
+    std::printf("\nmemory looks: %zu, lowest %.1f MiB, highest %.1f MiB, the last look %.1f MiB\n", memoryLooks.size(),
+        lowest, highest, memoryLooks.empty() ? 0.0 : memoryLooks.back().mib);
+    std::printf("memory in the last scaled hour over the first (medians): %.3f\n", growth);
     std::printf("crashes: %d%s\n", crashed ? 1 : 0,
         crashed ? qPrintable(crashedBySignal ? QStringLiteral(" (ended by a signal)")
                                              : QStringLiteral(" (ended with code %1)").arg(exitCode))
