@@ -64,6 +64,7 @@ void TestInstalled::installedFilesAreInTheirPlaces()
         QStringLiteral("share/metainfo/cn.varnelle.assistant.metainfo.xml"),
         QStringLiteral("share/doc/varnelle-assistant/copyright"),
         QStringLiteral("share/doc/varnelle-assistant/changelog.gz"),
+        QStringLiteral("share/man/man1/varnelle-assistant.1.gz"),
     };
     for (const QString &file : expected)
         QVERIFY2(QFileInfo(installed(file)).isFile(), qPrintable(file));
