@@ -5,6 +5,7 @@
 // How often each thing happened since the platform started; the state view reports them so that
 // tests can tell a fault that was raised from one that never came.
 struct SimCounters {
+    int homePages = 0; // the portal's home page served
     int logins = 0;
     int failedLogins = 0;
     int captchaRefusals = 0; // logins refused for a missing or wrong captcha code
@@ -32,7 +33,8 @@ struct SimCounters {
 
     QJsonObject toJson() const
     {
-        return {{QStringLiteral("logins"), logins},
+        return {{QStringLiteral("homePages"), homePages},
+                {QStringLiteral("logins"), logins},
                 {QStringLiteral("failedLogins"), failedLogins},
                 {QStringLiteral("captchaRefusals"), captchaRefusals},
                 {QStringLiteral("playersOpened"), playersOpened},

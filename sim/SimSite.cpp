@@ -115,6 +115,7 @@ SimResponse SimSite::handle(const SimRequest &request)
     if (path == "/js/player.js"_L1)
         return asset(u":/sim/player.js"_s, QByteArrayLiteral("text/javascript; charset=utf-8"));
     if (path == "/"_L1 || path == "/default.aspx"_L1 || path == "/index.aspx"_L1) {
+        ++m_counters.homePages;
         SimSessionStore::Lookup result;
         const int s = m_sessions.lookup(request.cookies.value(kCookie), &result);
         return SimResponse::html(

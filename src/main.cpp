@@ -7,6 +7,7 @@
 #include "study/SleepInhibitor.h"
 
 #include <QDBusConnection>
+#include <QGuiApplication>
 
 int main(int argc, char *argv[])
 {
@@ -14,6 +15,8 @@ int main(int argc, char *argv[])
     Application app(argc, argv);
     EngineSetup::applicationCreated();
     QCoreApplication::setApplicationName(QStringLiteral("varnelle-assistant"));
+    // The desktop matches the window to its entry (and icon) by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("varnelle-assistant"));
 
     BrowserProfile profile;
     // Made before the program and gone after it: whatever it holds is let go as the program ends.

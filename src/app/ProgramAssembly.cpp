@@ -1,6 +1,8 @@
 #include "app/ProgramAssembly.h"
 
+#include "app/InstalledFiles.h"
 #include "app/PushSettingsPanel.h"
+#include "store/DatabaseLocation.h"
 #include "study/NetworkPushTransport.h"
 
 #include "courses/CourseWatchdog.h"
@@ -12,12 +14,30 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QtGlobal>
+
+namespace {
+
+// The database a running program uses: beside it as built, in the user's data folder as installed
+// (made there from the installed script on the first start). A test names its own folder.
+QString databaseFile(const ProgramAssembly::Services &services, const QString &programFolder)
+{
+    if (!services.databaseFolder.isEmpty())
+        return services.databaseFolder + QStringLiteral("sysfiles/dbase.kvq");
+    const DatabaseLocation location(programFolder, DatabaseLocation::userDataFolder());
+    QString error;
+    if (!location.prepare(InstalledFiles::sysfilesFolder(programFolder) + QStringLiteral("dbase.sql"), &error))
+        qWarning("The database could not be made: %s", qPrintable(error));
+    return location.databasePath();
+}
+
+} // namespace
 
 ProgramAssembly::ProgramAssembly(const Timings &timings, QWebEngineProfile *profile, const Services &services)
     : m_services(services)
     , m_window(timings, profile)
     , m_vault(services.keyFolder.isEmpty() ? PasswordVault::defaultKeyFolder() : services.keyFolder)
-    , m_dbase(services.databaseFolder.isEmpty() ? m_window.appFolder() : services.databaseFolder, m_vault)
+    , m_dbase(Tdm_Dbase::File {databaseFile(services, m_window.appFolder())}, m_vault)
 {
     m_window.setModules(&m_dbase, &m_pubdata);
     PushTransport *push = services.push;

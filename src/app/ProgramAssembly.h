@@ -35,7 +35,8 @@ public:
     struct Services {
         // How the automation powers the computer off.
         SystemShutdown &shutdown;
-        // The folder whose sysfiles hold the database; the window's own folder when empty.
+        // The folder whose sysfiles hold the database; where the program keeps it when empty
+        // (DatabaseLocation: beside the executable, or in the user's data folder).
         QString databaseFolder {};
         // Where the password key lives; the user's own when empty.
         QString keyFolder {};

@@ -100,8 +100,13 @@ bool hasPendingChanges(const QString &path)
 
 } // namespace
 
-Tdm_Dbase::Tdm_Dbase(QString appFolder, PasswordVault &vault, std::chrono::milliseconds busyTimeout)
-    : m_appFolder(std::move(appFolder))
+Tdm_Dbase::Tdm_Dbase(const QString &appFolder, PasswordVault &vault, std::chrono::milliseconds busyTimeout)
+    : Tdm_Dbase(File {appFolder + QStringLiteral("sysfiles/dbase.kvq")}, vault, busyTimeout)
+{
+}
+
+Tdm_Dbase::Tdm_Dbase(File file, PasswordVault &vault, std::chrono::milliseconds busyTimeout)
+    : m_path(std::move(file.path))
     , m_vault(vault)
     , m_busyTimeout(busyTimeout)
     , m_connectionName(nextConnectionName())
@@ -118,7 +123,7 @@ Tdm_Dbase::~Tdm_Dbase()
 
 QString Tdm_Dbase::databasePath() const
 {
-    return m_appFolder + QStringLiteral("sysfiles/dbase.kvq");
+    return m_path;
 }
 
 QSqlDatabase Tdm_Dbase::database() const

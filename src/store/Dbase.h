@@ -12,9 +12,10 @@
 class PasswordVault;
 class QSqlDatabase;
 
-// The program's database: sysfiles/dbase.kvq under the program's folder, tables xy (students)
-// and sysset (settings). One connection, opened on first use and kept until the end. Every
-// operation reports success as a boolean and shows nothing itself.
+// The program's database: sysfiles/dbase.kvq under a program folder, or a file named outright
+// (where DatabaseLocation puts it), tables xy (students) and sysset (settings). One connection,
+// opened on first use and kept until the end. Every operation reports success as a boolean and
+// shows nothing itself.
 //
 // Two running copies of the program may share the file: writes take the write lock up front
 // (BEGIN IMMEDIATE), waits for a busy file are bounded by the busy timeout, and the write-ahead
@@ -29,8 +30,13 @@ public:
     // lock. Operations run on the window's thread, so the window stands still that long; a write
     // that cannot have the lock by then fails. Reads hardly ever wait: the log lets them past a
     // writer.
-    Tdm_Dbase(QString appFolder, PasswordVault &vault,
+    Tdm_Dbase(const QString &appFolder, PasswordVault &vault,
               std::chrono::milliseconds busyTimeout = std::chrono::seconds(1));
+    // The database in a file of its own name and folder.
+    struct File {
+        QString path;
+    };
+    Tdm_Dbase(File file, PasswordVault &vault, std::chrono::milliseconds busyTimeout = std::chrono::seconds(1));
     ~Tdm_Dbase();
     Tdm_Dbase(const Tdm_Dbase &) = delete;
     Tdm_Dbase &operator=(const Tdm_Dbase &) = delete;
@@ -113,7 +119,7 @@ private:
     template<typename Write>
     bool inWriteTransaction(Write &&write);
 
-    QString m_appFolder;
+    QString m_path;
     PasswordVault &m_vault;
     std::chrono::milliseconds m_busyTimeout;
     QString m_connectionName;

@@ -108,8 +108,10 @@ bool PasswordVault::loadOrCreateKey()
         return false;
     const bool written = writeAll(fd, key);
     ::close(fd);
-    if (written)
-        ::link(tempPath.constData(), finalPath.constData());
+    if (written && ::link(tempPath.constData(), finalPath.constData()) != 0) {
+        // Another copy linked its key first, or none could be linked: the read below takes
+        // whichever key is there.
+    }
     ::unlink(tempPath.constData());
     sodium_memzero(key.data(), static_cast<size_t>(key.size()));
     return readKey();
