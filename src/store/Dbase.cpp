@@ -150,6 +150,7 @@ bool Tdm_Dbase::ensureOpen()
         // A database made by an older version gets the tables it lacks; nothing it has is
         // touched, and an older version opening it again ignores what is new.
         pragma.exec(keptRunSchema());
+        pragma.exec(keptQueueSchema());
         return true;
     }
     if (busy)
@@ -449,4 +450,47 @@ bool Tdm_Dbase::saveKeptRun(const KeptRun &run)
 bool Tdm_Dbase::clearKeptRun()
 {
     return inWriteTransaction([&](QSqlQuery &query) { return query.exec(QStringLiteral("DELETE FROM keptrun")); });
+}
+
+QString Tdm_Dbase::keptQueueSchema()
+{
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS keptqueue ("
+                          "id INTEGER PRIMARY KEY CHECK (id = 1), "
+                          "queue TEXT NOT NULL)");
+}
+
+Tdm_Dbase::KeptRunRead Tdm_Dbase::readKeptQueue(KeptQueue &queue, QString *problem)
+{
+    QString ignored;
+    QString &why = problem ? *problem : ignored;
+    if (!ensureOpen())
+        return KeptRunRead::StoreFailed;
+    QSqlQuery query(database());
+    if (!query.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'keptqueue'")))
+        return KeptRunRead::StoreFailed;
+    if (!query.next())
+        return KeptRunRead::NoRun;
+    if (!query.exec(QStringLiteral("SELECT queue FROM keptqueue WHERE id = 1")))
+        return KeptRunRead::StoreFailed;
+    if (!query.next())
+        return query.lastError().type() == QSqlError::NoError ? KeptRunRead::NoRun : KeptRunRead::StoreFailed;
+    const std::optional<KeptQueue> read = KeptQueue::fromJson(query.value(0).toString(), why);
+    if (!read)
+        return KeptRunRead::Damaged;
+    queue = *read;
+    return KeptRunRead::Kept;
+}
+
+bool Tdm_Dbase::saveKeptQueue(const KeptQueue &queue)
+{
+    return inWriteTransaction([&](QSqlQuery &query) {
+        query.prepare(QStringLiteral("INSERT OR REPLACE INTO keptqueue (id, queue) VALUES (1, ?)"));
+        query.addBindValue(queue.toJson());
+        return query.exec();
+    });
+}
+
+bool Tdm_Dbase::clearKeptQueue()
+{
+    return inWriteTransaction([&](QSqlQuery &query) { return query.exec(QStringLiteral("DELETE FROM keptqueue")); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/KeptQueue.h"
 #include "store/KeptRun.h"
 #include "store/StudentRecord.h"
 
@@ -84,6 +85,13 @@ public:
     bool clearKeptRun();
     // The table as this version makes it, in a database of an older version too.
     static QString keptRunSchema();
+
+    // The study queue kept while it is on (table keptqueue, one row at most); read as the kept
+    // run is.
+    KeptRunRead readKeptQueue(KeptQueue &queue, QString *problem = nullptr);
+    bool saveKeptQueue(const KeptQueue &queue);
+    bool clearKeptQueue();
+    static QString keptQueueSchema();
 
 private:
     bool readStudentRow(const QString &name, StudentRecord &student, ReadOutcome &outcome, bool withoutPassword);
