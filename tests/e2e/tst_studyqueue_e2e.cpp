@@ -21,13 +21,13 @@ namespace {
 
 constexpr double kSpeed = 60;
 
-SimOptions queueOptions()
+SimOptions queueOptions(int courses)
 {
     SimOptions options;
     options.speed = kSpeed;
-    options.courses = 2;
+    options.courses = courses;
     options.chapters = 1;
-    options.chapterMinutes = 2;
+    options.chapterMinutes = 1;
     options.students = {SimOptions::demoStudent(), {QStringLiteral("110101199202022345"), QStringLiteral("李小红"),
                                                        QStringLiteral("pass-li")},
         {QStringLiteral("110101199303033456"), QStringLiteral("张大力"), QStringLiteral("pass-zhang")}};
@@ -122,7 +122,7 @@ void TestStudyQueueE2e::checkNoOverlap(const StudyRunFixture &run)
 
 void TestStudyQueueE2e::studiesEveryStudentOneAfterAnother()
 {
-    const SimOptions options = queueOptions();
+    const SimOptions options = queueOptions(2);
     StudyRunFixture run(options, StudyRunFixture::runTimings(options));
     StudyQueue &queue = run.fixture->automation->studyQueue();
     QSignalSpy started(&queue, &StudyQueue::studentStarted);
@@ -184,7 +184,7 @@ void TestStudyQueueE2e::studiesEveryStudentOneAfterAnother()
 
 void TestStudyQueueE2e::skipsAStudentWhosePasswordIsWrong()
 {
-    const SimOptions options = queueOptions();
+    const SimOptions options = queueOptions(1);
     StudyRunFixture run(options, StudyRunFixture::runTimings(options));
     StudyQueue &queue = run.fixture->automation->studyQueue();
     QSignalSpy skipped(&queue, &StudyQueue::studentSkipped);
