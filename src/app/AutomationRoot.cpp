@@ -78,8 +78,8 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     , m_keeper(std::make_unique<RunKeeper>(m_context, m_courseDialog->courses(), services.dbase))
     , m_resume(std::make_unique<RunResume>(
           m_context, services.dbase, *m_courseReader, *m_courseRun, *m_courseDialog, *m_handOff))
-    , m_queue(std::make_unique<StudyQueue>(m_context, services.dbase, *m_courseReader, *m_courseRun,
-          *m_courseDialog, *m_relogin, *m_handOff, *m_finishing))
+    , m_queue(std::make_unique<StudyQueue>(m_context, services.dbase, *m_courseReader, *m_courseRun, *m_courseDialog,
+          *m_relogin, *m_handOff, *m_finishing))
 {
     Q_ASSERT(m_timings.isConsistent());
     connect(m_courseRun.get(), &CourseRun::courseOpened, m_journal.get(), &RunJournal::courseOpened);
@@ -141,7 +141,8 @@ void AutomationRoot::connectStudyQueue()
     connect(m_loginDialog.get(), &Tfrm_onelog::formShown, queue, &StudyQueue::cancel);
     // A kept run taken up at start-up goes on with the queue kept with it; the re-login has just
     // made its student the one-click student.
-    connect(m_resume.get(), &RunResume::resumed, queue, [this] { m_queue->resumeWith(m_context.state.oneClickStudent); });
+    connect(
+        m_resume.get(), &RunResume::resumed, queue, [this] { m_queue->resumeWith(m_context.state.oneClickStudent); });
     connect(queue, &StudyQueue::studentStarted, m_journal.get(),
         [this](int, int, const QString &name) { m_journal->studentStarted(name); });
     connect(queue, &StudyQueue::studentStarted, m_report.get(),

@@ -287,8 +287,7 @@ void Tfrm_main::Btn_pdgjClick()
     if (!m_queueDialog || !m_studyQueue || m_queueDialog->isVisible())
         return;
     if (m_queueDialog->exec() == QDialog::Accepted)
-        m_studyQueue->start(
-            m_queueDialog->chosen(), m_queueDialog->finishAction(), m_queueDialog->minutesPerCourse());
+        m_studyQueue->start(m_queueDialog->chosen(), m_queueDialog->finishAction(), m_queueDialog->minutesPerCourse());
 }
 
 void Tfrm_main::Btn_useSMClick()

@@ -1,10 +1,10 @@
 #include "app/ProgramAssembly.h"
 
+#include "browser/SiteCookies.h"
 #include "courses/CourseWatchdog.h"
 #include "courses/RunKeeper.h"
 #include "courses/RunResume.h"
 #include "courses/StudyQueue.h"
-#include "browser/SiteCookies.h"
 #include "login/LoginPageWatch.h"
 #include "login/LoginWindowEvents.h"
 
@@ -27,8 +27,7 @@ ProgramAssembly::ProgramAssembly(const Timings &timings, QWebEngineProfile *prof
     m_window.connectAutomation(*m_automation);
     if (profile) {
         m_siteCookies = std::make_unique<SiteCookies>(profile->cookieStore());
-        m_automation->studyQueue().setCookieClearing(
-            [this](const QString &domain) { m_siteCookies->clear(domain); });
+        m_automation->studyQueue().setCookieClearing([this](const QString &domain) { m_siteCookies->clear(domain); });
     }
     // Owned here, not by the window: it goes before the window does, like the other dialogs.
     m_settings = std::make_unique<SettingsDialog>(

@@ -35,9 +35,8 @@ public:
     // Forgets the cookies of the platform's domain in the browser profile.
     using CookieClearing = std::function<void(const QString &domain)>;
 
-    StudyQueue(const StudyContext &context, Tdm_Dbase &dbase, CourseReader &reader, CourseRun &run,
-        Tfrm_cdfk &dialog, RunRelogin &relogin, HandOff &handOff, FinishingActions &finishing,
-        QObject *parent = nullptr);
+    StudyQueue(const StudyContext &context, Tdm_Dbase &dbase, CourseReader &reader, CourseRun &run, Tfrm_cdfk &dialog,
+        RunRelogin &relogin, HandOff &handOff, FinishingActions &finishing, QObject *parent = nullptr);
 
     void setCookieClearing(CookieClearing clearing) { m_clearCookies = std::move(clearing); }
 

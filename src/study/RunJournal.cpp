@@ -87,8 +87,8 @@ void RunJournal::studentStarted(const QString &student)
 
 void RunJournal::courseFinished(const QString &name)
 {
-    const auto latest = std::find_if(
-        m_courses.rbegin(), m_courses.rend(), [&](const CourseRecord &course) { return course.name == name && course.student == m_student; });
+    const auto latest = std::find_if(m_courses.rbegin(), m_courses.rend(),
+        [&](const CourseRecord &course) { return course.name == name && course.student == m_student; });
     if (latest != m_courses.rend() && latest->finishedAt.isValid())
         return;
     if (latest != m_courses.rend()) {
@@ -139,9 +139,9 @@ QString RunJournal::text() const
         lines << QStringList {QStringLiteral("课程"), QStringLiteral("打开时间"), QStringLiteral("完成时间")}.join(
             kSeparator);
         for (const CourseRecord &course : m_courses)
-            lines << oneLine(course.student.isEmpty() ? course.name : course.student + QStringLiteral("：") + course.name)
-                    + kSeparator + timeText(course.openedAt) + kSeparator
-                    + timeText(course.finishedAt);
+            lines << oneLine(
+                         course.student.isEmpty() ? course.name : course.student + QStringLiteral("：") + course.name)
+                    + kSeparator + timeText(course.openedAt) + kSeparator + timeText(course.finishedAt);
     }
     QString all = lines.join(QLatin1Char('\n'));
     if (!all.isEmpty())

@@ -72,8 +72,8 @@ bool StudyReport::lagging(const QString &name) const
 
 StudyReport::Course &StudyReport::courseNamed(const QString &name)
 {
-    const auto found = std::find_if(m_courses.begin(), m_courses.end(),
-        [&](const Course &c) { return c.name == name && c.student == m_student; });
+    const auto found = std::find_if(
+        m_courses.begin(), m_courses.end(), [&](const Course &c) { return c.name == name && c.student == m_student; });
     if (found != m_courses.end())
         return *found;
     if (m_courses.size() >= kCourseCapacity)
@@ -262,8 +262,8 @@ QStringList StudyReport::columnTitles()
 QStringList StudyReport::rowTexts(const Course &course)
 {
     const QString name = course.student.isEmpty() ? course.name : course.student + QStringLiteral("：") + course.name;
-    QStringList texts {name, timeText(course.openedAt), timeText(course.finishedAt), stateText(course),
-        course.progress, minutesText(course.playedSeconds), minutesText(course.creditedSeconds())};
+    QStringList texts {name, timeText(course.openedAt), timeText(course.finishedAt), stateText(course), course.progress,
+        minutesText(course.playedSeconds), minutesText(course.creditedSeconds())};
     for (Fault fault : kFaults)
         texts << minutesText(course.lost(fault));
     return texts;

@@ -65,10 +65,11 @@ private Q_SLOTS:
     void screenshot();
 
 private:
-    bool addStudent(const QString &name, const QString &loginUrl = QStringLiteral("http://www.varnelle.cn.localhost:9/login"))
+    bool addStudent(
+        const QString &name, const QString &loginUrl = QStringLiteral("http://www.varnelle.cn.localhost:9/login"))
     {
-        return m_f->dbase.insertStudent(StudentRecord {name, loginUrl, QStringLiteral("110101199001011234"),
-            QStringLiteral("pw"), 600});
+        return m_f->dbase.insertStudent(
+            StudentRecord {name, loginUrl, QStringLiteral("110101199001011234"), QStringLiteral("pw"), 600});
     }
     QueueDialog &dialog() { return *m_f->window->queueDialog(); }
 
@@ -202,7 +203,8 @@ void TestQueueDialog::skipsAStudentRemovedWhileTheQueueWaits()
     // Both are handed off, each with their own text; the queue's own finishing action ends it.
     QCOMPARE(skipped.size(), 2);
     QCOMPARE(skipped[0][0].toString(), QStringLiteral("王小明"));
-    QVERIFY2(skipped[0][1].toString().contains(QStringLiteral("系统中已没有学员")), qPrintable(skipped[0][1].toString()));
+    QVERIFY2(
+        skipped[0][1].toString().contains(QStringLiteral("系统中已没有学员")), qPrintable(skipped[0][1].toString()));
     QCOMPARE(skipped[1][0].toString(), QStringLiteral("李小红"));
     QCOMPARE(handedOff.size(), 2);
     QCOMPARE(m_f->shutdown.requests, 0);

@@ -28,8 +28,8 @@ SimOptions queueOptions(int courses)
     options.courses = courses;
     options.chapters = 1;
     options.chapterMinutes = 1;
-    options.students = {SimOptions::demoStudent(), {QStringLiteral("110101199202022345"), QStringLiteral("李小红"),
-                                                       QStringLiteral("pass-li")},
+    options.students = {SimOptions::demoStudent(),
+        {QStringLiteral("110101199202022345"), QStringLiteral("李小红"), QStringLiteral("pass-li")},
         {QStringLiteral("110101199303033456"), QStringLiteral("张大力"), QStringLiteral("pass-zhang")}};
     return options;
 }
@@ -108,15 +108,17 @@ void TestStudyQueueE2e::checkNoOverlap(const StudyRunFixture &run)
     for (const QJsonValue &student : run.platform.state()[QStringLiteral("students")].toArray()) {
         for (const QJsonValue &session : student[QLatin1String(kSessions)].toArray()) {
             QVERIFY2(session[QStringLiteral("loggedOut")].toBool(), "every session ends by a logout");
-            spans.append({session[QStringLiteral("loginAt")].toDouble(), session[QStringLiteral("endedAt")].toDouble()});
+            spans.append(
+                {session[QStringLiteral("loginAt")].toDouble(), session[QStringLiteral("endedAt")].toDouble()});
         }
     }
     std::sort(spans.begin(), spans.end());
     for (int k = 1; k < spans.size(); ++k)
-        QVERIFY2(spans[k - 1].second <= spans[k].first, qPrintable(QStringLiteral("session %1 began at %2 s, the one before ended at %3 s")
-                                                               .arg(k)
-                                                               .arg(spans[k].first)
-                                                               .arg(spans[k - 1].second)));
+        QVERIFY2(spans[k - 1].second <= spans[k].first,
+            qPrintable(QStringLiteral("session %1 began at %2 s, the one before ended at %3 s")
+                           .arg(k)
+                           .arg(spans[k].first)
+                           .arg(spans[k - 1].second)));
     QCOMPARE(counters(run)[QStringLiteral("overlappingLogins")].toInt(), 0);
 }
 

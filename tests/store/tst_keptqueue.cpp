@@ -82,16 +82,16 @@ void TestKeptQueue::damagedRecordIsTold_data()
     QTest::newRow("finish out of range")
         << uR"({"students":[{"name":"甲","state":"waiting"}],"finishAction":3,"minutes":10})"_s
         << u"最后一名学员学完时的动作无效"_s;
-    QTest::newRow("finish as text") << uR"({"students":[{"name":"甲","state":"waiting"}],"finishAction":"0","minutes":10})"_s
-                                    << u"最后一名学员学完时的动作无效"_s;
+    QTest::newRow("finish as text")
+        << uR"({"students":[{"name":"甲","state":"waiting"}],"finishAction":"0","minutes":10})"_s
+        << u"最后一名学员学完时的动作无效"_s;
     QTest::newRow("minutes missing") << uR"({"students":[{"name":"甲","state":"waiting"}],"finishAction":0})"_s
                                      << u"每门课程的学习时间无效"_s;
     QTest::newRow("unknown state") << uR"({"students":[{"name":"甲","state":"later"}],"finishAction":0,"minutes":10})"_s
                                    << u"排队记录中有无效的学员"_s;
     QTest::newRow("blank name") << uR"({"students":[{"name":" ","state":"done"}],"finishAction":0,"minutes":10})"_s
                                 << u"排队记录中有无效的学员"_s;
-    QTest::newRow("no students") << uR"({"students":[],"finishAction":0,"minutes":10})"_s
-                                 << u"排队记录中没有学员"_s;
+    QTest::newRow("no students") << uR"({"students":[],"finishAction":0,"minutes":10})"_s << u"排队记录中没有学员"_s;
 }
 
 void TestKeptQueue::damagedRecordIsTold()
