@@ -79,7 +79,7 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     , m_resume(std::make_unique<RunResume>(
           m_context, services.dbase, *m_courseReader, *m_courseRun, *m_courseDialog, *m_handOff))
     , m_queue(std::make_unique<StudyQueue>(m_context, services.dbase, *m_courseReader, *m_courseRun, *m_courseDialog,
-          *m_relogin, *m_handOff, *m_finishing))
+          *m_handOff, *m_finishing))
 {
     Q_ASSERT(m_timings.isConsistent());
     connect(m_courseRun.get(), &CourseRun::courseOpened, m_journal.get(), &RunJournal::courseOpened);
@@ -134,6 +134,9 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
 void AutomationRoot::connectStudyQueue()
 {
     StudyQueue *queue = m_queue.get();
+    queue->setLogIn([this](const QString &student, const QString &courseListUrl, QString &failure) {
+        return m_relogin->logInKeptStudent(student, courseListUrl, failure);
+    });
     // A run of the queue that has found nothing left goes on with the next student.
     m_courseRun->setRunEnd([queue] { return queue->runEnded(); });
     // The person who starts a run or a login of their own has taken over from the queue.

@@ -9,7 +9,6 @@
 #include "courses/CourseReader.h"
 #include "courses/CourseRules.h"
 #include "courses/CourseRun.h"
-#include "login/RunRelogin.h"
 #include "store/Dbase.h"
 #include "store/StudyState.h"
 #include "study/FinishingActions.h"
@@ -54,14 +53,13 @@ const QString kNotKept = QStringLiteral("数据库不能写入，排队挂机的
 } // namespace
 
 StudyQueue::StudyQueue(const StudyContext &context, Tdm_Dbase &dbase, CourseReader &reader, CourseRun &run,
-    Tfrm_cdfk &dialog, RunRelogin &relogin, HandOff &handOff, FinishingActions &finishing, QObject *parent)
+    Tfrm_cdfk &dialog, HandOff &handOff, FinishingActions &finishing, QObject *parent)
     : QObject(parent)
     , m_context(context)
     , m_dbase(dbase)
     , m_reader(reader)
     , m_run(run)
     , m_dialog(dialog)
-    , m_relogin(relogin)
     , m_handOff(handOff)
     , m_finishing(finishing)
 {
@@ -188,7 +186,11 @@ bool StudyQueue::studyStudent(const QString &name, QString &failure, bool &nothi
 {
     StudyState &state = m_context.state;
     state.autoSwitchMode = false;
-    if (!m_relogin.logInKeptStudent(name, m_queue->courseListUrl, failure))
+    if (!m_logIn) {
+        failure = UserTexts::loginFailed;
+        return false;
+    }
+    if (!m_logIn(name, m_queue->courseListUrl, failure))
         return false;
     if (!m_queue)
         return false;

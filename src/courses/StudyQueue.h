@@ -12,7 +12,6 @@ class CourseReader;
 class CourseRun;
 class FinishingActions;
 class HandOff;
-class RunRelogin;
 class Tdm_Dbase;
 class Tfrm_cdfk;
 struct StudyContext;
@@ -34,11 +33,15 @@ class StudyQueue : public QObject
 public:
     // Forgets the cookies of the platform's domain in the browser profile.
     using CookieClearing = std::function<void(const QString &domain)>;
+    // Logs the student in with the one-click login's unattended steps and brings tab page 0 to the
+    // course list address (none: leaves it on the page the login ends on); false with failure set.
+    using LogIn = std::function<bool(const QString &student, const QString &courseListUrl, QString &failure)>;
 
     StudyQueue(const StudyContext &context, Tdm_Dbase &dbase, CourseReader &reader, CourseRun &run, Tfrm_cdfk &dialog,
-        RunRelogin &relogin, HandOff &handOff, FinishingActions &finishing, QObject *parent = nullptr);
+        HandOff &handOff, FinishingActions &finishing, QObject *parent = nullptr);
 
     void setCookieClearing(CookieClearing clearing) { m_clearCookies = std::move(clearing); }
+    void setLogIn(LogIn logIn) { m_logIn = std::move(logIn); }
 
     // Starts the queue over these students, in this order, once the caller's event has returned.
     // False, with nothing started, for an empty list.
@@ -91,10 +94,10 @@ private:
     CourseReader &m_reader;
     CourseRun &m_run;
     Tfrm_cdfk &m_dialog;
-    RunRelogin &m_relogin;
     HandOff &m_handOff;
     FinishingActions &m_finishing;
     CookieClearing m_clearCookies;
+    LogIn m_logIn;
     std::optional<KeptQueue> m_queue;
     // The student whose run is on, as an index into the queue; -1 between two students.
     int m_studying = -1;
