@@ -200,6 +200,8 @@ bool StudyQueue::studyStudent(const QString &name, QString &failure, bool &nothi
         failure = kListUnreadable;
         return false;
     }
+    if (!m_queue)
+        return false;
     CourseList &courses = m_dialog.courses();
     int ticked = 0;
     for (int k = 0; k < courses.count(); ++k) {
@@ -241,7 +243,8 @@ bool StudyQueue::bringUpCourseList()
     if (!clicked || !m_queue)
         return false;
     m_context.wait.wait(m_context.timings.courseLinkWait);
-    if (!m_queue || !m_reader.getallKC())
+    // The read waits for the table to come into tab page 0; the person may take over meanwhile.
+    if (!m_queue || !m_reader.getallKC() || !m_queue)
         return false;
     m_queue->courseListUrl = m_context.window.pageLocation(0);
     keep();

@@ -21,11 +21,12 @@ namespace {
 
 constexpr double kSpeed = 60;
 
-SimOptions queueOptions(int courses)
+SimOptions queueOptions(int courses, int finished)
 {
     SimOptions options;
     options.speed = kSpeed;
     options.courses = courses;
+    options.finishedCourses = finished;
     options.chapters = 1;
     options.chapterMinutes = 1;
     options.students = {SimOptions::demoStudent(),
@@ -124,7 +125,7 @@ void TestStudyQueueE2e::checkNoOverlap(const StudyRunFixture &run)
 
 void TestStudyQueueE2e::studiesEveryStudentOneAfterAnother()
 {
-    const SimOptions options = queueOptions(2);
+    const SimOptions options = queueOptions(2, 1);
     StudyRunFixture run(options, StudyRunFixture::runTimings(options));
     StudyQueue &queue = run.fixture->automation->studyQueue();
     QSignalSpy started(&queue, &StudyQueue::studentStarted);
@@ -144,6 +145,18 @@ void TestStudyQueueE2e::studiesEveryStudentOneAfterAnother()
             run.window().grab().save(QDir(shots).filePath(QStringLiteral("study-queue-panel.png")));
     });
 
+    // Each student has one course finished before the night and one to study.
+    QList<int> finishedBefore;
+    for (int k = 0; k < 3; ++k) {
+        const QJsonArray courses = studentAt(run, k)[QStringLiteral("courses")].toArray();
+        QCOMPARE(courses.size(), 2);
+        for (int c = 0; c < 2; ++c) {
+            if (courses[c][QStringLiteral("finished")].toBool())
+                finishedBefore << c;
+        }
+        QCOMPARE(finishedBefore.size(), k + 1);
+    }
+
     QVERIFY(startQueue(run, -1));
     QVERIFY2(waitUntil([&] { return !finished.isEmpty(); }, 150000), qPrintable(run.window().statusText()));
     QCOMPARE(shutdown.requests, 1);
@@ -158,6 +171,9 @@ void TestStudyQueueE2e::studiesEveryStudentOneAfterAnother()
         QVERIFY(loggedOut[k][1].toBool());
         const QJsonObject student = studentAt(run, k);
         QVERIFY2(allFinished(student), qPrintable(names[k]));
+        // The course finished before was passed by: no player of it was opened.
+        const QJsonObject passed = student[QStringLiteral("courses")].toArray()[finishedBefore[k]].toObject();
+        QCOMPARE(passed[QStringLiteral("study")].toObject()[QStringLiteral("openMs")].toDouble(), 0.0);
         QCOMPARE(student[QLatin1String(kSessions)].toArray().size(), 1);
     }
     QCOMPARE(panelText, QStringLiteral("学员 2/3：李小红"));
@@ -169,15 +185,17 @@ void TestStudyQueueE2e::studiesEveryStudentOneAfterAnother()
 
     // The journal and the report tell the students' courses apart, though their names are the same.
     const QList<RunJournal::CourseRecord> &journal = run.fixture->automation->journal().courses();
-    QCOMPARE(journal.size(), 6);
-    for (int k = 0; k < 6; ++k) {
-        QCOMPARE(journal[k].student, names[k / 2]);
+    QCOMPARE(journal.size(), 3);
+    for (int k = 0; k < 3; ++k) {
+        QCOMPARE(journal[k].student, names[k]);
         QVERIFY(journal[k].finishedAt.isValid());
     }
     const QList<StudyReport::Course> &report = run.fixture->automation->studyReport().courses();
-    QCOMPARE(report.size(), 6);
-    for (int k = 0; k < 6; ++k)
-        QCOMPARE(report[k].student, names[k / 2]);
+    QCOMPARE(report.size(), 3);
+    for (int k = 0; k < 3; ++k) {
+        QCOMPARE(report[k].student, names[k]);
+        QCOMPARE(report[k].name, journal[k].name);
+    }
     // Nothing is kept once the queue is over.
     KeptQueue kept;
     QCOMPARE(run.fixture->dbase.readKeptQueue(kept), Tdm_Dbase::KeptRunRead::NoRun);
@@ -186,7 +204,7 @@ void TestStudyQueueE2e::studiesEveryStudentOneAfterAnother()
 
 void TestStudyQueueE2e::skipsAStudentWhosePasswordIsWrong()
 {
-    const SimOptions options = queueOptions(1);
+    const SimOptions options = queueOptions(1, 0);
     StudyRunFixture run(options, StudyRunFixture::runTimings(options));
     StudyQueue &queue = run.fixture->automation->studyQueue();
     QSignalSpy skipped(&queue, &StudyQueue::studentSkipped);
