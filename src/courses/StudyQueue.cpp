@@ -84,8 +84,9 @@ bool StudyQueue::start(const QStringList &students, int finishAction, int minute
     m_queue = queue;
     m_studying = -1;
     keep();
-    QTimer::singleShot(0, this, [this] {
-        if (!m_queue)
+    const int generation = ++m_generation;
+    QTimer::singleShot(0, this, [this, generation] {
+        if (!m_queue || generation != m_generation)
             return;
         // Whatever study went on before ends here, and whoever is logged in is logged out first:
         // the queue's first login must not stand beside another student's session.
@@ -94,7 +95,9 @@ bool StudyQueue::start(const QStringList &students, int finishAction, int minute
         window.hidePanel();
         const QString before = m_context.state.oneClickStudent;
         logOut(before.isEmpty() ? m_queue->students.first().name : before);
-        next();
+        // A queue started anew meanwhile goes on by itself.
+        if (generation == m_generation)
+            next();
     });
     return true;
 }
@@ -134,9 +137,9 @@ void StudyQueue::setState(int index, KeptQueue::StudentState state)
 
 void StudyQueue::keep()
 {
-    if (!m_queue || m_dbase.saveKeptQueue(*m_queue) || m_told)
+    if (!m_queue || m_dbase.saveKeptQueue(*m_queue) || m_toldNotKept)
         return;
-    m_told = true;
+    m_toldNotKept = true;
     m_context.window.setStatusText(kNotKept);
 }
 

@@ -101,5 +101,7 @@ private:
     std::optional<KeptQueue> m_queue;
     // The student whose run is on, as an index into the queue; -1 between two students.
     int m_studying = -1;
-    bool m_told = false;
+    bool m_toldNotKept = false;
+    // Counts the starts: a step queued for one queue does nothing for a queue started after it.
+    int m_generation = 0;
 };
