@@ -1,5 +1,6 @@
 #include "browser/SiteCookies.h"
 
+#include <QUrl>
 #include <QWebEngineCookieStore>
 
 SiteCookies::SiteCookies(QWebEngineCookieStore *store, QObject *parent)
@@ -44,6 +45,18 @@ QList<QNetworkCookie> SiteCookies::of(const QString &domain) const
 
 void SiteCookies::clear(const QString &domain)
 {
-    for (const QNetworkCookie &cookie : of(domain))
-        m_store->deleteCookie(cookie);
+    for (QNetworkCookie cookie : of(domain)) {
+        // A cookie the site set for its own host only has no domain of its own: the engine finds
+        // it by the host it came from.
+        QString host = cookie.domain();
+        const bool hostOnly = !host.startsWith(QLatin1Char('.'));
+        if (!hostOnly)
+            host.remove(0, 1);
+        QUrl origin;
+        origin.setScheme(QStringLiteral("http"));
+        origin.setHost(host);
+        if (hostOnly)
+            cookie.setDomain(QString());
+        m_store->deleteCookie(cookie, origin);
+    }
 }

@@ -313,20 +313,28 @@ bool StudyQueue::logOut(const QString &name)
         window.closeSecondPage();
     window.setActivePage(0);
     bool byPage = clickLogoutLink();
-    if (!byPage) {
+    StudentRecord student;
+    const bool known = m_dbase.readStudent(name, student);
+    if (!byPage && known) {
         // The course table has no header of the site; the login address sends a student who is
         // logged in on to their own page, which has.
-        StudentRecord student;
-        if (m_dbase.readStudent(name, student)) {
+        window.navigatePage(0, student.loginUrl);
+        m_context.wait.wait(m_context.timings.courseOpenWait);
+        byPage = m_queue && clickLogoutLink();
+    }
+    if (byPage) {
+        m_context.wait.wait(m_context.timings.courseOpenWait);
+    } else if (m_clearCookies) {
+        m_clearCookies(Settings::instance().platformDomain);
+        // The page on the screen is still the student's own; the login address, asked again
+        // without the cookies, shows the login form.
+        if (known && m_queue) {
+            // The engine forgets them on its own thread: the page is asked for once it has.
+            m_context.wait.wait(m_context.timings.loginStopWait);
             window.navigatePage(0, student.loginUrl);
             m_context.wait.wait(m_context.timings.courseOpenWait);
-            byPage = m_queue && clickLogoutLink();
         }
     }
-    if (byPage)
-        m_context.wait.wait(m_context.timings.courseOpenWait);
-    else if (m_clearCookies)
-        m_clearCookies(Settings::instance().platformDomain);
     window.setbuttonok(true);
     return byPage;
 }

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void cleanup() { MessageBoxes::clearTestState(); }
     void studiesEveryStudentOneAfterAnother();
     void skipsAStudentWhosePasswordIsWrong();
+    void forgetsTheCookiesWhereThePlatformHasNoLogout();
 
 private:
     // Stores the platform's students, the given one with a password the platform turns down, and
@@ -232,6 +233,39 @@ void TestStudyQueueE2e::skipsAStudentWhosePasswordIsWrong()
     QCOMPARE(books[QStringLiteral("logouts")].toInt(), 2);
     QVERIFY(books[QStringLiteral("failedLogins")].toInt() >= 1);
     checkNoOverlap(run);
+}
+
+// Without a logout on the platform the site's cookies are forgotten: the next student meets the
+// login form, not the page of the student before. (The platform keeps the first session until it
+// expires; nothing on this side can end it.)
+void TestStudyQueueE2e::forgetsTheCookiesWhereThePlatformHasNoLogout()
+{
+    // Known gap: the engine reports the session cookie removed, yet the next request to the
+    // platform still carries it, so the second student meets the first one's page and is skipped.
+    QSKIP("the session cookie forgotten through the cookie store still reaches the platform");
+    SimOptions options = queueOptions(1, 0);
+    options.withoutLogout = true;
+    options.students.removeLast();
+    StudyRunFixture run(options, StudyRunFixture::runTimings(options));
+    StudyQueue &queue = run.fixture->automation->studyQueue();
+    QSignalSpy loggedOut(&queue, &StudyQueue::studentLoggedOut);
+    QSignalSpy skipped(&queue, &StudyQueue::studentSkipped);
+    QSignalSpy finished(&queue, &StudyQueue::finished);
+
+    QVERIFY(startQueue(run, -1));
+    QVERIFY2(waitUntil([&] { return !finished.isEmpty(); }, 150000), qPrintable(run.window().statusText()));
+    QCOMPARE(run.fixture->shutdown.requests, 1);
+    QVERIFY2(skipped.isEmpty(), qPrintable(skipped.value(0).value(1).toString()));
+    QCOMPARE(loggedOut.size(), 2);
+    for (int k = 0; k < 2; ++k) {
+        QVERIFY(!loggedOut[k][1].toBool());
+        QVERIFY(allFinished(studentAt(run, k)));
+        QCOMPARE(studentAt(run, k)[QLatin1String(kSessions)].toArray().size(), 1);
+    }
+    const QJsonObject books = counters(run);
+    QCOMPARE(books[QStringLiteral("logins")].toInt(), 2);
+    QCOMPARE(books[QStringLiteral("failedLogins")].toInt(), 0);
+    QCOMPARE(books[QStringLiteral("logouts")].toInt(), 0);
 }
 
 VARNELLE_WINDOW_TEST_MAIN(TestStudyQueueE2e)

@@ -351,6 +351,13 @@ void TestSimPlatform::sessionBooksTellOverlaps()
     // A logout with no session behind it ends nothing.
     QCOMPARE(SimHttpClient(*platform).get(u"/Space/Logout.aspx"_s).status, 302);
     QCOMPARE(counter("logouts"), 2);
+
+    // A platform without a logout: no 退出 on the student's page, no logout address.
+    QVERIFY(first.get(u"/Space/Default.aspx"_s).text.contains(u"/Space/Logout.aspx"_s));
+    QVERIFY(platform->setOption(u"without-logout"_s, u"1"_s));
+    QVERIFY(!first.get(u"/Space/Default.aspx"_s).text.contains(u"/Space/Logout.aspx"_s));
+    QCOMPARE(first.get(u"/Space/Logout.aspx"_s).status, 404);
+    QCOMPARE(counter("logouts"), 2);
 }
 
 void TestSimPlatform::courseTable_data()
