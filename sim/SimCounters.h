@@ -30,6 +30,10 @@ struct SimCounters {
     int uncreditedSaves = 0; // saves that credited nothing (--uncredited-*)
     int heartbeats = 0;      // reports of open players, answered or refused
     int refusedSaves = 0;    // saves of players the platform no longer knows
+    int logouts = 0;         // sessions ended by the student's logout
+    // Logins made while another student's session was still valid: two students logged in at
+    // once from what the platform can tell.
+    int overlappingLogins = 0;
 
     QJsonObject toJson() const
     {
@@ -57,6 +61,8 @@ struct SimCounters {
                 {QStringLiteral("playersClosed"), playersClosed},
                 {QStringLiteral("uncreditedSaves"), uncreditedSaves},
                 {QStringLiteral("heartbeats"), heartbeats},
-                {QStringLiteral("refusedSaves"), refusedSaves}};
+                {QStringLiteral("refusedSaves"), refusedSaves},
+                {QStringLiteral("logouts"), logouts},
+                {QStringLiteral("overlappingLogins"), overlappingLogins}};
     }
 };

@@ -36,7 +36,7 @@ QString SimLayout::render(const Page &page)
             html += u"<a href=\"/Space/Login.aspx\">学员登录</a>"_s;
         else
             html += u"欢迎您，"_s + escape(page.userName)
-                + u" &nbsp;|&nbsp; <a href=\"/Space/Logout.aspx\">退出</a>"_s;
+                + (page.logoutLink ? u" &nbsp;|&nbsp; <a href=\"/Space/Logout.aspx\">退出</a>"_s : QString());
         html += u"</div></div>\n<div class=\"nav\"><a href=\"/\">网站首页</a>"
                 "<a href=\"/Space/Default.aspx\">个人空间</a><a href=\"/Study/CourseList.aspx\">我的课程</a>"
                 "<a href=\"/#notice\">通知公告</a><a href=\"/#help\">帮助中心</a></div>\n"_s;

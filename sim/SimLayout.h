@@ -12,6 +12,7 @@ public:
         QString body;
         QString userName;      // shown in the header bar when someone is logged in
         bool navigation = true;
+        bool logoutLink = true;        // the header's 退出 beside the name of who is logged in
         QString bodyClass;
         QString head;          // extra elements for <head>
         // When set, the whole body is one form posting here (as on many platforms built from

@@ -26,9 +26,10 @@ QString maskedId(const QString &id)
 
 } // namespace
 
-QString SimPortalPages::home(const QString &userName)
+QString SimPortalPages::home(const QString &userName, bool logoutLink)
 {
     SimLayout::Page page;
+    page.logoutLink = logoutLink;
     page.title = u"首页"_s;
     page.userName = userName;
     page.body = u"<div class=\"banner\"><div class=\"banner-text\"><h1>终身学习 · 与时俱进</h1>"
@@ -97,9 +98,10 @@ QString SimPortalPages::login(const QString &error, const QString &notice,
     return SimLayout::render(page);
 }
 
-QString SimPortalPages::search(const QString &keyword, const QString &userName)
+QString SimPortalPages::search(const QString &keyword, const QString &userName, bool logoutLink)
 {
     SimLayout::Page page;
+    page.logoutLink = logoutLink;
     page.title = u"站内搜索"_s;
     page.userName = userName;
     page.body = u"<div class=\"main\"><div class=\"panel\"><h2>站内搜索</h2><div class=\"body\"><p>没有找到与“"_s
@@ -107,7 +109,7 @@ QString SimPortalPages::search(const QString &keyword, const QString &userName)
     return SimLayout::render(page);
 }
 
-QString SimPortalPages::studentSpace(const SimStudent &student, bool finishedAsPercent)
+QString SimPortalPages::studentSpace(const SimStudent &student, bool finishedAsPercent, bool logoutLink)
 {
     int finished = 0;
     for (const SimCourse &course : student.courses)
@@ -119,6 +121,7 @@ QString SimPortalPages::studentSpace(const SimStudent &student, bool finishedAsP
     }
 
     SimLayout::Page page;
+    page.logoutLink = logoutLink;
     page.title = u"个人空间"_s;
     page.userName = student.account.name;
     page.body = u"<div class=\"main cols\"><div class=\"panel narrow\"><h2>个人信息</h2><div class=\"body\">"

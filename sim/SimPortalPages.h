@@ -9,7 +9,8 @@ struct SimStudent;
 class SimPortalPages
 {
 public:
-    static QString home(const QString &userName);
+    // logoutLink: the header offers 退出 to who is logged in (off: a platform without a logout).
+    static QString home(const QString &userName, bool logoutLink = true);
     // missingInput: id of a form element to leave out (the broken-login-page fault);
     // captchaToken: the captcha the form asks for, none when empty; pageForm: the whole page is
     // one form, the header's search inside it.
@@ -17,7 +18,7 @@ public:
                          const QString &typedId, const QString &typedName,
                          const QString &captchaToken = QString(), bool pageForm = false);
     // The answer of the header's site search: the platform finds nothing.
-    static QString search(const QString &keyword, const QString &userName);
-    static QString studentSpace(const SimStudent &student, bool finishedAsPercent);
+    static QString search(const QString &keyword, const QString &userName, bool logoutLink = true);
+    static QString studentSpace(const SimStudent &student, bool finishedAsPercent, bool logoutLink = true);
     static QString learningSpace(const SimStudent &student);
 };

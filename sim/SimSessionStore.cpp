@@ -22,15 +22,34 @@ QString SimSessionStore::open(int student)
     QString token;
     for (int i = 0; i < 4; ++i)
         token += u"%1"_s.arg(m_random.generate(), 8, 16, QLatin1Char('0'));
-    m_sessions.append({token, student, m_clock.simMs(), false, false});
+    for (const SimSession &other : std::as_const(m_sessions)) {
+        if (other.student != student && !other.ended && !outlived(other)) {
+            ++m_counters.overlappingLogins;
+            break;
+        }
+    }
+    SimSession session;
+    session.token = token;
+    session.student = student;
+    session.loginSimMs = m_clock.simMs();
+    m_sessions.append(session);
     return token;
 }
 
 void SimSessionStore::close(const QString &token)
 {
     for (SimSession &session : m_sessions) {
-        if (session.token == token)
-            session.ended = true;
+        if (session.token != token || session.ended)
+            continue;
+        // A session that has outlived the expiry is over already, whether or not anybody asked.
+        if (outlived(session)) {
+            session.ended = session.expired = true;
+            ++m_counters.expiries;
+        } else {
+            session.ended = session.loggedOut = true;
+            ++m_counters.logouts;
+        }
+        session.endSimMs = m_clock.simMs();
     }
 }
 
@@ -50,6 +69,7 @@ int SimSessionStore::lookup(const QString &token, Lookup *result)
             continue;
         if (!session.ended && outlived(session)) {
             session.ended = session.expired = true;
+            session.endSimMs = m_clock.simMs();
             ++m_counters.expiries;
         }
         if (session.expired) {
@@ -69,6 +89,7 @@ void SimSessionStore::expireAll()
     for (SimSession &session : m_sessions) {
         if (!session.ended) {
             session.ended = session.expired = true;
+            session.endSimMs = m_clock.simMs();
             ++m_counters.expiries;
         }
     }
@@ -94,6 +115,9 @@ QJsonArray SimSessionStore::toJson(int student) const
             {u"active"_s, !session.ended && !expired},
             {u"expired"_s, expired},
             {u"ageSeconds"_s, double(m_clock.simMs() - session.loginSimMs) / 1000.0},
+            {u"loggedOut"_s, session.loggedOut},
+            {u"loginAt"_s, double(session.loginSimMs) / 1000.0},
+            {u"endedAt"_s, session.endSimMs < 0 ? QJsonValue() : QJsonValue(double(session.endSimMs) / 1000.0)},
         });
     }
     return list;

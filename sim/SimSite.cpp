@@ -119,7 +119,7 @@ SimResponse SimSite::handle(const SimRequest &request)
         SimSessionStore::Lookup result;
         const int s = m_sessions.lookup(request.cookies.value(kCookie), &result);
         return SimResponse::html(
-            SimPortalPages::home(s >= 0 ? m_tracker.students()[s].account.name : QString()));
+            SimPortalPages::home(s >= 0 ? m_tracker.students()[s].account.name : QString(), !m_options.withoutLogout));
     }
     if (path == loginPath().toLower())
         return login(request);
@@ -137,10 +137,11 @@ SimResponse SimSite::handle(const SimRequest &request)
         SimSessionStore::Lookup result;
         const int s = m_sessions.lookup(request.cookies.value(kCookie), &result);
         return SimResponse::html(SimPortalPages::search(
-            request.arg(u"txtKeyword"_s), s >= 0 ? m_tracker.students()[s].account.name : QString()));
+            request.arg(u"txtKeyword"_s), s >= 0 ? m_tracker.students()[s].account.name : QString(),
+            !m_options.withoutLogout));
     }
     if (path == "/space/logout.aspx"_L1)
-        return logout(request);
+        return m_options.withoutLogout ? SimResponse::notFound() : logout(request);
     if (path == "/study/heartbeat.aspx"_L1 || path == "/study/savepos.aspx"_L1
         || path == "/study/leave.aspx"_L1 || path == "/study/event.aspx"_L1)
         return playerCall(request, path);
@@ -223,7 +224,7 @@ SimResponse SimSite::studyPage(const SimRequest &request, const QString &path)
     const bool asPercent = m_options.finishedAsPercent;
 
     if (path == "/space/default.aspx"_L1)
-        return SimResponse::html(SimPortalPages::studentSpace(me, asPercent));
+        return SimResponse::html(SimPortalPages::studentSpace(me, asPercent, !m_options.withoutLogout));
     if (path == "/study/space.aspx"_L1)
         return SimResponse::html(SimPortalPages::learningSpace(me));
     if (path == "/study/courselist.aspx"_L1) {

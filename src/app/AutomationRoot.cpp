@@ -12,6 +12,7 @@
 #include "courses/FailingRunTicks.h"
 #include "courses/RunKeeper.h"
 #include "courses/RunResume.h"
+#include "courses/StudyQueue.h"
 #include "login/LoginDialog.h"
 #include "login/LoginPageWatch.h"
 #include "login/OneKeyLogin.h"
@@ -79,6 +80,8 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     , m_keeper(std::make_unique<RunKeeper>(m_context, m_courseDialog->courses(), services.dbase))
     , m_resume(std::make_unique<RunResume>(
           m_context, services.dbase, *m_courseReader, *m_courseRun, *m_courseDialog, *m_handOff))
+    , m_queue(std::make_unique<StudyQueue>(m_context, services.dbase, *m_courseReader, *m_courseRun, *m_courseDialog,
+          *m_handOff, *m_finishing))
 {
     Q_ASSERT(m_timings.isConsistent());
     connect(m_courseRun.get(), &CourseRun::courseOpened, m_journal.get(), &RunJournal::courseOpened);
@@ -129,6 +132,7 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     connectStudyReport();
     if (services.push)
         connectPush(*services.push, services.dbase);
+    connectStudyQueue();
 }
 
 void AutomationRoot::connectPush(PushTransport &transport, Tdm_Dbase &dbase)
@@ -147,6 +151,27 @@ void AutomationRoot::connectPush(PushTransport &transport, Tdm_Dbase &dbase)
     connect(m_courseRun.get(), &CourseRun::started, events, &PushEvents::runCalledOff);
     connect(m_pushSender.get(), &PushSender::problem, m_journal.get(),
         [this](const QString &text) { m_journal->record(RunJournal::Kind::Push, text); });
+}
+
+void AutomationRoot::connectStudyQueue()
+{
+    StudyQueue *queue = m_queue.get();
+    queue->setLogIn([this](const QString &student, const QString &courseListUrl, QString &failure) {
+        return m_relogin->logInKeptStudent(student, courseListUrl, failure);
+    });
+    // A run of the queue that has found nothing left goes on with the next student.
+    m_courseRun->setRunEnd([queue] { return queue->runEnded(); });
+    // The person who starts a run or a login of their own has taken over from the queue.
+    connect(m_courseRun.get(), &CourseRun::started, queue, &StudyQueue::cancel);
+    connect(m_loginDialog.get(), &Tfrm_onelog::formShown, queue, &StudyQueue::cancel);
+    // A kept run taken up at start-up goes on with the queue kept with it; the re-login has just
+    // made its student the one-click student.
+    connect(
+        m_resume.get(), &RunResume::resumed, queue, [this] { m_queue->resumeWith(m_context.state.oneClickStudent); });
+    connect(queue, &StudyQueue::studentStarted, m_journal.get(),
+        [this](int, int, const QString &name) { m_journal->studentStarted(name); });
+    connect(queue, &StudyQueue::studentStarted, m_report.get(),
+        [this](int, int, const QString &name) { m_report->studentStarted(name); });
 }
 
 void AutomationRoot::connectStudyReport()

@@ -34,6 +34,7 @@ class RunResume;
 class SleepInhibitor;
 class SteadyClock;
 class StudyPanelWatch;
+class StudyQueue;
 class StudyReport;
 class StudyWindow;
 class TabHost;
@@ -110,6 +111,8 @@ public:
     RunKeeper &runKeeper() const { return *m_keeper; }
     // Takes a kept run up at start-up, after its notice.
     RunResume &runResume() const { return *m_resume; }
+    // "排队挂机": several students one after another.
+    StudyQueue &studyQueue() const { return *m_queue; }
 
     // The queue of messages for the person's phone or mail, and what puts them in; null when no
     // push transport was given.
@@ -122,6 +125,7 @@ public:
 private:
     void connectStudyReport();
     void connectPush(PushTransport &transport, Tdm_Dbase &dbase);
+    void connectStudyQueue();
 
     // Each part is made after the parts it works with and so goes before them: members go in the
     // reverse order of their declaration.
@@ -154,6 +158,7 @@ private:
     std::unique_ptr<Tfrm_xygl> m_studentDialog;
     std::unique_ptr<RunKeeper> m_keeper;
     std::unique_ptr<RunResume> m_resume;
+    std::unique_ptr<StudyQueue> m_queue;
     // Follows the run and the panel, so it goes first and lets go of the inhibitor as it goes.
     std::unique_ptr<AwakeWhileStudying> m_awake;
 };

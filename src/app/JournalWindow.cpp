@@ -150,7 +150,8 @@ void Tfrm_yxjl::fillCourses()
     grd_kc->setRowCount(int(courses.size()));
     for (int row = 0; row < grd_kc->rowCount(); ++row) {
         const RunJournal::CourseRecord &course = courses.at(row);
-        grd_kc->setItem(row, 0, cell(course.name));
+        grd_kc->setItem(
+            row, 0, cell(course.student.isEmpty() ? course.name : course.student + QStringLiteral("：") + course.name));
         grd_kc->setItem(row, 1, cell(RunJournal::timeText(course.openedAt)));
         grd_kc->setItem(row, 2, cell(RunJournal::timeText(course.finishedAt)));
     }

@@ -35,6 +35,7 @@ struct MainLayout {
     QPushButton *Btn_xygn = nullptr;
     QPushButton *Btn_onelog = nullptr;
     QPushButton *Btn_cdfk = nullptr;
+    QPushButton *Btn_pdgj = nullptr;
     QLabel *Label2 = nullptr;
     QLabel *lbl_username = nullptr;
     QPushButton *Button2 = nullptr;  // separator

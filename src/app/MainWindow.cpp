@@ -8,6 +8,7 @@
 #include "app/HelpDocument.h"
 #include "app/JournalWindow.h"
 #include "app/ProgramIcon.h"
+#include "app/QueueDialog.h"
 #include "app/ResumeNotice.h"
 #include "app/StatusLine.h"
 #include "app/TrayIcon.h"
@@ -19,6 +20,7 @@
 #include "browser/WebPage.h"
 #include "browser/WebView.h"
 #include "courses/CourseRun.h"
+#include "courses/StudyQueue.h"
 #include "login/LoginDialog.h"
 #include "store/Dbase.h"
 #include "store/Pubdata.h"
@@ -120,6 +122,12 @@ void Tfrm_main::connectAutomation(AutomationRoot &automation)
     connect(statusLine(), &StatusLine::lineDoubleClicked, m_journalWindow.get(), &Tfrm_yxjl::open);
     m_handOffNotice = new HandOffNotice(automation.handOff(), *m_tray, this);
     m_resumeNotice = new ResumeNotice(automation.runResume(), m_ui.pgc1, this);
+    if (m_dbase && m_pubdata) {
+        m_studyQueue = &automation.studyQueue();
+        m_queueDialog = new QueueDialog(*m_dbase, m_pubdata->studyState(), this);
+        connect(m_ui.Btn_pdgj, &QPushButton::clicked, this, &Tfrm_main::Btn_pdgjClick);
+        connect(m_tray, &TrayIcon::queueRequested, this, &Tfrm_main::Btn_pdgjClick);
+    }
 }
 
 void Tfrm_main::setStudentDialogs(QDialog *students, QDialog *login)
@@ -274,6 +282,14 @@ void Tfrm_main::Btn_settingsClick()
     m_settingsDialog->exec();
 }
 
+void Tfrm_main::Btn_pdgjClick()
+{
+    if (!m_queueDialog || !m_studyQueue || m_queueDialog->isVisible())
+        return;
+    if (m_queueDialog->exec() == QDialog::Accepted)
+        m_studyQueue->start(m_queueDialog->chosen(), m_queueDialog->finishAction(), m_queueDialog->minutesPerCourse());
+}
+
 void Tfrm_main::Btn_useSMClick()
 {
     HelpDocument::open(m_appFolder);
@@ -327,6 +343,11 @@ bool Tfrm_main::panelVisible() const
 void Tfrm_main::setPanelCourse(const QString &name)
 {
     m_ui.pnl_ts->pnl_ts_curKC->setText(name);
+}
+
+void Tfrm_main::setPanelStudent(const QString &text)
+{
+    m_ui.pnl_ts->setStudent(text);
 }
 
 void Tfrm_main::setbuttonok(bool enabled)

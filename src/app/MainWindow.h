@@ -13,6 +13,8 @@
 
 class AutomationRoot;
 class HandOffNotice;
+class QueueDialog;
+class StudyQueue;
 class QDialog;
 class QWebEngineProfile;
 class QWebEnginePage;
@@ -67,6 +69,8 @@ public:
     HandOffNotice *handOffNotice() const { return m_handOffNotice; }
     // The countdown before a kept run goes on, once the automation is connected.
     ResumeNotice *resumeNotice() const { return m_resumeNotice; }
+    // "排队挂机"; null before the automation is connected.
+    QueueDialog *queueDialog() const { return m_queueDialog; }
 
     // Tabs.
     int pageCount() const override { return m_tabs.pageCount(); }
@@ -110,6 +114,8 @@ public:
     void Btn_useSMClick();
     void Btn_myhomeClick();
     void Btn_settingsClick();
+    // "排队挂机" and its tray entry: the queue dialog, then the queue.
+    void Btn_pdgjClick();
     void lbl_usernameClick();
 
     // StudyWindow.
@@ -124,6 +130,7 @@ public:
     void hidePanel() override;
     bool panelVisible() const override;
     void setPanelCourse(const QString &name) override;
+    void setPanelStudent(const QString &text) override;
     void setbuttonok(bool enabled) override;
     void closeMainWindow() override;
 
@@ -152,6 +159,8 @@ private:
     std::unique_ptr<Tfrm_yxjl> m_journalWindow;
     HandOffNotice *m_handOffNotice = nullptr;
     ResumeNotice *m_resumeNotice = nullptr;
+    QueueDialog *m_queueDialog = nullptr;
+    StudyQueue *m_studyQueue = nullptr;
     QPointer<QDialog> m_studentsDialog;
     QPointer<QDialog> m_loginDialog;
     QPointer<QDialog> m_settingsDialog;

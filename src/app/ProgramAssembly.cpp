@@ -5,9 +5,11 @@
 #include "store/DatabaseLocation.h"
 #include "study/NetworkPushTransport.h"
 
+#include "browser/SiteCookies.h"
 #include "courses/CourseWatchdog.h"
 #include "courses/RunKeeper.h"
 #include "courses/RunResume.h"
+#include "courses/StudyQueue.h"
 #include "login/LoginPageWatch.h"
 #include "login/LoginWindowEvents.h"
 
@@ -32,6 +34,7 @@ QString databaseFile(const ProgramAssembly::Services &services, const QString &p
 }
 
 } // namespace
+#include <QWebEngineProfile>
 
 ProgramAssembly::ProgramAssembly(const Timings &timings, QWebEngineProfile *profile, const Services &services)
     : m_services(services)
@@ -50,6 +53,10 @@ ProgramAssembly::ProgramAssembly(const Timings &timings, QWebEngineProfile *prof
             QtWindowSystem::handleOf(&m_window), m_pubdata.studyState(), services.shutdown, m_dbase, m_window,
             services.clock ? *services.clock : m_steadyClock, services.sleepInhibitor, push});
     m_window.connectAutomation(*m_automation);
+    if (profile) {
+        m_siteCookies = std::make_unique<SiteCookies>(profile->cookieStore());
+        m_automation->studyQueue().setCookieClearing([this](const QString &domain) { m_siteCookies->clear(domain); });
+    }
     // Owned here, not by the window: it goes before the window does, like the other dialogs.
     m_settings = std::make_unique<SettingsDialog>(
         services.autostartFolder, QCoreApplication::applicationFilePath(), &m_window);

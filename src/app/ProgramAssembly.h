@@ -7,6 +7,7 @@
 #include "base/RealSteadyClock.h"
 #include "base/Timings.h"
 #include "browser/QtWindowSystem.h"
+#include "browser/SiteCookies.h"
 #include "browser/WaitSeam.h"
 #include "store/Dbase.h"
 #include "store/PasswordVault.h"
@@ -19,6 +20,7 @@
 class NetworkPushTransport;
 class PushTransport;
 class QWebEngineProfile;
+
 class SleepInhibitor;
 class SteadyClock;
 class SystemShutdown;
@@ -85,6 +87,8 @@ private:
     std::unique_ptr<AutomationRoot> m_automation;
     std::unique_ptr<SettingsDialog> m_settings;
     std::unique_ptr<TerminationSignals> m_termination;
+    // How the study queue logs a student out of a platform whose pages have no logout.
+    std::unique_ptr<SiteCookies> m_siteCookies;
     // The window closes because the session ends, not by the person's hand.
     bool m_sessionEnding = false;
 };

@@ -19,6 +19,8 @@ TrayIcon::TrayIcon(QWidget *window)
     m_open->setObjectName(QStringLiteral("N1"));
     m_journal = m_menu->addAction(QStringLiteral("运行记录"));
     m_journal->setObjectName(QStringLiteral("N_yxjl"));
+    m_queue = m_menu->addAction(QStringLiteral("排队挂机…"));
+    m_queue->setObjectName(QStringLiteral("N_pdgj"));
     m_settings = m_menu->addAction(QStringLiteral("设置…"));
     m_settings->setObjectName(QStringLiteral("N_settings"));
     m_separator = m_menu->addSeparator();
@@ -31,6 +33,7 @@ TrayIcon::TrayIcon(QWidget *window)
     connect(m_open, &QAction::triggered, this, &TrayIcon::RestoreApp);
     connect(m_journal, &QAction::triggered, this, &TrayIcon::journalRequested);
     connect(m_settings, &QAction::triggered, this, &TrayIcon::settingsRequested);
+    connect(m_queue, &QAction::triggered, this, &TrayIcon::queueRequested);
     connect(m_exit, &QAction::triggered, this, &TrayIcon::exitRequested);
     connect(m_icon, &QSystemTrayIcon::activated, this, &TrayIcon::iconActivated);
     // The desktop opens the menu itself on a right click (some trays draw it in their own

@@ -35,6 +35,8 @@ public:
     QAction *N1() const { return m_open; }
     // "运行记录": opens the run journal.
     QAction *journalEntry() const { return m_journal; }
+    // "排队挂机…": opens the study queue.
+    QAction *queueEntry() const { return m_queue; }
     // "设置…": opens the settings.
     QAction *settingsEntry() const { return m_settings; }
     QAction *N6() const { return m_separator; }
@@ -51,6 +53,8 @@ Q_SIGNALS:
     void journalRequested();
     // "设置…".
     void settingsRequested();
+    // "排队挂机…".
+    void queueRequested();
     // notify has put a balloon up (the desktop shows it; tests see it here).
     void notified(const QString &title, const QString &text);
 
@@ -68,6 +72,7 @@ private:
     QAction *m_open;
     QAction *m_journal;
     QAction *m_settings;
+    QAction *m_queue;
     QAction *m_separator;
     QAction *m_exit;
     bool m_available = false;

@@ -97,7 +97,7 @@ bool CourseRun::startChosen()
     state.courseRow = m_dialog.courses().firstChosenUnfinished();
     if (state.courseRow == -1) {
         Q_EMIT runEnded();
-        m_finishing.lastKC();
+        finishRun();
         Q_EMIT savingHeld(false);
         window.setbuttonok(true);
         state.autoSwitchMode = false;
@@ -175,6 +175,12 @@ bool CourseRun::clickCourseLink(int row) const
 void CourseRun::reportCredit(int row)
 {
     Q_EMIT creditRead(m_dialog.courses().name(row), m_reader.creditOf(row));
+}
+
+void CourseRun::finishRun()
+{
+    if (!m_runEnd || !m_runEnd())
+        m_finishing.lastKC();
 }
 
 void CourseRun::clickLectureLink() const
@@ -303,7 +309,7 @@ bool CourseRun::checkCourses()
     state.courseRow = courses.nextChosenUnfinished(current);
     if (state.courseRow == current) {
         Q_EMIT runEnded();
-        m_finishing.lastKC();
+        finishRun();
         Q_EMIT savingHeld(false);
         switchOn(*m_fkTimer);
         window.setbuttonok(true);

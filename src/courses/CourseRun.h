@@ -61,6 +61,12 @@ public:
     using SessionRecovery = std::function<bool()>;
     void setSessionRecovery(SessionRecovery recovery);
 
+    // Asked when the run finds no chosen course left, before the finishing action: true when it
+    // has taken the end over (a queue of students goes on with the next student), and the
+    // finishing action is then not taken.
+    using RunEnd = std::function<bool()>;
+    void setRunEnd(RunEnd end) { m_runEnd = std::move(end); }
+
 Q_SIGNALS:
     // The keep-alive's periodic save is to wait while the run sets a course up (held), and to go
     // on again afterwards.
@@ -108,6 +114,7 @@ private:
     // no link position.
     bool clickCourseLink(int row) const;
     void reportCredit(int row);
+    void finishRun();
 
     const StudyContext &m_context;
     CourseReader &m_reader;
@@ -124,4 +131,5 @@ private:
     QTimer *m_eventSpacing;
     bool m_checkQueued = false;
     SessionRecovery m_sessionRecovery;
+    RunEnd m_runEnd;
 };

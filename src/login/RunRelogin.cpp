@@ -170,6 +170,9 @@ bool RunRelogin::logInKeptStudent(const QString &name, const QString &courseList
         return false;
     }
     window.setStatusText(UserTexts::loginSucceeded);
+    // Without an address the caller finds the course list from the student's own page.
+    if (courseListUrl.isEmpty())
+        return true;
     window.navigatePage(0, courseListUrl);
     m_context.wait.wait(m_context.timings.courseOpenWait);
     return true;

@@ -34,7 +34,8 @@ public:
     // login form the program knows only, and brings tab page 0 to the course list address as a
     // re-login does. A platform that still has this very student logged in (it sends its login
     // page on to the student's own page) counts as logged in. False with failure set to a text
-    // for the person; nothing is typed into a form the program does not know.
+    // for the person; nothing is typed into a form the program does not know. An empty address
+    // leaves tab page 0 on the page the platform answered the login with.
     bool logInKeptStudent(const QString &name, const QString &courseListUrl, QString &failure);
 
 public Q_SLOTS:

@@ -157,6 +157,7 @@ bool Tdm_Dbase::ensureOpen()
         pragma.exec(keptRunSchema());
         for (const QString &table : pushSchema())
             pragma.exec(table);
+        pragma.exec(keptQueueSchema());
         return true;
     }
     if (busy)
@@ -565,6 +566,44 @@ bool Tdm_Dbase::savePushSettings(const PushSettings &settings, bool keepSecret)
     });
 }
 
+QString Tdm_Dbase::keptQueueSchema()
+{
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS keptqueue ("
+                          "id INTEGER PRIMARY KEY CHECK (id = 1), "
+                          "queue TEXT NOT NULL)");
+}
+
+Tdm_Dbase::KeptRunRead Tdm_Dbase::readKeptQueue(KeptQueue &queue, QString *problem)
+{
+    QString ignored;
+    QString &why = problem ? *problem : ignored;
+    if (!ensureOpen())
+        return KeptRunRead::StoreFailed;
+    QSqlQuery query(database());
+    if (!query.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'keptqueue'")))
+        return KeptRunRead::StoreFailed;
+    if (!query.next())
+        return KeptRunRead::NoRun;
+    if (!query.exec(QStringLiteral("SELECT queue FROM keptqueue WHERE id = 1")))
+        return KeptRunRead::StoreFailed;
+    if (!query.next())
+        return query.lastError().type() == QSqlError::NoError ? KeptRunRead::NoRun : KeptRunRead::StoreFailed;
+    const std::optional<KeptQueue> read = KeptQueue::fromJson(query.value(0).toString(), why);
+    if (!read)
+        return KeptRunRead::Damaged;
+    queue = *read;
+    return KeptRunRead::Kept;
+}
+
+bool Tdm_Dbase::saveKeptQueue(const KeptQueue &queue)
+{
+    return inWriteTransaction([&](QSqlQuery &query) {
+        query.prepare(QStringLiteral("INSERT OR REPLACE INTO keptqueue (id, queue) VALUES (1, ?)"));
+        query.addBindValue(queue.toJson());
+        return query.exec();
+    });
+}
+
 bool Tdm_Dbase::readPushQueue(QList<QueuedPush> &queue)
 {
     if (!ensureOpen())
@@ -605,4 +644,9 @@ bool Tdm_Dbase::removePush(qint64 id)
         query.addBindValue(id);
         return query.exec();
     });
+}
+
+bool Tdm_Dbase::clearKeptQueue()
+{
+    return inWriteTransaction([&](QSqlQuery &query) { return query.exec(QStringLiteral("DELETE FROM keptqueue")); });
 }

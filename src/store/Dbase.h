@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/KeptQueue.h"
 #include "store/KeptRun.h"
 #include "store/PushSettings.h"
 #include "store/StudentRecord.h"
@@ -107,6 +108,12 @@ public:
     bool queuePush(const QString &message, int capacity, qint64 &id);
     bool removePush(qint64 id);
     static QStringList pushSchema();
+    // The study queue kept while it is on (table keptqueue, one row at most); read as the kept
+    // run is.
+    KeptRunRead readKeptQueue(KeptQueue &queue, QString *problem = nullptr);
+    bool saveKeptQueue(const KeptQueue &queue);
+    bool clearKeptQueue();
+    static QString keptQueueSchema();
 
 private:
     bool readStudentRow(const QString &name, StudentRecord &student, ReadOutcome &outcome, bool withoutPassword);

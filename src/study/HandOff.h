@@ -25,6 +25,9 @@ public:
         UnansweredBox,
         // The run kept from the last start cannot be taken up by itself; it stays kept.
         ResumeFailed,
+        // A student of the study queue could not be logged in or their course list not read; the
+        // queue goes on with the next student.
+        QueueStudentSkipped,
     };
     Q_ENUM(Cause)
 

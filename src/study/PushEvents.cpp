@@ -51,6 +51,8 @@ QString PushEvents::causeTitle(HandOff::Cause cause)
         return QStringLiteral("需要您处理：有对话框无法自动关闭");
     case HandOff::Cause::ResumeFailed:
         return QStringLiteral("需要您处理：上次的挂机不能自动继续");
+    case HandOff::Cause::QueueStudentSkipped:
+        return QStringLiteral("需要您处理：排队中的学员被跳过");
     }
     return QStringLiteral("需要您处理");
 }

@@ -76,14 +76,19 @@ void RunJournal::courseOpened(const QString &name)
 {
     if (m_courses.size() >= kCourseCapacity)
         m_courses.removeFirst();
-    m_courses.append({name, now(), QDateTime()});
+    m_courses.append({name, now(), QDateTime(), m_student});
     Q_EMIT coursesChanged();
+}
+
+void RunJournal::studentStarted(const QString &student)
+{
+    m_student = student;
 }
 
 void RunJournal::courseFinished(const QString &name)
 {
-    const auto latest = std::find_if(
-        m_courses.rbegin(), m_courses.rend(), [&](const CourseRecord &course) { return course.name == name; });
+    const auto latest = std::find_if(m_courses.rbegin(), m_courses.rend(),
+        [&](const CourseRecord &course) { return course.name == name && course.student == m_student; });
     if (latest != m_courses.rend() && latest->finishedAt.isValid())
         return;
     if (latest != m_courses.rend()) {
@@ -91,7 +96,7 @@ void RunJournal::courseFinished(const QString &name)
     } else {
         if (m_courses.size() >= kCourseCapacity)
             m_courses.removeFirst();
-        m_courses.append({name, QDateTime(), now()});
+        m_courses.append({name, QDateTime(), now(), m_student});
     }
     Q_EMIT coursesChanged();
 }
@@ -136,8 +141,9 @@ QString RunJournal::text() const
         lines << QStringList {QStringLiteral("课程"), QStringLiteral("打开时间"), QStringLiteral("完成时间")}.join(
             kSeparator);
         for (const CourseRecord &course : m_courses)
-            lines << oneLine(course.name) + kSeparator + timeText(course.openedAt) + kSeparator
-                    + timeText(course.finishedAt);
+            lines << oneLine(
+                         course.student.isEmpty() ? course.name : course.student + QStringLiteral("：") + course.name)
+                    + kSeparator + timeText(course.openedAt) + kSeparator + timeText(course.finishedAt);
     }
     QString all = lines.join(QLatin1Char('\n'));
     if (!all.isEmpty())

@@ -35,6 +35,8 @@ public:
         QDateTime openedAt;
         // Invalid while it is not found finished.
         QDateTime finishedAt;
+        // Whose course it is, where a queue studies several students; empty for a single run.
+        QString student;
     };
 
     using Clock = std::function<QDateTime()>;
@@ -71,6 +73,8 @@ public Q_SLOTS:
     // Marks the course's latest opening finished; a course found finished again keeps the time it
     // was first found.
     void courseFinished(const QString &name);
+    // A queue goes on with this student: the courses opened from now on are theirs.
+    void studentStarted(const QString &student);
 
 Q_SIGNALS:
     // The oldest entry has gone to make room; comes before the entryAdded that needed the room.
@@ -87,4 +91,5 @@ private:
     Clock m_clock;
     QList<Entry> m_entries;
     QList<CourseRecord> m_courses;
+    QString m_student;
 };

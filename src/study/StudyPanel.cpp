@@ -29,6 +29,11 @@ StudyPanel::StudyPanel(QWidget *parent)
     pnl_ts_curKC->setObjectName(QStringLiteral("pnl_ts_curKC"));
     pnl_ts_curKC->setGeometry(104, 46, 261, 13);
     pnl_ts_curKC->setFont(songFont(12));
+    pnl_ts_student = new QLabel(this);
+    pnl_ts_student->setObjectName(QStringLiteral("pnl_ts_student"));
+    pnl_ts_student->setGeometry(150, 14, 190, 13);
+    pnl_ts_student->setFont(songFont(12, true));
+    pnl_ts_student->hide();
     Pnl_ts_btn = new QToolButton(this);
     Pnl_ts_btn->setObjectName(QStringLiteral("Pnl_ts_btn"));
     Pnl_ts_btn->setText(QStringLiteral("_"));
@@ -37,9 +42,15 @@ StudyPanel::StudyPanel(QWidget *parent)
     Pnl_ts_btn->setStyleSheet(QStringLiteral("color: red;"));
     connect(Pnl_ts_btn, &QToolButton::clicked, this, &StudyPanel::Pnl_ts_btnClick);
     // The surface drags; a press on a label is the label's own and moves nothing.
-    for (QLabel *label : {Label1, label4, pnl_ts_curKC})
+    for (QLabel *label : {Label1, label4, pnl_ts_curKC, pnl_ts_student})
         label->setAttribute(Qt::WA_NoMousePropagation);
     hide();
+}
+
+void StudyPanel::setStudent(const QString &text)
+{
+    pnl_ts_student->setText(text);
+    pnl_ts_student->setVisible(!text.isEmpty());
 }
 
 void StudyPanel::Pnl_ts_btnClick()

@@ -18,9 +18,13 @@ public:
     QLabel *label4 = nullptr;
     QLabel *pnl_ts_curKC = nullptr;
     QToolButton *Pnl_ts_btn = nullptr;
+    // Which student of a queue studies now; hidden outside a queue.
+    QLabel *pnl_ts_student = nullptr;
 
     static constexpr int kFullHeight = 82;
     static constexpr int kFoldedHeight = 40;
+
+    void setStudent(const QString &text);
 
     void Pnl_ts_btnClick();
     void pnl_tsMouseDown(QPoint at);

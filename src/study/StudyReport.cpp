@@ -59,8 +59,8 @@ QDateTime StudyReport::now() const
 
 const StudyReport::Course *StudyReport::course(const QString &name) const
 {
-    const auto found
-        = std::find_if(m_courses.cbegin(), m_courses.cend(), [&](const Course &c) { return c.name == name; });
+    const auto found = std::find_if(m_courses.cbegin(), m_courses.cend(),
+        [&](const Course &c) { return c.name == name && c.student == m_student; });
     return found == m_courses.cend() ? nullptr : &*found;
 }
 
@@ -72,14 +72,15 @@ bool StudyReport::lagging(const QString &name) const
 
 StudyReport::Course &StudyReport::courseNamed(const QString &name)
 {
-    const auto found
-        = std::find_if(m_courses.begin(), m_courses.end(), [&](const Course &c) { return c.name == name; });
+    const auto found = std::find_if(
+        m_courses.begin(), m_courses.end(), [&](const Course &c) { return c.name == name && c.student == m_student; });
     if (found != m_courses.end())
         return *found;
     if (m_courses.size() >= kCourseCapacity)
         m_courses.removeFirst();
     Course course;
     course.name = name;
+    course.student = m_student;
     m_courses.append(course);
     return m_courses.last();
 }
@@ -88,9 +89,16 @@ StudyReport::Course *StudyReport::currentCourse()
 {
     if (m_current.isEmpty())
         return nullptr;
-    const auto found
-        = std::find_if(m_courses.begin(), m_courses.end(), [&](const Course &c) { return c.name == m_current; });
+    const auto found = std::find_if(m_courses.begin(), m_courses.end(),
+        [&](const Course &c) { return c.name == m_current && c.student == m_student; });
     return found == m_courses.end() ? nullptr : &*found;
+}
+
+void StudyReport::studentStarted(const QString &student)
+{
+    leaveCurrent();
+    m_student = student;
+    Q_EMIT changed();
 }
 
 void StudyReport::leaveCurrent()
@@ -253,8 +261,9 @@ QStringList StudyReport::columnTitles()
 
 QStringList StudyReport::rowTexts(const Course &course)
 {
-    QStringList texts {course.name, timeText(course.openedAt), timeText(course.finishedAt), stateText(course),
-        course.progress, minutesText(course.playedSeconds), minutesText(course.creditedSeconds())};
+    const QString name = course.student.isEmpty() ? course.name : course.student + QStringLiteral("：") + course.name;
+    QStringList texts {name, timeText(course.openedAt), timeText(course.finishedAt), stateText(course), course.progress,
+        minutesText(course.playedSeconds), minutesText(course.creditedSeconds())};
     for (Fault fault : kFaults)
         texts << minutesText(course.lost(fault));
     return texts;

@@ -76,6 +76,9 @@ public:
         QList<Point> credit;
         QDateTime lastReadAt;
         bool lagging = false;
+        // Whose course it is, where a queue studies several students one after another; empty
+        // for a run of one student.
+        QString student;
 
         // 记入: what the credited time rose by since the first reading.
         qint64 creditedSeconds() const;
@@ -101,7 +104,7 @@ public:
 
     // In the order the run first met them.
     const QList<Course> &courses() const { return m_courses; }
-    // Nullptr when the report has no course of that name.
+    // Nullptr when the report has no course of that name for the current student.
     const Course *course(const QString &name) const;
     // Whether the course's credit lags what was played (see above). Only reported: nothing acts
     // on it yet.
@@ -122,6 +125,8 @@ public:
 public Q_SLOTS:
     // "自动换课" was pressed: no course is current until the run opens one.
     void runStarted();
+    // A queue goes on with this student: the courses met from now on are theirs.
+    void studentStarted(const QString &student);
     // The run has clicked the course's own link: it is the current course from now on.
     void courseOpened(const QString &name);
     void courseFinished(const QString &name);
@@ -159,6 +164,7 @@ private:
     Clock m_clock;
     QList<Course> m_courses;
     QString m_current;
+    QString m_student;
     // The player's last reading for the current course, while one counts.
     std::optional<Position> m_position;
     // Recoveries of the current course since its last table reading.

@@ -31,6 +31,8 @@ public:
     virtual void hidePanel() = 0;
     virtual bool panelVisible() const = 0;
     virtual void setPanelCourse(const QString &name) = 0;
+    // Which student of a queue studies now ("学员 2/3：name"); empty outside a queue.
+    virtual void setPanelStudent(const QString &text) { Q_UNUSED(text); }
 
     // Enables or disables both tool strips.
     virtual void setbuttonok(bool enabled) = 0;

@@ -27,6 +27,7 @@ private Q_SLOTS:
     void login();
     void loginCaptcha();
     void loginPageLayouts();
+    void sessionBooksTellOverlaps();
     void pagesNeedALogin_data();
     void pagesNeedALogin();
     void loggedInStudentGetsNoLoginForm();
@@ -304,6 +305,59 @@ void TestSimPlatform::loggedInStudentGetsNoLoginForm()
     const auto expired = client.get(u"/Space/Login.aspx?timeout=1"_s);
     QCOMPARE(expired.status, 200);
     QVERIFY(expired.text.contains(u"id=\"tbx_UserID\""_s));
+}
+
+// The books a test of several students reads: when each session began and ended, whether by the
+// student's logout, and every login made while another student's session was still valid.
+void TestSimPlatform::sessionBooksTellOverlaps()
+{
+    SimOptions options;
+    const SimStudentAccount second {u"110101199202022345"_s, u"李小红"_s, u"pass-li"_s};
+    options.students = {SimOptions::demoStudent(), second};
+    auto platform = startPlatform(options);
+    QVERIFY(platform);
+    SimHttpClient first(*platform);
+    SimHttpClient other(*platform);
+    const auto counter = [&](const char *name) {
+        return platform->state()[u"counters"_s].toObject()[QLatin1String(name)].toInt();
+    };
+    const auto sessions = [&](int student) {
+        return platform->state()[u"students"_s].toArray()[student].toObject()[u"sessions"_s].toArray();
+    };
+
+    // One after the other: the first logged out before the second logs in.
+    QCOMPARE(first.loginDemo().status, 302);
+    platform->advance(100);
+    QCOMPARE(first.get(u"/Space/Logout.aspx"_s).status, 302);
+    platform->advance(100);
+    QCOMPARE(other.login(second.id, second.name, second.password).status, 302);
+    QCOMPARE(counter("logouts"), 1);
+    QCOMPARE(counter("overlappingLogins"), 0);
+    const QJsonObject ended = sessions(0)[0].toObject();
+    QVERIFY(ended[u"loggedOut"_s].toBool());
+    QCOMPARE(ended[u"loginAt"_s].toDouble(), 0.0);
+    QCOMPARE(ended[u"endedAt"_s].toDouble(), 10.0);
+    QCOMPARE(sessions(1)[0].toObject()[u"loginAt"_s].toDouble(), 20.0);
+    QVERIFY(sessions(1)[0].toObject()[u"endedAt"_s].isNull());
+
+    // The first back in while the second's session is still on: the platform sees both at once.
+    QCOMPARE(first.loginDemo().status, 302);
+    QCOMPARE(counter("overlappingLogins"), 1);
+    // The same student logged in twice is no overlap of two students.
+    QCOMPARE(other.get(u"/Space/Logout.aspx"_s).status, 302);
+    QCOMPARE(first.loginDemo().status, 302);
+    QCOMPARE(counter("overlappingLogins"), 1);
+    QCOMPARE(counter("logouts"), 2);
+    // A logout with no session behind it ends nothing.
+    QCOMPARE(SimHttpClient(*platform).get(u"/Space/Logout.aspx"_s).status, 302);
+    QCOMPARE(counter("logouts"), 2);
+
+    // A platform without a logout: no 退出 on the student's page, no logout address.
+    QVERIFY(first.get(u"/Space/Default.aspx"_s).text.contains(u"/Space/Logout.aspx"_s));
+    QVERIFY(platform->setOption(u"without-logout"_s, u"1"_s));
+    QVERIFY(!first.get(u"/Space/Default.aspx"_s).text.contains(u"/Space/Logout.aspx"_s));
+    QCOMPARE(first.get(u"/Space/Logout.aspx"_s).status, 404);
+    QCOMPARE(counter("logouts"), 2);
 }
 
 void TestSimPlatform::courseTable_data()

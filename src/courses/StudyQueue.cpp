@@ -1,0 +1,352 @@
+#include "courses/StudyQueue.h"
+
+#include "base/Settings.h"
+#include "base/UserTexts.h"
+#include "browser/GuardedStep.h"
+#include "browser/PageAccess.h"
+#include "browser/WaitSeam.h"
+#include "courses/CourseDialog.h"
+#include "courses/CourseReader.h"
+#include "courses/CourseRules.h"
+#include "courses/CourseRun.h"
+#include "store/Dbase.h"
+#include "store/StudyState.h"
+#include "study/FinishingActions.h"
+#include "study/HandOff.h"
+#include "study/StudyContext.h"
+#include "study/StudyWindow.h"
+
+#include <QTimer>
+
+namespace {
+
+// What the platform's pages commonly call their logout link.
+const QStringList kLogoutTexts {QStringLiteral("退出"), QStringLiteral("退出登录"), QStringLiteral("退出登陆"),
+    QStringLiteral("安全退出"), QStringLiteral("注销"), QStringLiteral("注销登录")};
+// The student's own page links into the learning space, which holds the course table.
+const QString kLearningSpace = QStringLiteral("学习空间");
+
+QString startingText(const QString &position)
+{
+    return QStringLiteral("排队挂机：开始") + position + QStringLiteral("。");
+}
+
+QString skippedText(const QString &name, const QString &why)
+{
+    return QStringLiteral("排队挂机：学员：") + name + QStringLiteral("  不能自动学习，已跳过，继续下一名学员。原因：")
+        + why;
+}
+
+QString nothingLeftText(const QString &name)
+{
+    return QStringLiteral("排队挂机：学员：") + name + QStringLiteral("  的课程都已学完。");
+}
+
+QString loggedOutText(const QString &name)
+{
+    return QStringLiteral("排队挂机：学员：") + name + QStringLiteral("  已退出登陆。");
+}
+
+const QString kListUnreadable = QStringLiteral("登陆后打不开学员的课程列表。");
+const QString kNotKept = QStringLiteral("数据库不能写入，排队挂机的状态没有保存，软件意外退出后不能自动继续排队。");
+
+} // namespace
+
+StudyQueue::StudyQueue(const StudyContext &context, Tdm_Dbase &dbase, CourseReader &reader, CourseRun &run,
+    Tfrm_cdfk &dialog, HandOff &handOff, FinishingActions &finishing, QObject *parent)
+    : QObject(parent)
+    , m_context(context)
+    , m_dbase(dbase)
+    , m_reader(reader)
+    , m_run(run)
+    , m_dialog(dialog)
+    , m_handOff(handOff)
+    , m_finishing(finishing)
+{
+}
+
+QString StudyQueue::positionText(int position, int count, const QString &name)
+{
+    return QStringLiteral("学员 %1/%2：").arg(position).arg(count) + name;
+}
+
+bool StudyQueue::start(const QStringList &students, int finishAction, int minutesPerCourse)
+{
+    if (students.isEmpty())
+        return false;
+    KeptQueue queue;
+    for (const QString &name : students)
+        queue.students.append({name, KeptQueue::StudentState::Waiting});
+    queue.finishAction = finishAction;
+    queue.minutesPerCourse = minutesPerCourse;
+    // The course list's address is the same for every student of a platform.
+    queue.courseListUrl = m_context.state.courseListUrl;
+    m_queue = queue;
+    m_studying = -1;
+    keep();
+    const int generation = ++m_generation;
+    QTimer::singleShot(0, this, [this, generation] {
+        if (!m_queue || generation != m_generation)
+            return;
+        // Whatever study went on before ends here, and whoever is logged in is logged out first:
+        // the queue's first login must not stand beside another student's session.
+        StudyWindow &window = m_context.window;
+        m_context.state.autoSwitchMode = false;
+        window.hidePanel();
+        const QString before = m_context.state.oneClickStudent;
+        logOut(before.isEmpty() ? m_queue->students.first().name : before);
+        // A queue started anew meanwhile goes on by itself.
+        if (generation == m_generation)
+            next();
+    });
+    return true;
+}
+
+void StudyQueue::cancel()
+{
+    m_queue.reset();
+    m_studying = -1;
+    m_dbase.clearKeptQueue();
+    m_context.window.setPanelStudent(QString());
+}
+
+bool StudyQueue::resumeWith(const QString &runStudent)
+{
+    KeptQueue kept;
+    if (m_dbase.readKeptQueue(kept) != Tdm_Dbase::KeptRunRead::Kept)
+        return false;
+    const int index = kept.current();
+    if (index < 0 || kept.students[index].name != runStudent)
+        return false;
+    m_queue = kept;
+    m_studying = index;
+    setState(index, KeptQueue::StudentState::Studying);
+    const QString position = positionText(index + 1, int(kept.students.size()), runStudent);
+    m_context.window.setPanelStudent(position);
+    Q_EMIT studentStarted(index + 1, int(kept.students.size()), runStudent);
+    return true;
+}
+
+void StudyQueue::setState(int index, KeptQueue::StudentState state)
+{
+    if (!m_queue || index < 0 || index >= m_queue->students.size())
+        return;
+    m_queue->students[index].state = state;
+    keep();
+}
+
+void StudyQueue::keep()
+{
+    if (!m_queue || m_dbase.saveKeptQueue(*m_queue) || m_toldNotKept)
+        return;
+    m_toldNotKept = true;
+    m_context.window.setStatusText(kNotKept);
+}
+
+void StudyQueue::next()
+{
+    if (!m_queue || m_studying >= 0)
+        return;
+    const int index = m_queue->current();
+    if (index < 0) {
+        finish();
+        return;
+    }
+    const QString name = m_queue->students[index].name;
+    const int count = int(m_queue->students.size());
+    setState(index, KeptQueue::StudentState::Studying);
+    m_studying = index;
+    const QString position = positionText(index + 1, count, name);
+    m_context.window.setPanelStudent(position);
+    m_context.window.setStatusText(startingText(position));
+    Q_EMIT studentStarted(index + 1, count, name);
+
+    QString failure;
+    bool nothingLeft = false;
+    const bool studying = studyStudent(name, failure, nothingLeft);
+    // The person has taken over during one of the waits.
+    if (!m_queue || m_studying != index)
+        return;
+    if (studying)
+        return; // the run's end goes on from here
+    if (nothingLeft) {
+        m_context.window.setStatusText(nothingLeftText(name));
+        setState(index, KeptQueue::StudentState::Done);
+    } else {
+        const QString text = skippedText(name, failure);
+        m_context.window.setStatusFailed(true);
+        m_context.window.setStatusText(text);
+        // Every student skipped is told, not only the first.
+        m_handOff.raise(HandOff::Cause::QueueStudentSkipped, text);
+        m_handOff.clear(HandOff::Cause::QueueStudentSkipped);
+        Q_EMIT studentSkipped(name, failure);
+        setState(index, KeptQueue::StudentState::Skipped);
+    }
+    afterStudent();
+}
+
+bool StudyQueue::studyStudent(const QString &name, QString &failure, bool &nothingLeft)
+{
+    StudyState &state = m_context.state;
+    state.autoSwitchMode = false;
+    if (!m_logIn) {
+        failure = UserTexts::loginFailed;
+        return false;
+    }
+    if (!m_logIn(name, m_queue->courseListUrl, failure))
+        return false;
+    if (!m_queue)
+        return false;
+    // As the course choice sets them: the queue's minutes, not the student's stored ones.
+    state.minutesPerCourse = m_queue->minutesPerCourse;
+    if (!bringUpCourseList()) {
+        failure = kListUnreadable;
+        return false;
+    }
+    if (!m_queue)
+        return false;
+    CourseList &courses = m_dialog.courses();
+    int ticked = 0;
+    for (int k = 0; k < courses.count(); ++k) {
+        const bool open = !CourseRules::isFinished(courses.progress(k));
+        courses.setChecked(k, open);
+        ticked += open ? 1 : 0;
+    }
+    if (ticked == 0) {
+        nothingLeft = true;
+        return false;
+    }
+    state.courseListUrl = m_queue->courseListUrl;
+    if (!m_run.resumeChosen(m_queue->finishAction)) {
+        failure = m_context.window.statusText();
+        return false;
+    }
+    return true;
+}
+
+bool StudyQueue::bringUpCourseList()
+{
+    if (!m_queue->courseListUrl.isEmpty())
+        return m_reader.readCourseList();
+
+    // The first student of a platform: from their own page into the learning space, which the
+    // platform opens as a new window (tab page 1) with the course table in its first frame.
+    const PageAccess &pages = m_context.pages;
+    const bool clicked = guardedStep([&] {
+        const PageDocument page = pages.TabDocument(0);
+        for (int k = 0; k < pages.LinkCount(page); ++k) {
+            const PageElementRef link = pages.LinkAt(page, k);
+            if (pages.ElementText(link).contains(kLearningSpace)) {
+                pages.ClickElement(link);
+                return;
+            }
+        }
+        throw PageError(QStringLiteral("no link into the learning space"));
+    });
+    if (!clicked || !m_queue)
+        return false;
+    m_context.wait.wait(m_context.timings.courseLinkWait);
+    // The read waits for the table to come into tab page 0; the person may take over meanwhile.
+    if (!m_queue || !m_reader.getallKC() || !m_queue)
+        return false;
+    m_queue->courseListUrl = m_context.window.pageLocation(0);
+    keep();
+    return true;
+}
+
+bool StudyQueue::runEnded()
+{
+    if (!m_queue || m_studying < 0)
+        return false;
+    // Idling stops for this student as the finishing action "停止挂机" would stop it, without its
+    // words: the queue is not over.
+    StudyWindow &window = m_context.window;
+    m_context.state.autoSwitchMode = false;
+    window.hidePanel();
+    if (window.pageCount() == 2)
+        window.closeSecondPage();
+    setState(m_studying, KeptQueue::StudentState::Done);
+    // Inside the run's tick: the logout and the next login come once it has returned.
+    QTimer::singleShot(0, this, &StudyQueue::afterStudent);
+    return true;
+}
+
+void StudyQueue::afterStudent()
+{
+    if (!m_queue || m_studying < 0)
+        return;
+    const QString name = m_queue->students[m_studying].name;
+    const int index = m_studying;
+    const bool byPage = logOut(name);
+    if (!m_queue || m_studying != index)
+        return;
+    m_context.window.setStatusFailed(false);
+    m_context.window.setStatusText(loggedOutText(name));
+    Q_EMIT studentLoggedOut(name, byPage);
+    m_studying = -1;
+    QTimer::singleShot(0, this, &StudyQueue::next);
+}
+
+bool StudyQueue::clickLogoutLink()
+{
+    const PageAccess &pages = m_context.pages;
+    bool clicked = false;
+    guardedStep([&] {
+        const PageDocument page = pages.TabDocument(0);
+        for (int k = 0; k < pages.LinkCount(page); ++k) {
+            const PageElementRef link = pages.LinkAt(page, k);
+            if (kLogoutTexts.contains(pages.ElementText(link).trimmed())) {
+                pages.ClickElement(link);
+                clicked = true;
+                return;
+            }
+        }
+    });
+    return clicked;
+}
+
+bool StudyQueue::logOut(const QString &name)
+{
+    StudyWindow &window = m_context.window;
+    window.setbuttonok(false);
+    if (window.pageCount() == 2)
+        window.closeSecondPage();
+    window.setActivePage(0);
+    bool byPage = clickLogoutLink();
+    StudentRecord student;
+    const bool known = m_dbase.readStudent(name, student);
+    if (!byPage && known) {
+        // The course table has no header of the site; the login address sends a student who is
+        // logged in on to their own page, which has.
+        window.navigatePage(0, student.loginUrl);
+        m_context.wait.wait(m_context.timings.courseOpenWait);
+        byPage = m_queue && clickLogoutLink();
+    }
+    if (byPage) {
+        m_context.wait.wait(m_context.timings.courseOpenWait);
+    } else if (m_clearCookies) {
+        m_clearCookies(Settings::instance().platformDomain);
+        // The page on the screen is still the student's own; the login address, asked again
+        // without the cookies, shows the login form.
+        if (known && m_queue) {
+            // The engine forgets them on its own thread: the page is asked for once it has.
+            m_context.wait.wait(m_context.timings.loginStopWait);
+            window.navigatePage(0, student.loginUrl);
+            m_context.wait.wait(m_context.timings.courseOpenWait);
+        }
+    }
+    window.setbuttonok(true);
+    return byPage;
+}
+
+void StudyQueue::finish()
+{
+    const int finishAction = m_queue->finishAction;
+    m_queue.reset();
+    m_studying = -1;
+    m_dbase.clearKeptQueue();
+    m_context.window.setPanelStudent(QString());
+    Q_EMIT finished();
+    m_context.state.finishAction = finishAction;
+    m_finishing.lastKC();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The study queue as the store keeps it while it is on: the ticked students in their order, how
+// far the queue has come with each, the finishing action after the last one and the minutes per
+// course. Only names are kept; the passwords stay in table xy, protected.
+struct KeptQueue {
+    enum class StudentState { Waiting, Studying, Done, Skipped };
+    struct Student {
+        QString name;
+        StudentState state = StudentState::Waiting;
+        bool operator==(const Student &) const = default;
+    };
+
+    QList<Student> students;
+    // As StudyState::finishAction: 0, 1 or 2.
+    int finishAction = 0;
+    int minutesPerCourse = 600;
+    // The course list's address as the queue last found it; empty before the first student's.
+    QString courseListUrl;
+
+    bool operator==(const KeptQueue &) const = default;
+
+    // The first student that is waiting or studying; -1 when none is left.
+    int current() const;
+
+    QString toJson() const;
+    // None, with problem set, for text that is not such a queue.
+    static std::optional<KeptQueue> fromJson(const QString &json, QString &problem);
+    static QString stateText(StudentState state);
+};

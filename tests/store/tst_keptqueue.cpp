@@ -1,0 +1,125 @@
+// The kept study queue in the store: written, read back and cleared; the table added to a
+// database from before it; and records that cannot be a queue read as damaged, with what is
+// wrong. Which student the queue has come to is the first one not done or skipped.
+
+#include "TempAppFolder.h"
+#include "store/Dbase.h"
+#include "store/PasswordVault.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(Tdm_Dbase::KeptRunRead)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+KeptQueue sampleQueue()
+{
+    KeptQueue queue;
+    queue.students = {{u"王小明"_s, KeptQueue::StudentState::Done}, {u"李小红"_s, KeptQueue::StudentState::Skipped},
+        {u"张大力"_s, KeptQueue::StudentState::Studying}, {u"赵六"_s, KeptQueue::StudentState::Waiting}};
+    queue.finishAction = 2;
+    queue.minutesPerCourse = 45;
+    queue.courseListUrl = u"http://www.varnelle.cn/Study/CourseList.aspx"_s;
+    return queue;
+}
+
+} // namespace
+
+class TestKeptQueue : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void writtenReadAndCleared();
+    void olderDatabaseGetsTheTable();
+    void damagedRecordIsTold_data();
+    void damagedRecordIsTold();
+    void currentStudent();
+};
+
+void TestKeptQueue::writtenReadAndCleared()
+{
+    TempAppFolder folder;
+    PasswordVault vault(folder.keyFolder());
+    Tdm_Dbase db(folder.path(), vault);
+    KeptQueue read;
+    QCOMPARE(db.readKeptQueue(read), Tdm_Dbase::KeptRunRead::NoRun);
+    QVERIFY(db.saveKeptQueue(sampleQueue()));
+    QCOMPARE(db.readKeptQueue(read), Tdm_Dbase::KeptRunRead::Kept);
+    QCOMPARE(read, sampleQueue());
+    // Written again, the row is replaced.
+    KeptQueue later = sampleQueue();
+    later.students[2].state = KeptQueue::StudentState::Done;
+    QVERIFY(db.saveKeptQueue(later));
+    QCOMPARE(db.readKeptQueue(read), Tdm_Dbase::KeptRunRead::Kept);
+    QCOMPARE(read, later);
+    QStringList rows;
+    QVERIFY(folder.execRaw(u"SELECT count(*) FROM keptqueue"_s, &rows));
+    QCOMPARE(rows, QStringList {u"1"_s});
+    QVERIFY(db.clearKeptQueue());
+    QCOMPARE(db.readKeptQueue(read), Tdm_Dbase::KeptRunRead::NoRun);
+}
+
+void TestKeptQueue::olderDatabaseGetsTheTable()
+{
+    TempAppFolder folder;
+    QVERIFY(folder.execRaw(u"DROP TABLE IF EXISTS keptqueue"_s));
+    PasswordVault vault(folder.keyFolder());
+    Tdm_Dbase db(folder.path(), vault);
+    KeptQueue read;
+    QCOMPARE(db.readKeptQueue(read), Tdm_Dbase::KeptRunRead::NoRun);
+    QVERIFY(db.saveKeptQueue(sampleQueue()));
+    QCOMPARE(db.readKeptQueue(read), Tdm_Dbase::KeptRunRead::Kept);
+}
+
+void TestKeptQueue::damagedRecordIsTold_data()
+{
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("not JSON") << u"{students"_s << u"排队记录不是有效的JSON对象"_s;
+    QTest::newRow("an array") << u"[]"_s << u"排队记录不是有效的JSON对象"_s;
+    QTest::newRow("finish out of range")
+        << uR"({"students":[{"name":"甲","state":"waiting"}],"finishAction":3,"minutes":10})"_s
+        << u"最后一名学员学完时的动作无效"_s;
+    QTest::newRow("finish as text")
+        << uR"({"students":[{"name":"甲","state":"waiting"}],"finishAction":"0","minutes":10})"_s
+        << u"最后一名学员学完时的动作无效"_s;
+    QTest::newRow("minutes missing") << uR"({"students":[{"name":"甲","state":"waiting"}],"finishAction":0})"_s
+                                     << u"每门课程的学习时间无效"_s;
+    QTest::newRow("unknown state") << uR"({"students":[{"name":"甲","state":"later"}],"finishAction":0,"minutes":10})"_s
+                                   << u"排队记录中有无效的学员"_s;
+    QTest::newRow("blank name") << uR"({"students":[{"name":" ","state":"done"}],"finishAction":0,"minutes":10})"_s
+                                << u"排队记录中有无效的学员"_s;
+    QTest::newRow("no students") << uR"({"students":[],"finishAction":0,"minutes":10})"_s << u"排队记录中没有学员"_s;
+}
+
+void TestKeptQueue::damagedRecordIsTold()
+{
+    QFETCH(QString, json);
+    QFETCH(QString, problem);
+    TempAppFolder folder;
+    PasswordVault vault(folder.keyFolder());
+    Tdm_Dbase db(folder.path(), vault);
+    KeptQueue read;
+    QCOMPARE(db.readKeptQueue(read), Tdm_Dbase::KeptRunRead::NoRun);
+    QString quoted = json;
+    quoted.replace(u"'"_s, u"''"_s);
+    QVERIFY(folder.execRaw(u"INSERT INTO keptqueue VALUES (1, '%1')"_s.arg(quoted)));
+    QString told;
+    QCOMPARE(db.readKeptQueue(read, &told), Tdm_Dbase::KeptRunRead::Damaged);
+    QCOMPARE(told, problem);
+}
+
+void TestKeptQueue::currentStudent()
+{
+    KeptQueue queue = sampleQueue();
+    QCOMPARE(queue.current(), 2);
+    queue.students[2].state = KeptQueue::StudentState::Done;
+    QCOMPARE(queue.current(), 3);
+    queue.students[3].state = KeptQueue::StudentState::Skipped;
+    QCOMPARE(queue.current(), -1);
+}
+
+QTEST_GUILESS_MAIN(TestKeptQueue)
+#include "tst_keptqueue.moc"
