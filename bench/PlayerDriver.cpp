@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWidget>
 
 #include <cstdio>
 #include <memory>
@@ -34,7 +35,9 @@ Arguments parse(const QCoreApplication &app, bool program)
         QStringLiteral("name"), QStringLiteral("player"));
     const QCommandLineOption speed(QStringLiteral("speed"), QStringLiteral("Speed-up of the program's timings."),
         QStringLiteral("factor"), QStringLiteral("1"));
-    parser.addOptions({login, student, folder, sceneGraph, screenshot, stage, speed});
+    const QCommandLineOption window(QStringLiteral("window"),
+        QStringLiteral("shown or minimised, once the player runs."), QStringLiteral("state"), QStringLiteral("shown"));
+    parser.addOptions({login, student, folder, sceneGraph, screenshot, stage, speed, window});
     parser.process(app);
 
     Arguments a;
@@ -52,6 +55,7 @@ Arguments parse(const QCoreApplication &app, bool program)
     a.screenshot = parser.value(screenshot);
     a.stage = parser.value(stage);
     a.speed = parser.value(speed).toDouble();
+    a.minimised = parser.value(window) == QLatin1String("minimised");
     if (!a.login.isValid() || account.size() != 3)
         a.error = QStringLiteral("--login URL and --student ID,NAME,PASSWORD are required");
     else if (program && a.folder.isEmpty())
@@ -60,6 +64,8 @@ Arguments parse(const QCoreApplication &app, bool program)
         a.error = QStringLiteral("--scene-graph is software or opengl");
     else if (!QStringList {QStringLiteral("home"), QStringLiteral("pages"), QStringLiteral("player")}.contains(a.stage))
         a.error = QStringLiteral("--stage is home, pages or player");
+    else if (!a.minimised && parser.value(window) != QLatin1String("shown"))
+        a.error = QStringLiteral("--window is shown or minimised");
     else if (!(a.speed >= 1 && a.speed <= 1000))
         a.error = QStringLiteral("--speed is a factor from 1 to 1000");
     return a;
@@ -200,6 +206,12 @@ void announceReady(const Arguments &arguments)
     }
     std::printf("player open; scene graph: %s\n", qPrintable(sceneGraphName()));
     std::fflush(stdout);
+}
+
+void minimiseIfAsked(QWidget *window, const Arguments &arguments)
+{
+    if (arguments.minimised)
+        window->showMinimized();
 }
 
 void announceHomeFinished()

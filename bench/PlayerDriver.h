@@ -9,6 +9,7 @@
 
 class QCoreApplication;
 class QWebEnginePage;
+class QWidget;
 
 // What the two programs of the CPU study share: their command line, the login on the simulated
 // platform and the wait for the player's clock. Only the way to the player differs between them.
@@ -26,6 +27,7 @@ struct Arguments {
     QString stage; // how far to go: "home" (the home page, finished), "pages" (the
                    // course-selection page and a player) or "player" (a running player)
     double speed = 1; // the program's timings run this many times faster (the program only)
+    bool minimised = false; // the window is minimised once the player runs (--window minimised)
     QString error; // set when the command line does not fit
 };
 Arguments parse(const QCoreApplication &app, bool program);
@@ -51,6 +53,10 @@ void announceHomeFinished();
 void announcePagesOpen();
 // The course-selection page of the platform whose login page is login.
 QUrl courseListUrl(const QUrl &login);
+
+// Minimises window when the command line asked for it (--window minimised), as a user does who
+// leaves the program studying: the same call on both sides of the comparison.
+void minimiseIfAsked(QWidget *window, const Arguments &arguments);
 
 // The line the measuring program waits for; everything before it is start-up. Before it, the
 // screen as the display server has it is kept when the command line asked for it, so that what

@@ -1,11 +1,13 @@
 // The bare side of the side-by-side benchmarks: engine views and nothing else. Same engine settings
-// as the program (its switches and its profile); the Qt Quick backend that draws the views is
+// as the program (its switches, its profile, pages that stay visible to their scripts in a hidden
+// view); the Qt Quick backend that draws the views is
 // chosen on the command line (--scene-graph software|opengl), so that the floor can be measured
 // either way. By --stage:
 //   home    one view that loads the home page and says "home page finished" once it has;
 //   pages   two views in a tab set, as the program has them: the course-selection page in the first,
 //           the player in the second (shown); says "pages open";
-//   player  one view with the player; says "player open" (the CPU study).
+//   player  one view with the player; says "player open" (the CPU study), minimised first with
+//           --window minimised.
 // Then it shows them until it is ended.
 //
 // Started by bench_startmem and bench_cpustudy; see bench/run.
@@ -24,10 +26,26 @@
 
 namespace {
 
+// A view whose page stays visible to its scripts while the view is hidden (a tab behind another, a
+// minimised window), as the program keeps its pages: otherwise the player's clock would stop.
+class View : public QWebEngineView
+{
+public:
+    using QWebEngineView::QWebEngineView;
+
+protected:
+    void hideEvent(QHideEvent *event) override
+    {
+        QWebEngineView::hideEvent(event);
+        page()->setVisible(true);
+    }
+};
+
 QWebEngineView *newView(BrowserProfile &profile, QWidget *parent)
 {
-    auto *view = new QWebEngineView(parent);
+    auto *view = new View(parent);
     view->setPage(new QWebEnginePage(profile.profile(), view));
+    view->page()->setVisible(true);
     return view;
 }
 
@@ -99,6 +117,7 @@ int main(int argc, char *argv[])
             }
             announcePagesOpen();
         } else {
+            minimiseIfAsked(&tabs, arguments);
             announceReady(arguments);
         }
     });

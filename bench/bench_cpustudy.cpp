@@ -18,7 +18,12 @@
 // own timings run at the same speed (program_player --speed), so its keep-alive ticks, saves and
 // reloads come as often per study hour as in real use.
 //
+// With --window minimised both programs minimise their windows once the player runs, the same call
+// on both sides. Under a virtual X server without a window manager the window then stays mapped:
+// whatever the X server would be sent, each program decides itself whether it still draws.
+//
 // Run: bench/cpu-study [--rounds N] [--minutes M] [--speed S] [--settle SEC] [--bare-scene-graph software|opengl]
+//                      [--window shown|minimised]
 
 #include "BenchWait.h"
 #include "ProcessTree.h"
@@ -53,6 +58,7 @@ struct Config {
     QString database;
     QString logFolder;
     QString bareSceneGraph;
+    QString window; // "shown" or "minimised", both programs alike
     int rounds = 3;
     double minutes = 3;
     double speed = 10;
@@ -114,6 +120,7 @@ Run runOnce(const Config &config, bool program, int round)
     } else {
         arguments << QStringLiteral("--scene-graph") << config.bareSceneGraph;
     }
+    arguments << QStringLiteral("--window") << config.window;
     if (!process.start(arguments)) {
         std::printf("  %s: did not start\n", kind);
         return run;
@@ -194,8 +201,11 @@ int main(int argc, char *argv[])
         QStringLiteral("15"));
     const QCommandLineOption bareSceneGraphOption(QStringLiteral("bare-scene-graph"),
         QStringLiteral("software or opengl."), QStringLiteral("name"), QStringLiteral("software"));
+    const QCommandLineOption windowOption(QStringLiteral("window"),
+        QStringLiteral("shown or minimised: both programs' windows once the player runs."), QStringLiteral("state"),
+        QStringLiteral("shown"));
     parser.addOptions({programOption, bareOption, databaseOption, logOption, roundsOption, minutesOption, speedOption,
-        settleOption, bareSceneGraphOption});
+        settleOption, bareSceneGraphOption, windowOption});
     parser.process(app);
 
     Config config;
@@ -204,6 +214,11 @@ int main(int argc, char *argv[])
     config.database = parser.value(databaseOption);
     config.logFolder = parser.value(logOption);
     config.bareSceneGraph = parser.value(bareSceneGraphOption);
+    config.window = parser.value(windowOption);
+    if (config.window != QLatin1String("shown") && config.window != QLatin1String("minimised")) {
+        std::fprintf(stderr, "bench_cpustudy: --window is shown or minimised\n");
+        return 2;
+    }
     config.rounds = std::max(1, parser.value(roundsOption).toInt());
     config.minutes = std::max(0.1, parser.value(minutesOption).toDouble());
     config.speed = std::clamp(parser.value(speedOption).toDouble(), 0.01, 10000.0);
@@ -216,10 +231,10 @@ int main(int argc, char *argv[])
 
     std::printf("CPU study: %d rounds of program and bare, %.1f measured wall minutes each after %d s of settling;\n"
                 "platform speed %g (%.1f study minutes a run); display %s; X server pid %d; "
-                "QTWEBENGINE_CHROMIUM_FLAGS=\"%s\"; bare view drawn by %s\n",
+                "QTWEBENGINE_CHROMIUM_FLAGS=\"%s\"; bare view drawn by %s; windows %s\n",
         config.rounds, config.minutes, config.settleSeconds, config.speed, config.minutes * config.speed,
         qgetenv("DISPLAY").constData(), int(xServer()), qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").constData(),
-        qPrintable(config.bareSceneGraph));
+        qPrintable(config.bareSceneGraph), qPrintable(config.window));
     std::fflush(stdout);
 
     std::vector<Run> programRuns;
@@ -271,7 +286,8 @@ int main(int argc, char *argv[])
     printSpread("per round", ratios, "");
     printSpread("per round, X server included", ratiosWithX, "");
 
-    SideBySide perStudyHour {"CPU per study hour, keep-alive running", "s", {}, {}};
+    // The keep-alive runs in both cases; the window is either in front or minimised.
+    SideBySide perStudyHour {"CPU per study hour, window " + config.window.toStdString(), "s", {}, {}};
     for (size_t i = 0; i < pairs; ++i)
         perStudyHour.add(programRuns[i].perStudyHour(), bareRuns[i].perStudyHour());
     perStudyHour.print();

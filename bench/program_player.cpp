@@ -5,7 +5,8 @@
 //   pages   logs in on the simulated platform in tab page 0, opens the first chapter's player from
 //           a course page (the window puts it into tab page 1 as it does for any new window), brings
 //           tab page 0 to the course-selection page and says "pages open" (memory);
-//   player  the same without the course-selection page; says "player open" (the CPU study).
+//   player  the same without the course-selection page; says "player open" (the CPU study),
+//           minimised first with --window minimised.
 // Then it goes on like the program, its timings sped up by --speed, until it is asked to end.
 //
 // Started by bench_startmem and bench_cpustudy; see bench/run.
@@ -117,6 +118,7 @@ int main(int argc, char *argv[])
                     else
                         QCoreApplication::exit(1);
                 } else {
+                    PlayerDriver::minimiseIfAsked(&window, arguments);
                     PlayerDriver::announceReady(arguments);
                 }
             });

@@ -2,6 +2,7 @@
 
 #include "browser/WebPage.h"
 #include "browser/WebView.h"
+#include "browser/WindowSight.h"
 
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -11,8 +12,10 @@
 BrowserTabs::BrowserTabs(QTabWidget *tabs, QWebEngineProfile *profile, QObject *parent)
     : QObject(parent)
     , m_tabs(tabs)
+    , m_sight(new WindowSight(tabs->window(), this))
     , m_profile(profile)
 {
+    connect(m_sight, &WindowSight::seenChanged, this, &BrowserTabs::showBrowsers);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
         if (!m_changing)
             Q_EMIT userChangedPage();
@@ -72,12 +75,46 @@ WebView *BrowserTabs::addPage()
     auto *layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *view = new WebView(m_profile, sheet);
+    connect(view, &WebView::documentComplete, this, &BrowserTabs::hideIfUnseen);
     view->webPage()->setDialogOwner(m_dialogOwner);
     layout->addWidget(view);
     const bool was = std::exchange(m_changing, true);
     m_tabs->addTab(sheet, QString());
     m_changing = was;
     return view;
+}
+
+void BrowserTabs::showBrowsers(bool shown)
+{
+    if (shown) {
+        for (const QPointer<WebView> &view : std::as_const(m_hidden)) {
+            if (view)
+                view->show();
+        }
+        m_hidden.clear();
+        if (m_focus && m_focus->isVisible())
+            m_focus->setFocus();
+        return;
+    }
+    QWidget *focus = m_tabs->window()->focusWidget();
+    m_focus = nullptr;
+    for (int i = 0; i < pageCount(); ++i) {
+        WebView *view = tabView(i);
+        if (focus && view->isAncestorOf(focus))
+            m_focus = focus;
+        hideIfUnseen(view);
+    }
+}
+
+void BrowserTabs::hideIfUnseen(WebView *view)
+{
+    // Only a browser that has been on the screen with its document: the engine takes the page of
+    // one never shown for hidden, and then the page's scripts would see it so.
+    if (m_sight->isSeen() || !view->isVisible() || !view->hasDocument())
+        return;
+    view->hide();
+    m_hidden.removeAll(nullptr);
+    m_hidden.append(view);
 }
 
 void BrowserTabs::setDialogOwner(QWidget *owner)

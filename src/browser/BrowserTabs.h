@@ -11,10 +11,14 @@ class QTabWidget;
 class QWebEngineProfile;
 class QWidget;
 class WebView;
+class WindowSight;
 
 // The tab pages of a tab widget, each holding one browser that fills it. Owns the pages' lifetime:
 // a page removed while its own event is being handled is destroyed once that event has returned,
 // and at the latest with this object, so that no page outlives the profile it belongs to.
+// While nobody can see the window (minimised, hidden, unexposed) the browsers that were on the screen
+// are hidden too, so that no picture of theirs is drawn, and so is one that opens meanwhile once it
+// has shown its first document; their pages go on as shown to their scripts, as in a hidden tab.
 class BrowserTabs : public QObject, public TabHost
 {
     Q_OBJECT
@@ -46,7 +50,14 @@ Q_SIGNALS:
     void userChangedPage();
 
 private:
+    void showBrowsers(bool shown);
+    void hideIfUnseen(WebView *view);
+
     QPointer<QTabWidget> m_tabs;
+    WindowSight *m_sight;
+    // The browsers hidden because nobody sees the window, and the part of them that had its focus.
+    QList<QPointer<WebView>> m_hidden;
+    QPointer<QWidget> m_focus;
     QWebEngineProfile *m_profile;
     // Set while the program itself changes the pages: only a user's choice is reported.
     bool m_changing = false;

@@ -1,12 +1,12 @@
 #include "browser/PageAccess.h"
 
+#include "base/TextRules.h"
 #include "base/Timings.h"
 #include "browser/PageError.h"
 #include "browser/PageLeftError.h"
 #include "browser/PageRoundTrip.h"
 #include "browser/PageScripts.h"
 #include "browser/TabHost.h"
-#include "base/TextRules.h"
 #include "browser/WebPage.h"
 #include "browser/WebView.h"
 
@@ -181,6 +181,18 @@ PageElementRef PageAccess::PageElement(const PageDocument &doc, const QString &n
 QString PageAccess::ElementText(const PageElementRef &el) const
 {
     return runOnElement(el, PageScripts::elementText(address(el))).value.toString();
+}
+
+std::optional<QString> PageAccess::TabElementText(int i, const QString &name) const
+{
+    WebView *view = tabView(i);
+    if (!view->hasDocument())
+        return std::nullopt;
+    WebPage *page = view->webPage();
+    const Reply reply = run(page, page->generation(), PageScripts::tabElementText(name));
+    if (reply.none)
+        return std::nullopt;
+    return reply.value.toString();
 }
 
 QString PageAccess::ElementDisplay(const PageElementRef &el) const

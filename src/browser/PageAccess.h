@@ -50,6 +50,9 @@ public:
     PageElementRef PageElement(const PageDocument &doc, const QString &name) const;
     // innerText, untrimmed.
     QString ElementText(const PageElementRef &el) const;
+    // ElementText(PageElement(TabDocument(i), name)) in one round trip, for what is read again and
+    // again; nothing when the tab's document has no such element (or the tab has no document yet).
+    std::optional<QString> TabElementText(int i, const QString &name) const;
     // The element's inline style.display.
     QString ElementDisplay(const PageElementRef &el) const;
     // el.click(), run from the application world: links with a target open new windows. A click

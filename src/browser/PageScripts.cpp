@@ -212,6 +212,17 @@ const char preludeSource[] = R"JS(
       const el = lookUp(r.doc, name);
       return el ? register(r, el) : NONE;
     },
+    tabElementText(name) {
+      if (!isHtml(document))
+        fail('not an HTML document: ' + document.contentType);
+      const el = name === '' ? null : lookUp(document, name);
+      if (!el)
+        return NONE;
+      const text = el.innerText;
+      if (typeof text !== 'string')
+        fail('the element has no innerText');
+      return text;
+    },
     elementText(a) {
       const text = resolveElement(a).innerText;
       if (typeof text !== 'string')
@@ -352,6 +363,11 @@ QString PageScripts::element(const QJsonArray &document, const QString &name)
     return call("element", {document, name});
 }
 
+QString PageScripts::tabElementText(const QString &name)
+{
+    return call("tabElementText", {name});
+}
+
 QString PageScripts::elementText(const QJsonArray &element)
 {
     return call("elementText", QJsonArray{QJsonValue(element)});
@@ -374,7 +390,7 @@ QString PageScripts::setInputValue(const QJsonArray &element, const QString &tex
 
 QString PageScripts::bodyText(const QJsonArray &document)
 {
-    return call("bodyText", QJsonArray{QJsonValue(document)});
+    return call("bodyText", QJsonArray {QJsonValue(document)});
 }
 
 QString PageScripts::loginFormInputs(const QJsonArray &document, const QStringList &keys)
@@ -384,7 +400,7 @@ QString PageScripts::loginFormInputs(const QJsonArray &document, const QStringLi
 
 QString PageScripts::linkCount(const QJsonArray &document)
 {
-    return call("linkCount", QJsonArray{QJsonValue(document)});
+    return call("linkCount", QJsonArray {QJsonValue(document)});
 }
 
 QString PageScripts::linkAt(const QJsonArray &document, int k)

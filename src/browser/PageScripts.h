@@ -33,6 +33,9 @@ public:
     // Element id of the first element in document order whose id or name equals name, or None.
     static QString element(const QJsonArray &document, const QString &name);
     static QString elementText(const QJsonArray &element);
+    // innerText of the first element of the top document whose id or name equals name, or None:
+    // the lookup and the reading in one round trip.
+    static QString tabElementText(const QString &name);
     static QString elementDisplay(const QJsonArray &element);
     static QString clickElement(const QJsonArray &element);
     static QString setInputValue(const QJsonArray &element, const QString &text);

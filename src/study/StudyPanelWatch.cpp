@@ -30,13 +30,14 @@ void StudyPanelWatch::TSTimerTimer()
         Q_EMIT tickDone();
         return;
     }
-    const bool read = guardedStep([&] {
-        const PageElementRef name = m_context.pages.PageElement(m_context.pages.TabDocument(1), QStringLiteral("lblCourseName"));
-        m_context.window.setPanelCourse(m_context.pages.ElementText(name));
-    });
-    if (read)
+    // Read every tick, one round trip: whether tab page 1 still holds a player that answers.
+    std::optional<QString> name;
+    const bool read = guardedStep([&] { name = m_context.pages.TabElementText(1, QStringLiteral("lblCourseName")); });
+    if (read && name) {
+        m_context.window.setPanelCourse(*name);
         m_context.window.showPanel();
-    else
+    } else {
         m_context.window.hidePanel();
+    }
     Q_EMIT tickDone();
 }

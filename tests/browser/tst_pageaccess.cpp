@@ -197,6 +197,7 @@ void TestPageAccess::documentOfAnotherKind()
         QCOMPARE(m_access->TableCellText(0, 0, 0, 0).value_or(QString()), QStringLiteral("x"));
     } else {
         QVERIFY_THROWS_EXCEPTION(PageError, m_access->TabDocument(0));
+        QVERIFY_THROWS_EXCEPTION(PageError, m_access->TabElementText(0, QStringLiteral("x")));
         QVERIFY_THROWS_EXCEPTION(PageError, m_access->TableCellText(0, 0, 0, 0));
         QVERIFY_THROWS_EXCEPTION(PageError, m_access->TableRowCount(0, 0));
         // A frame lookup turns every failure past the tab into none.
@@ -228,6 +229,8 @@ void TestPageAccess::pageElementFindsFirstByIdOrName()
     QCOMPARE(el.isNull(), text.isNull());
     if (!text.isNull())
         QCOMPARE(m_access->ElementText(el), text);
+    // The same lookup and reading in one round trip.
+    QCOMPARE(m_access->TabElementText(0, name), text.isNull() ? std::nullopt : std::optional<QString>(text));
 }
 
 void TestPageAccess::noneAndWrongKindsRaise()
@@ -365,6 +368,8 @@ void TestPageAccess::tablesOfATabWithoutDocument()
 {
     m_tabs->add();
     QVERIFY(!m_access->TableCellText(0, 0, 0, 0).has_value());
+    QVERIFY(!m_access->TabElementText(0, QStringLiteral("x")).has_value());
+    QVERIFY_THROWS_EXCEPTION(PageError, m_access->TabElementText(1, QStringLiteral("x")));
     QCOMPARE(m_access->TableRowCount(0, 0), 0);
     QVERIFY(m_access->FrameBrowser(0, 0).isNull());
     QVERIFY_THROWS_EXCEPTION(PageError, m_access->TableCellText(1, 0, 0, 0));
