@@ -9,6 +9,7 @@
 #include "courses/CourseReader.h"
 #include "courses/CourseRules.h"
 #include "courses/CourseRun.h"
+#include "login/LoginPageCheck.h"
 #include "store/Dbase.h"
 #include "store/StudyState.h"
 #include "study/FinishingActions.h"
@@ -312,19 +313,22 @@ bool StudyQueue::logOut(const QString &name)
     if (window.pageCount() == 2)
         window.closeSecondPage();
     window.setActivePage(0);
-    bool byPage = clickLogoutLink();
+    bool clicked = clickLogoutLink();
     StudentRecord student;
     const bool known = m_dbase.readStudent(name, student);
-    if (!byPage && known) {
+    if (!clicked && known) {
         // The course table has no header of the site; the login address sends a student who is
         // logged in on to their own page, which has.
         window.navigatePage(0, student.loginUrl);
         m_context.wait.wait(m_context.timings.courseOpenWait);
-        byPage = m_queue && clickLogoutLink();
+        clicked = m_queue && clickLogoutLink();
     }
-    if (byPage) {
+    if (clicked)
         m_context.wait.wait(m_context.timings.courseOpenWait);
-    } else if (m_clearCookies) {
+    // A 退出 that leads to a missing or failing page leaves the session as it was; the login
+    // address tells, as the platform shows its login form only to who is logged out.
+    const bool byPage = clicked && (!known || !m_queue || showsLoginForm(student.loginUrl));
+    if (!byPage && m_clearCookies) {
         m_clearCookies(Settings::instance().platformDomain);
         // The page on the screen is still the student's own; the login address, asked again
         // without the cookies, shows the login form.
@@ -337,6 +341,13 @@ bool StudyQueue::logOut(const QString &name)
     }
     window.setbuttonok(true);
     return byPage;
+}
+
+bool StudyQueue::showsLoginForm(const QString &loginUrl)
+{
+    m_context.window.navigatePage(0, loginUrl);
+    m_context.wait.wait(m_context.timings.courseOpenWait);
+    return LoginPageCheck::onTabPage0(m_context.pages) != LoginPageCheck::Kind::NotLoginPage;
 }
 
 void StudyQueue::finish()

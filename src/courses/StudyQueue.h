@@ -82,9 +82,12 @@ private:
     bool bringUpCourseList();
     void afterStudent();
     // Logs out whoever is logged in, with this student's login address to find the logout link;
-    // true when the platform's own logout was used.
+    // true when the platform's own logout ended the session.
     bool logOut(const QString &name);
     bool clickLogoutLink();
+    // Opens the login address on tab page 0; true when it shows a login form, as it does to a
+    // browser no student is logged in with.
+    bool showsLoginForm(const QString &loginUrl);
     void setState(int index, KeptQueue::StudentState state);
     void keep();
     void finish();
