@@ -333,8 +333,6 @@ bool StudyQueue::logOut(const QString &name)
         // The page on the screen is still the student's own; the login address, asked again
         // without the cookies, shows the login form.
         if (known && m_queue) {
-            // The engine forgets them on its own thread: the page is asked for once it has.
-            m_context.wait.wait(m_context.timings.loginStopWait);
             window.navigatePage(0, student.loginUrl);
             m_context.wait.wait(m_context.timings.courseOpenWait);
         }

@@ -31,7 +31,8 @@ class StudyQueue : public QObject
 {
     Q_OBJECT
 public:
-    // Forgets the cookies of the platform's domain in the browser profile.
+    // Forgets the cookies of the platform's domain in the browser profile; returns once the engine
+    // has let them go, so that the next page is asked for without them.
     using CookieClearing = std::function<void(const QString &domain)>;
     // Logs the student in with the one-click login's unattended steps and brings tab page 0 to the
     // course list address (none: leaves it on the page the login ends on); false with failure set.
