@@ -9,7 +9,6 @@
 #include "courses/CourseReader.h"
 #include "courses/CourseRules.h"
 #include "courses/CourseRun.h"
-#include "login/LoginPageCheck.h"
 #include "store/Dbase.h"
 #include "store/StudyState.h"
 #include "study/FinishingActions.h"
@@ -345,7 +344,14 @@ bool StudyQueue::showsLoginForm(const QString &loginUrl)
 {
     m_context.window.navigatePage(0, loginUrl);
     m_context.wait.wait(m_context.timings.courseOpenWait);
-    return LoginPageCheck::onTabPage0(m_context.pages) != LoginPageCheck::Kind::NotLoginPage;
+    // A login page is any page with a password field to fill in; whether the program knows its
+    // form is the login's business.
+    bool shown = false;
+    guardedStep([&] {
+        const PageDocument document = m_context.pages.TabDocument(0);
+        shown = !document.isNull() && !m_context.pages.LoginFormInputs(document, {}).isEmpty();
+    });
+    return shown;
 }
 
 void StudyQueue::finish()

@@ -86,8 +86,8 @@ private:
     // true when the platform's own logout ended the session.
     bool logOut(const QString &name);
     bool clickLogoutLink();
-    // Opens the login address on tab page 0; true when it shows a login form, as it does to a
-    // browser no student is logged in with.
+    // Opens the login address on tab page 0; true when it shows a login form, as the platform does
+    // to a browser no student is logged in with.
     bool showsLoginForm(const QString &loginUrl);
     void setState(int index, KeptQueue::StudentState state);
     void keep();
