@@ -38,6 +38,7 @@ constexpr OptionInfo kOptions[] = {
     {"study-link-before-table", nullptr, "Fault: the course-selection page has one more 学习课程 link, above the course table (it opens the last course)."},
     {"empty-course-table", nullptr, "Fault: the course table has its header row only, no courses."},
     {"without-logout", nullptr, "Layout: the pages offer no 退出 link and the platform has no logout address; a session ends only by its expiry."},
+    {"dead-logout-link", nullptr, "Fault: the pages offer 退出, but its address is missing (not found); a session ends only by its expiry."},
     {"without-survey", nullptr, "Fault: the course-selection page shows 课程名称 and 操作 but nowhere 调查问卷 (no questionnaire column)."},
     {"plain-lecture-links", nullptr, "Fault: a course page's lecture links read 进入学习; no link there has both 第 and 讲 in its text."},
     {"lectures-reversed", nullptr, "Fault: a course page lists its lectures last first (its first lecture link is the last lecture)."},
@@ -198,6 +199,8 @@ bool SimOptions::set(const QString &name, const QString &value, QString *error)
         ok = readFlag(value, &courseTableEmpty);
     } else if (name == "without-logout"_L1) {
         ok = readFlag(value, &withoutLogout);
+    } else if (name == "dead-logout-link"_L1) {
+        ok = readFlag(value, &deadLogoutLink);
     } else if (name == "without-survey"_L1) {
         ok = readFlag(value, &withoutSurvey);
     } else if (name == "plain-lecture-links"_L1) {

@@ -36,6 +36,7 @@ struct SimOptions {
     bool courseTableEmpty = false;     // the course table has its header row only
     bool withoutSurvey = false;        // the course-selection page never says "调查问卷"
     bool withoutLogout = false;        // no 退出 link and no logout address: sessions end by expiry only
+    bool deadLogoutLink = false;       // the pages' 退出 leads to a missing page: sessions end by expiry only
     bool plainLectureLinks = false;    // no link of a course page has both "第" and "讲" in its text
     bool lecturesReversed = false;     // a course page lists its lectures last first
     QString missingLoginInput;    // id of the login form element left out

@@ -141,7 +141,7 @@ SimResponse SimSite::handle(const SimRequest &request)
             !m_options.withoutLogout));
     }
     if (path == "/space/logout.aspx"_L1)
-        return m_options.withoutLogout ? SimResponse::notFound() : logout(request);
+        return m_options.withoutLogout || m_options.deadLogoutLink ? SimResponse::notFound() : logout(request);
     if (path == "/study/heartbeat.aspx"_L1 || path == "/study/savepos.aspx"_L1
         || path == "/study/leave.aspx"_L1 || path == "/study/event.aspx"_L1)
         return playerCall(request, path);
@@ -231,6 +231,7 @@ SimResponse SimSite::studyPage(const SimRequest &request, const QString &path)
         SimStudyPages::CourseListSetup setup{asPercent, m_options.missingStudyLinkRow,
                                              m_options.studyLinkBeforeTable, m_options.courseTableEmpty,
                                              m_options.withoutSurvey};
+        setup.logoutLink = !m_options.withoutLogout;
         if (strikes(m_options.courseListHangSeconds, m_options.courseListHangTimes, &m_courseListHangsStruck)) {
             ++m_counters.courseListHangs;
             setup.hangAfterMs = m_clock.toRealMs(qint64(m_options.courseListHangSeconds * 1000.0));
@@ -246,7 +247,7 @@ SimResponse SimSite::studyPage(const SimRequest &request, const QString &path)
         return SimResponse::notFound();
     if (path == "/study/course.aspx"_L1)
         return SimResponse::html(SimStudyPages::course(
-            me, course, {asPercent, m_options.plainLectureLinks, m_options.lecturesReversed}));
+            me, course, {asPercent, m_options.plainLectureLinks, m_options.lecturesReversed, !m_options.withoutLogout}));
     if (path == "/study/survey.aspx"_L1)
         return SimResponse::html(SimStudyPages::survey(me, course));
 

@@ -61,6 +61,7 @@ QString SimStudyPages::courseList(const SimStudent &student, const CourseListSet
     SimLayout::Page page;
     page.title = u"课程选择"_s;
     page.userName = student.account.name;
+    page.logoutLink = setup.logoutLink;
     page.body = u"<div class=\"main\"><div class=\"panel\"><h2>我的课程 · 课程选择</h2><div class=\"body\">"_s
         + before
         + u"<table class=\"grid\" id=\"gvCourseList\">\n<tr><th>序号</th><th>课程名称</th><th>课程类别</th>"
@@ -103,6 +104,7 @@ QString SimStudyPages::course(const SimStudent &student, int courseIndex, const 
     SimLayout::Page page;
     page.title = course.name;
     page.userName = student.account.name;
+    page.logoutLink = setup.logoutLink;
     page.body = u"<div class=\"main\"><div class=\"panel\"><h2>课程："_s + SimLayout::escape(course.name)
         + u"</h2><div class=\"body\"><p class=\"course-meta\">课程类别："_s + course.category
         + u" &nbsp; 要求学习时间："_s + SimCourse::clockText(course.requiredMs())

@@ -32,11 +32,13 @@ public:
         bool headerOnly = false;       // the table without course rows
         bool withoutSurvey = false;    // no questionnaire column, and no "调查问卷" anywhere
         int hangAfterMs = -1;          // real milliseconds after the page is read, an endless loop
+        bool logoutLink = true;        // the header offers 退出
     };
     struct CourseSetup {
         bool finishedAsPercent = false;
         bool plainLectureLinks = false; // lecture links without "第" and "讲"
         bool reversed = false;          // lectures listed last first
+        bool logoutLink = true;         // the header offers 退出
     };
 
     static QString courseList(const SimStudent &student, const CourseListSetup &setup);

@@ -55,7 +55,8 @@ ProgramAssembly::ProgramAssembly(const Timings &timings, QWebEngineProfile *prof
     m_window.connectAutomation(*m_automation);
     if (profile) {
         m_siteCookies = std::make_unique<SiteCookies>(profile->cookieStore());
-        m_automation->studyQueue().setCookieClearing([this](const QString &domain) { m_siteCookies->clear(domain); });
+        m_automation->studyQueue().setCookieClearing(
+            [this, limit = timings.cookieForgetLimit](const QString &domain) { m_siteCookies->clear(domain, limit); });
     }
     // Owned here, not by the window: it goes before the window does, like the other dialogs.
     m_settings = std::make_unique<SettingsDialog>(

@@ -39,6 +39,9 @@ struct Timings {
     // for an answer before it ends the page's render process. Not shortened in a scaled table
     // either: it is the engine's time too.
     ms hangLookLimit{1000};
+    // Longest wait for the engine to report a site's cookies gone once they are deleted: the
+    // engine's time, not shortened in a scaled table.
+    ms cookieForgetLimit{5000};
 
     // The watchdogs. A page is reloaded by them at most once in this span, however often it
     // fails, so a player that breaks at once after each reload is not reloaded in a tight loop.

@@ -1,5 +1,7 @@
 #include "browser/SiteCookies.h"
 
+#include <QEventLoop>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineCookieStore>
 
@@ -13,6 +15,7 @@ SiteCookies::SiteCookies(QWebEngineCookieStore *store, QObject *parent)
     });
     connect(m_store, &QWebEngineCookieStore::cookieRemoved, this, [this](const QNetworkCookie &cookie) {
         m_cookies.removeIf([&](const QNetworkCookie &kept) { return kept.hasSameIdentifier(cookie); });
+        Q_EMIT removed();
     });
     // Cookies a profile on disk kept from the last run come in as added.
     m_store->loadAllCookies();
@@ -43,7 +46,7 @@ QList<QNetworkCookie> SiteCookies::of(const QString &domain) const
     return found;
 }
 
-void SiteCookies::clear(const QString &domain)
+bool SiteCookies::clear(const QString &domain, std::chrono::milliseconds limit)
 {
     for (QNetworkCookie cookie : of(domain)) {
         // A cookie the site set for its own host only has no domain of its own: the engine finds
@@ -59,4 +62,18 @@ void SiteCookies::clear(const QString &domain)
             cookie.setDomain(QString());
         m_store->deleteCookie(cookie, origin);
     }
+    // The engine deletes them on its own thread; a page asked for before it has still sends them.
+    if (of(domain).isEmpty())
+        return true;
+    QEventLoop loop;
+    QTimer limitTimer;
+    limitTimer.setSingleShot(true);
+    connect(&limitTimer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(this, &SiteCookies::removed, &loop, [&] {
+        if (of(domain).isEmpty())
+            loop.quit();
+    });
+    limitTimer.start(limit);
+    loop.exec();
+    return of(domain).isEmpty();
 }

@@ -4,6 +4,8 @@
 #include <QNetworkCookie>
 #include <QObject>
 
+#include <chrono>
+
 class QWebEngineCookieStore;
 
 // The cookies the browser profile holds, followed as the engine adds and removes them, so that a
@@ -15,10 +17,15 @@ class SiteCookies : public QObject
 public:
     explicit SiteCookies(QWebEngineCookieStore *store, QObject *parent = nullptr);
 
-    // Deletes every cookie of this domain and of the hosts under it.
-    void clear(const QString &domain);
+    // Deletes every cookie of this domain and of the hosts under it, and returns once the engine
+    // has reported each of them removed, or after limit; true when none is left.
+    bool clear(const QString &domain, std::chrono::milliseconds limit);
     // The cookies of the domain as they are followed now.
     QList<QNetworkCookie> of(const QString &domain) const;
+
+Q_SIGNALS:
+    // The engine has reported one of the followed cookies removed.
+    void removed();
 
 private:
     static bool belongs(const QNetworkCookie &cookie, const QString &domain);

@@ -312,31 +312,46 @@ bool StudyQueue::logOut(const QString &name)
     if (window.pageCount() == 2)
         window.closeSecondPage();
     window.setActivePage(0);
-    bool byPage = clickLogoutLink();
+    bool clicked = clickLogoutLink();
     StudentRecord student;
     const bool known = m_dbase.readStudent(name, student);
-    if (!byPage && known) {
+    if (!clicked && known) {
         // The course table has no header of the site; the login address sends a student who is
         // logged in on to their own page, which has.
         window.navigatePage(0, student.loginUrl);
         m_context.wait.wait(m_context.timings.courseOpenWait);
-        byPage = m_queue && clickLogoutLink();
+        clicked = m_queue && clickLogoutLink();
     }
-    if (byPage) {
+    if (clicked)
         m_context.wait.wait(m_context.timings.courseOpenWait);
-    } else if (m_clearCookies) {
+    // A 退出 that leads to a missing or failing page leaves the session as it was; the login
+    // address tells, as the platform shows its login form only to who is logged out.
+    const bool byPage = clicked && (!known || !m_queue || showsLoginForm(student.loginUrl));
+    if (!byPage && m_clearCookies) {
         m_clearCookies(Settings::instance().platformDomain);
         // The page on the screen is still the student's own; the login address, asked again
         // without the cookies, shows the login form.
         if (known && m_queue) {
-            // The engine forgets them on its own thread: the page is asked for once it has.
-            m_context.wait.wait(m_context.timings.loginStopWait);
             window.navigatePage(0, student.loginUrl);
             m_context.wait.wait(m_context.timings.courseOpenWait);
         }
     }
     window.setbuttonok(true);
     return byPage;
+}
+
+bool StudyQueue::showsLoginForm(const QString &loginUrl)
+{
+    m_context.window.navigatePage(0, loginUrl);
+    m_context.wait.wait(m_context.timings.courseOpenWait);
+    // A login page is any page with a password field to fill in; whether the program knows its
+    // form is the login's business.
+    bool shown = false;
+    guardedStep([&] {
+        const PageDocument document = m_context.pages.TabDocument(0);
+        shown = !document.isNull() && !m_context.pages.LoginFormInputs(document, {}).isEmpty();
+    });
+    return shown;
 }
 
 void StudyQueue::finish()

@@ -31,7 +31,8 @@ class StudyQueue : public QObject
 {
     Q_OBJECT
 public:
-    // Forgets the cookies of the platform's domain in the browser profile.
+    // Forgets the cookies of the platform's domain in the browser profile; returns once the engine
+    // has let them go, so that the next page is asked for without them.
     using CookieClearing = std::function<void(const QString &domain)>;
     // Logs the student in with the one-click login's unattended steps and brings tab page 0 to the
     // course list address (none: leaves it on the page the login ends on); false with failure set.
@@ -82,9 +83,12 @@ private:
     bool bringUpCourseList();
     void afterStudent();
     // Logs out whoever is logged in, with this student's login address to find the logout link;
-    // true when the platform's own logout was used.
+    // true when the platform's own logout ended the session.
     bool logOut(const QString &name);
     bool clickLogoutLink();
+    // Opens the login address on tab page 0; true when it shows a login form, as the platform does
+    // to a browser no student is logged in with.
+    bool showsLoginForm(const QString &loginUrl);
     void setState(int index, KeptQueue::StudentState state);
     void keep();
     void finish();

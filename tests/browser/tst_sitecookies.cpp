@@ -69,8 +69,9 @@ void TestSiteCookies::forgetsOnlyTheSitesCookies()
     QTRY_COMPARE_WITH_TIMEOUT(added.size(), 5, 10000);
     QCOMPARE(namesOf(cookies.of(u"varnelle.cn"_s)), (QStringList {u"domain"_s, u"host"_s, u"loopback"_s}));
 
-    cookies.clear(u"varnelle.cn"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(removed.size(), 3, 10000);
+    // It returns once the engine has let them go, not merely asked it to.
+    QVERIFY(cookies.clear(u"varnelle.cn"_s, std::chrono::milliseconds(10000)));
+    QCOMPARE(removed.size(), 3);
     QVERIFY(cookies.of(u"varnelle.cn"_s).isEmpty());
     QCOMPARE(namesOf(cookies.of(u"example.org"_s)), QStringList {u"other"_s});
     QCOMPARE(namesOf(cookies.of(u"notvarnelle.cn"_s)), QStringList {u"lookalike"_s});

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void cleanup() { MessageBoxes::clearTestState(); }
     void studiesEveryStudentOneAfterAnother();
     void skipsAStudentWhosePasswordIsWrong();
+    void forgetsTheCookiesWhereThePlatformHasNoLogout_data();
     void forgetsTheCookiesWhereThePlatformHasNoLogout();
 
 private:
@@ -238,13 +239,20 @@ void TestStudyQueueE2e::skipsAStudentWhosePasswordIsWrong()
 // Without a logout on the platform the site's cookies are forgotten: the next student meets the
 // login form, not the page of the student before. (The platform keeps the first session until it
 // expires; nothing on this side can end it.)
+void TestStudyQueueE2e::forgetsTheCookiesWhereThePlatformHasNoLogout_data()
+{
+    QTest::addColumn<bool>("deadLink");
+    QTest::newRow("no 退出") << false;
+    // A 退出 that leads to a missing page leaves the session as it was.
+    QTest::newRow("退出 to a missing page") << true;
+}
+
 void TestStudyQueueE2e::forgetsTheCookiesWhereThePlatformHasNoLogout()
 {
-    // Known gap: the engine reports the session cookie removed, yet the next request to the
-    // platform still carries it, so the second student meets the first one's page and is skipped.
-    QSKIP("the session cookie forgotten through the cookie store still reaches the platform");
+    QFETCH(bool, deadLink);
     SimOptions options = queueOptions(1, 0);
-    options.withoutLogout = true;
+    options.withoutLogout = !deadLink;
+    options.deadLogoutLink = deadLink;
     options.students.removeLast();
     StudyRunFixture run(options, StudyRunFixture::runTimings(options));
     StudyQueue &queue = run.fixture->automation->studyQueue();
