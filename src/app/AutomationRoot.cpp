@@ -144,6 +144,18 @@ void AutomationRoot::connectPush(PushTransport &transport, Tdm_Dbase &dbase)
         const StudyState &state = m_context.state;
         return state.autoSwitchMode ? m_courseDialog->courses().name(state.courseRow) : QString();
     });
+    // In a queue, a student's run ends before the next student's starts; the finishing action
+    // comes only after the last.
+    m_pushEvents->setNextStudent([this] {
+        const std::optional<KeptQueue> &queue = m_queue->queue();
+        if (queue) {
+            for (const KeptQueue::Student &student : queue->students) {
+                if (student.state == KeptQueue::StudentState::Waiting)
+                    return student.name;
+            }
+        }
+        return QString();
+    });
     connect(m_handOff.get(), &HandOff::handedOff, events, &PushEvents::handedOff);
     connect(m_courseRun.get(), &CourseRun::runKept, events, &PushEvents::runOn);
     connect(m_courseRun.get(), &CourseRun::runEnded, events, &PushEvents::runEnded);

@@ -112,10 +112,13 @@ Totals totalsOf(const StudyReport &report)
 PushMessage PushEvents::finishedMessage() const
 {
     const Totals totals = totalsOf(m_report);
+    const QString next = m_nextStudent ? m_nextStudent() : QString();
+    const QString then = next.isEmpty() ? finishActionText(m_state.finishAction)
+                                        : QStringLiteral("排队中的下一位学员%1接着学习").arg(next);
     const QString text = QStringLiteral("所选课程已全部学完：学完%1门课程，本次共记入%2分钟。接下来：%3。")
                              .arg(totals.finished)
                              .arg(StudyReport::minutesText(totals.creditedSeconds))
-                             .arg(finishActionText(m_state.finishAction));
+                             .arg(then);
     return message(QStringLiteral("finished"), QStringLiteral("挂机结束"), text, 3);
 }
 

@@ -29,6 +29,9 @@ public:
 
     // The name of the course the run is at; none when not given.
     void setCourseName(CourseName name) { m_courseName = std::move(name); }
+    // The student who studies next in a queue of several; empty when the run's end is the last and
+    // its finishing action follows.
+    void setNextStudent(CourseName next) { m_nextStudent = std::move(next); }
     QTimer *progressTimer() const { return m_progress; }
 
     // Identity numbers (the last character may be X) and other runs of eight digits or more, with
@@ -61,5 +64,6 @@ private:
     const StudyReport &m_report;
     PushSender &m_sender;
     CourseName m_courseName;
+    CourseName m_nextStudent;
     QTimer *m_progress;
 };

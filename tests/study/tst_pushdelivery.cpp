@@ -190,6 +190,11 @@ void TestPushDelivery::eachEventArrivesOnce()
         qPrintable(progress.text));
     QCOMPARE(
         finished.text, QStringLiteral("所选课程已全部学完：学完1门课程，本次共记入45.5分钟。接下来：关闭计算机。"));
+    // In a queue with a student still to come, the finishing action is not what follows.
+    events.setNextStudent([] { return QStringLiteral("李小红"); });
+    QCOMPARE(events.finishedMessage().text,
+        QStringLiteral("所选课程已全部学完：学完1门课程，本次共记入45.5分钟。接下来：排队中的下一位学员李小红接着学习。"));
+    events.setNextStudent({});
 
     QByteArray everything;
     if (smtp) {
