@@ -310,9 +310,12 @@ void TestPushDelivery::triesGrowAndACauseIsToldOnce()
     QList<qint64> gaps;
     for (int i = 1; i < 5; ++i)
         gaps << receiver.received.at(i).atMs - receiver.received.at(i - 1).atMs;
+    // The pauses are coarse timers, which Qt may fire up to 5 % early.
+    const auto atLeast = [](qint64 gap, qint64 pause) { return gap * 100 >= pause * 95; };
     const qint64 pause = timings.pushRetryPause.count();
-    QVERIFY2(gaps[0] >= pause && gaps[1] >= 2 * pause && gaps[1] > gaps[0], qPrintable(QString::number(gaps[1])));
-    QVERIFY2(gaps[2] >= timings.pushRoundPause.count(), qPrintable(QString::number(gaps[2])));
+    QVERIFY2(atLeast(gaps[0], pause) && atLeast(gaps[1], 2 * pause) && gaps[1] > gaps[0],
+        qPrintable(QStringLiteral("%1 %2").arg(gaps[0]).arg(gaps[1])));
+    QVERIFY2(atLeast(gaps[2], timings.pushRoundPause.count()), qPrintable(QString::number(gaps[2])));
     QVERIFY(gaps[3] < gaps[2]);
     QCOMPARE(problems.count(), 1);
     QCOMPARE(problems.at(0).at(0).toString(),
