@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QJsonDocument>
@@ -18,6 +19,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 #include <memory>
@@ -146,11 +148,20 @@ public:
         m_process->start(QStringLiteral("/usr/bin/python3"),
             {QStringLiteral(VARNELLE_SOURCE_DIR "/tests/support/push/smtp_receiver.py"), QString::number(m_port), cert,
                 key, user, password});
+        // Waits for its "ready" line, for its end, or for the time limit, whichever comes first.
+        QEventLoop ready;
+        QObject::connect(m_process.get(), &QProcess::readyReadStandardOutput, m_process.get(), [this, &ready] {
+            readLines();
+            if (m_ready)
+                ready.quit();
+        });
+        QObject::connect(m_process.get(), &QProcess::finished, &ready, &QEventLoop::quit);
+        QObject::connect(m_process.get(), &QProcess::errorOccurred, &ready, &QEventLoop::quit);
+        QTimer::singleShot(20000, &ready, &QEventLoop::quit);
+        if (m_process->state() != QProcess::NotRunning)
+            ready.exec();
+        QObject::disconnect(m_process.get(), &QProcess::readyReadStandardOutput, nullptr, nullptr);
         QObject::connect(m_process.get(), &QProcess::readyReadStandardOutput, m_process.get(), [this] { readLines(); });
-        QElapsedTimer since;
-        since.start();
-        while (!m_ready && since.elapsed() < 20000 && m_process->state() != QProcess::NotRunning)
-            QTest::qWait(50);
         if (!m_ready)
             m_error = QStringLiteral("smtp_receiver.py: ") + QString::fromLocal8Bit(m_process->readAllStandardError());
     }
