@@ -17,6 +17,7 @@
 #include "login/LoginPageWatch.h"
 #include "login/OneKeyLogin.h"
 #include "login/RunRelogin.h"
+#include "store/Dbase.h"
 #include "store/StudyState.h"
 #include "study/FinishingActions.h"
 #include "study/HandOff.h"
@@ -137,7 +138,7 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
 
 void AutomationRoot::connectPush(PushTransport &transport, Tdm_Dbase &dbase)
 {
-    m_pushSender = std::make_unique<PushSender>(m_timings, dbase, transport);
+    m_pushSender = std::make_unique<PushSender>(m_timings, dbase.push(), transport);
     m_pushEvents = std::make_unique<PushEvents>(m_timings, m_context.state, *m_report, *m_pushSender);
     PushEvents *events = m_pushEvents.get();
     m_pushEvents->setCourseName([this] {

@@ -61,7 +61,7 @@ ProgramAssembly::ProgramAssembly(const Timings &timings, QWebEngineProfile *prof
     // Owned here, not by the window: it goes before the window does, like the other dialogs.
     m_settings = std::make_unique<SettingsDialog>(
         services.autostartFolder, QCoreApplication::applicationFilePath(), &m_window);
-    m_settings->setPushPanel(new PushSettingsPanel(m_dbase, *m_automation->pushSender(), *push));
+    m_settings->setPushPanel(new PushSettingsPanel(m_dbase.push(), *m_automation->pushSender(), *push));
     m_window.setSettingsDialog(m_settings.get());
     // What the tabs see between two ticks reaches the run at once.
     QObject::connect(

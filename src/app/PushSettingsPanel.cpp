@@ -1,6 +1,6 @@
 #include "app/PushSettingsPanel.h"
 
-#include "store/Dbase.h"
+#include "store/PushStore.h"
 #include "study/PushSender.h"
 #include "study/PushTransport.h"
 
@@ -21,7 +21,7 @@ const QString kStoredHint = QStringLiteral("已保存，不修改请留空");
 
 } // namespace
 
-PushSettingsPanel::PushSettingsPanel(Tdm_Dbase &store, PushSender &sender, PushTransport &transport, QWidget *parent)
+PushSettingsPanel::PushSettingsPanel(PushStore &store, PushSender &sender, PushTransport &transport, QWidget *parent)
     : QGroupBox(QStringLiteral("消息推送"), parent)
     , kindBox(new QComboBox(this))
     , addressEdit(new QLineEdit(this))

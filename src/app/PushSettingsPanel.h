@@ -7,6 +7,7 @@
 
 class PushJob;
 class PushSender;
+class PushStore;
 class PushTransport;
 class QCheckBox;
 class QComboBox;
@@ -15,7 +16,6 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QWidget;
-class Tdm_Dbase;
 
 // The push part of "设置": where messages for the person go (an ntfy topic, a webhook, or a mail
 // through an SMTP server) and whether the progress is reported every hour. The stored password or
@@ -25,7 +25,7 @@ class PushSettingsPanel : public QGroupBox
 {
     Q_OBJECT
 public:
-    PushSettingsPanel(Tdm_Dbase &store, PushSender &sender, PushTransport &transport, QWidget *parent = nullptr);
+    PushSettingsPanel(PushStore &store, PushSender &sender, PushTransport &transport, QWidget *parent = nullptr);
 
     // The stored settings into the fields.
     void load();
@@ -57,7 +57,7 @@ private:
     void kindChanged();
     void sendTest();
 
-    Tdm_Dbase &m_store;
+    PushStore &m_store;
     PushSender &m_sender;
     PushTransport &m_transport;
     QWidget *m_mailFields;

@@ -106,14 +106,14 @@ void StudyQueue::cancel()
 {
     m_queue.reset();
     m_studying = -1;
-    m_dbase.clearKeptQueue();
+    m_dbase.keptQueue().clearKeptQueue();
     m_context.window.setPanelStudent(QString());
 }
 
 bool StudyQueue::resumeWith(const QString &runStudent)
 {
     KeptQueue kept;
-    if (m_dbase.readKeptQueue(kept) != Tdm_Dbase::KeptRunRead::Kept)
+    if (m_dbase.keptQueue().readKeptQueue(kept) != Tdm_Dbase::KeptRunRead::Kept)
         return false;
     const int index = kept.current();
     if (index < 0 || kept.students[index].name != runStudent)
@@ -137,7 +137,7 @@ void StudyQueue::setState(int index, KeptQueue::StudentState state)
 
 void StudyQueue::keep()
 {
-    if (!m_queue || m_dbase.saveKeptQueue(*m_queue) || m_toldNotKept)
+    if (!m_queue || m_dbase.keptQueue().saveKeptQueue(*m_queue) || m_toldNotKept)
         return;
     m_toldNotKept = true;
     m_context.window.setStatusText(kNotKept);
@@ -359,7 +359,7 @@ void StudyQueue::finish()
     const int finishAction = m_queue->finishAction;
     m_queue.reset();
     m_studying = -1;
-    m_dbase.clearKeptQueue();
+    m_dbase.keptQueue().clearKeptQueue();
     m_context.window.setPanelStudent(QString());
     Q_EMIT finished();
     m_context.state.finishAction = finishAction;

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "store/KeptQueue.h"
+#include "store/KeptQueueStore.h"
+#include "store/KeptRead.h"
 #include "store/KeptRun.h"
-#include "store/PushSettings.h"
+#include "store/PushStore.h"
+#include "store/StoreConnection.h"
 #include "store/StudentRecord.h"
 
 #include <QString>
@@ -11,19 +13,15 @@
 #include <chrono>
 
 class PasswordVault;
-class QSqlDatabase;
 
 // The program's database: sysfiles/dbase.kvq under a program folder, or a file named outright
-// (where DatabaseLocation puts it), tables xy (students) and sysset (settings). One connection,
-// opened on first use and kept until the end. Every operation reports success as a boolean and
-// shows nothing itself.
+// (where DatabaseLocation puts it), tables xy (students) and sysset (settings) and the kept run.
+// One connection (StoreConnection), opened on first use and kept until the end; the push settings
+// and outbox (push()) and the kept study queue (keptQueue()) work over it. Every operation reports
+// success as a boolean and shows nothing itself.
 //
-// Two running copies of the program may share the file: writes take the write lock up front
-// (BEGIN IMMEDIATE), waits for a busy file are bounded by the busy timeout, and the write-ahead
-// log lets readers go on while another copy writes.
-//
-// A database the user can read but not write (a read-only file, a folder the user cannot write,
-// a read-only medium) is opened for reading only: every read works, every write fails.
+// Two running copies of the program may share the file, and a database the user can read but not
+// write is opened for reading only: StoreConnection says how.
 class Tdm_Dbase
 {
 public:
@@ -80,12 +78,7 @@ public:
     bool deleteStudent(const QString &name);
 
     // The automatic run kept while it is on (table keptrun, one row at most).
-    enum class KeptRunRead {
-        Kept,
-        NoRun, // no row, or a database from before the table
-        Damaged, // a row whose values cannot be a run; problem says what is wrong
-        StoreFailed, // the database could not be read
-    };
+    using KeptRunRead = KeptRead;
     KeptRunRead readKeptRun(KeptRun &run, QString *problem = nullptr);
     // Replaces the kept run; false when the store cannot be written.
     bool saveKeptRun(const KeptRun &run);
@@ -93,42 +86,16 @@ public:
     // The table as this version makes it, in a database of an older version too.
     static QString keptRunSchema();
 
-    // The push settings of "设置" (table pushset). Defaults (push off) when none are stored; a
-    // secret this user's key cannot open reads as empty with secretUnreadable set.
-    bool readPushSettings(PushSettings &settings, bool *secretUnreadable = nullptr);
-    // keepSecret: the stored secret stays as it is and settings.secret is not used.
-    bool savePushSettings(const PushSettings &settings, bool keepSecret = false);
-    // Messages waiting to be pushed (table pushqueue), oldest first; a message is kept until it
-    // is sent. queuePush drops the oldest beyond capacity and gives the new one's id.
-    struct QueuedPush {
-        qint64 id = 0;
-        QString message;
-    };
-    bool readPushQueue(QList<QueuedPush> &queue);
-    bool queuePush(const QString &message, int capacity, qint64 &id);
-    bool removePush(qint64 id);
-    static QStringList pushSchema();
-    // The study queue kept while it is on (table keptqueue, one row at most); read as the kept
-    // run is.
-    KeptRunRead readKeptQueue(KeptQueue &queue, QString *problem = nullptr);
-    bool saveKeptQueue(const KeptQueue &queue);
-    bool clearKeptQueue();
-    static QString keptQueueSchema();
+    // The push settings and the messages waiting to be pushed (tables pushset and pushqueue).
+    PushStore &push() { return m_push; }
+    // The study queue kept while it is on (table keptqueue).
+    KeptQueueStore &keptQueue() { return m_keptQueue; }
 
 private:
     bool readStudentRow(const QString &name, StudentRecord &student, ReadOutcome &outcome, bool withoutPassword);
-    bool ensureOpen();
-    // Open, and opened for writing.
-    bool ensureWritable();
-    QSqlDatabase database() const;
-    bool flushLog();
-    // Runs write inside BEGIN IMMEDIATE ... COMMIT; rolls back when it returns false.
-    template<typename Write>
-    bool inWriteTransaction(Write &&write);
 
-    QString m_path;
     PasswordVault &m_vault;
-    std::chrono::milliseconds m_busyTimeout;
-    QString m_connectionName;
-    bool m_readOnly = false;
+    StoreConnection m_connection;
+    PushStore m_push;
+    KeptQueueStore m_keptQueue;
 };

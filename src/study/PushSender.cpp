@@ -2,7 +2,7 @@
 
 #include <QTimer>
 
-PushSender::PushSender(const Timings &timings, Tdm_Dbase &store, PushTransport &transport, QObject *parent)
+PushSender::PushSender(const Timings &timings, PushStore &store, PushTransport &transport, QObject *parent)
     : QObject(parent)
     , m_timings(timings)
     , m_store(store)
@@ -33,7 +33,7 @@ void PushSender::setSettings(const PushSettings &settings)
     m_told = PushJob::Failure::None;
     if (settings.kind == PushSettings::Kind::Off) {
         m_retry->stop();
-        for (const Tdm_Dbase::QueuedPush &queued : std::as_const(m_queue)) {
+        for (const PushStore::QueuedPush &queued : std::as_const(m_queue)) {
             if (queued.id > 0)
                 m_store.removePush(queued.id);
         }
@@ -49,7 +49,7 @@ void PushSender::post(const PushMessage &message)
 {
     if (m_settings.kind == PushSettings::Kind::Off)
         return;
-    Tdm_Dbase::QueuedPush queued {0, message.toJson()};
+    PushStore::QueuedPush queued {0, message.toJson()};
     if (!m_store.queuePush(queued.message, kCapacity, queued.id))
         queued.id = --m_memoryId;
     m_queue.append(queued);
@@ -80,7 +80,7 @@ void PushSender::tryDone(PushJob::Failure failure, const QString &detail)
     if (m_queue.isEmpty())
         return;
     if (failure == PushJob::Failure::None) {
-        const Tdm_Dbase::QueuedPush done = m_queue.takeFirst();
+        const PushStore::QueuedPush done = m_queue.takeFirst();
         if (done.id > 0)
             m_store.removePush(done.id);
         m_tries = 0;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/Timings.h"
-#include "store/Dbase.h"
 #include "store/PushSettings.h"
+#include "store/PushStore.h"
 #include "study/PushMessage.h"
 #include "study/PushTransport.h"
 
@@ -26,7 +26,7 @@ public:
     static constexpr int kTries = 3;
 
     // Reads the settings and what is left in the queue from the store, and sends it.
-    PushSender(const Timings &timings, Tdm_Dbase &store, PushTransport &transport, QObject *parent = nullptr);
+    PushSender(const Timings &timings, PushStore &store, PushTransport &transport, QObject *parent = nullptr);
 
     const PushSettings &settings() const { return m_settings; }
     // New settings (from "设置"): what waits goes to the new address at once. Push turned off
@@ -52,10 +52,10 @@ private:
     void tryDone(PushJob::Failure failure, const QString &detail);
 
     const Timings &m_timings;
-    Tdm_Dbase &m_store;
+    PushStore &m_store;
     PushTransport &m_transport;
     PushSettings m_settings;
-    QList<Tdm_Dbase::QueuedPush> m_queue;
+    QList<PushStore::QueuedPush> m_queue;
     // Ids for messages the store could not take; they live in memory only.
     qint64 m_memoryId = 0;
     QPointer<PushJob> m_job;

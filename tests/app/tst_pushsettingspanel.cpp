@@ -60,7 +60,7 @@ void TestPushSettingsPanel::okStoresTheSettingsWithTheSecretProtected()
     QVERIFY(!dialog.isVisible());
 
     PushSettings stored;
-    QVERIFY(fixture.dbase.readPushSettings(stored));
+    QVERIFY(fixture.dbase.push().readPushSettings(stored));
     QCOMPARE(stored.kind, PushSettings::Kind::Ntfy);
     QCOMPARE(stored.address, QStringLiteral("https://ntfy.example.org/my-topic"));
     QCOMPARE(stored.secret, token);
@@ -80,7 +80,7 @@ void TestPushSettingsPanel::okStoresTheSettingsWithTheSecretProtected()
     QCOMPARE(panel->addressEdit->text(), stored.address);
     panel->hourlyBox->setChecked(false);
     dialog.okButton->click();
-    QVERIFY(fixture.dbase.readPushSettings(stored));
+    QVERIFY(fixture.dbase.push().readPushSettings(stored));
     QCOMPARE(stored.secret, token);
     QVERIFY(!stored.hourlyProgress);
     QStringList after;
@@ -96,8 +96,8 @@ void TestPushSettingsPanel::okStoresTheSettingsWithTheSecretProtected()
     choose(panel->kindBox, PushSettings::Kind::Off);
     dialog.okButton->click();
     QCOMPARE(fixture.automation->pushSender()->pending(), 0);
-    QList<Tdm_Dbase::QueuedPush> queue;
-    QVERIFY(fixture.dbase.readPushQueue(queue));
+    QList<PushStore::QueuedPush> queue;
+    QVERIFY(fixture.dbase.push().readPushQueue(queue));
     QVERIFY(queue.isEmpty());
 }
 
@@ -142,7 +142,7 @@ void TestPushSettingsPanel::unusableSettingsAreRefused()
     QCOMPARE(MessageBoxes::shown().size(), 1);
     QCOMPARE(MessageBoxes::shown().at(0).text, told);
     PushSettings stored;
-    QVERIFY(fixture.dbase.readPushSettings(stored));
+    QVERIFY(fixture.dbase.push().readPushSettings(stored));
     QCOMPARE(stored.kind, PushSettings::Kind::Off);
     dialog.reject();
 }
@@ -168,7 +168,7 @@ void TestPushSettingsPanel::testMessageShowsItsResult()
     QCOMPARE(receiver.received.size(), 1);
     QCOMPARE(receiver.received.at(0).json()[QStringLiteral("event")].toString(), QStringLiteral("test"));
     PushSettings stored;
-    QVERIFY(fixture.dbase.readPushSettings(stored));
+    QVERIFY(fixture.dbase.push().readPushSettings(stored));
     QCOMPARE(stored.kind, PushSettings::Kind::Off);
 
     receiver.status = 403;

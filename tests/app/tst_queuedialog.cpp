@@ -137,7 +137,7 @@ void TestQueueDialog::ordersTheTickedStudents()
     QCOMPARE(queue->minutesPerCourse, 45);
     // Kept in the store as it starts.
     KeptQueue kept;
-    QCOMPARE(m_f->dbase.readKeptQueue(kept), Tdm_Dbase::KeptRunRead::Kept);
+    QCOMPARE(m_f->dbase.keptQueue().readKeptQueue(kept), Tdm_Dbase::KeptRunRead::Kept);
     QCOMPARE(kept, *queue);
 }
 
@@ -211,7 +211,7 @@ void TestQueueDialog::skipsAStudentRemovedWhileTheQueueWaits()
     QCOMPARE(state.finishAction, 0);
     QVERIFY(!queue.active());
     KeptQueue kept;
-    QCOMPARE(m_f->dbase.readKeptQueue(kept), Tdm_Dbase::KeptRunRead::NoRun);
+    QCOMPARE(m_f->dbase.keptQueue().readKeptQueue(kept), Tdm_Dbase::KeptRunRead::NoRun);
 }
 
 // A picture of the dialog for a person to look at; taken only when a folder is named.

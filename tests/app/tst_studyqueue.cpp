@@ -44,7 +44,7 @@ private Q_SLOTS:
             QVERIFY(m_f->dbase.insertStudent(StudentRecord {name,
                 u"http://www.varnelle.cn.localhost:9/Space/Login.aspx"_s, u"110101199001011234"_s, u"pw"_s, 600}));
         }
-        QVERIFY(m_f->dbase.saveKeptQueue(keptQueue()));
+        QVERIFY(m_f->dbase.keptQueue().saveKeptQueue(keptQueue()));
     }
     void cleanup() { m_f.reset(); }
     void goesOnWithTheRunTakenUp();
@@ -75,7 +75,7 @@ void TestStudyQueue::goesOnWithTheRunTakenUp()
     QVERIFY(!m_f->pubdata.studyState().autoSwitchMode);
     QCOMPARE(m_f->shutdown.requests, 0);
     KeptQueue kept;
-    QCOMPARE(m_f->dbase.readKeptQueue(kept), Tdm_Dbase::KeptRunRead::Kept);
+    QCOMPARE(m_f->dbase.keptQueue().readKeptQueue(kept), Tdm_Dbase::KeptRunRead::Kept);
     QCOMPARE(kept.students[1].state, KeptQueue::StudentState::Done);
 
     // The last student cannot reach the platform here: handed off; then the queue's own action.
@@ -85,7 +85,7 @@ void TestStudyQueue::goesOnWithTheRunTakenUp()
     QCOMPARE(skipped.size(), 1);
     QCOMPARE(m_f->shutdown.requests, 1);
     QVERIFY(!queue.active());
-    QCOMPARE(m_f->dbase.readKeptQueue(kept), Tdm_Dbase::KeptRunRead::NoRun);
+    QCOMPARE(m_f->dbase.keptQueue().readKeptQueue(kept), Tdm_Dbase::KeptRunRead::NoRun);
     QVERIFY(m_f->window->ui().pnl_ts->pnl_ts_student->text().isEmpty());
 }
 
@@ -98,7 +98,7 @@ void TestStudyQueue::leavesTheQueueForAnotherStudentsRun()
     // Not the queue's run: its end is the run's own finishing action.
     QVERIFY(!queue.runEnded());
     KeptQueue kept;
-    QCOMPARE(m_f->dbase.readKeptQueue(kept), Tdm_Dbase::KeptRunRead::Kept);
+    QCOMPARE(m_f->dbase.keptQueue().readKeptQueue(kept), Tdm_Dbase::KeptRunRead::Kept);
     QCOMPARE(kept, keptQueue());
 }
 

@@ -65,7 +65,7 @@ void TestPushE2e::startStudying(StudyRunFixture &run, const HttpPushReceiver &to
     settings.kind = PushSettings::Kind::Ntfy;
     settings.address = topic.url(QStringLiteral("/varnelle-phone"));
     settings.secret = QStringLiteral("tk_e2e-token");
-    QVERIFY(run.fixture->dbase.savePushSettings(settings));
+    QVERIFY(run.fixture->dbase.push().savePushSettings(settings));
     PushSender *sender = run.fixture->automation->pushSender();
     QVERIFY(sender);
     sender->setSettings(settings);

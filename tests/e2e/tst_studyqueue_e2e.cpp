@@ -200,7 +200,7 @@ void TestStudyQueueE2e::studiesEveryStudentOneAfterAnother()
     }
     // Nothing is kept once the queue is over.
     KeptQueue kept;
-    QCOMPARE(run.fixture->dbase.readKeptQueue(kept), Tdm_Dbase::KeptRunRead::NoRun);
+    QCOMPARE(run.fixture->dbase.keptQueue().readKeptQueue(kept), Tdm_Dbase::KeptRunRead::NoRun);
     QVERIFY(panel->pnl_ts_student->text().isEmpty());
 }
 

@@ -44,21 +44,21 @@ void TestKeptQueue::writtenReadAndCleared()
     PasswordVault vault(folder.keyFolder());
     Tdm_Dbase db(folder.path(), vault);
     KeptQueue read;
-    QCOMPARE(db.readKeptQueue(read), Tdm_Dbase::KeptRunRead::NoRun);
-    QVERIFY(db.saveKeptQueue(sampleQueue()));
-    QCOMPARE(db.readKeptQueue(read), Tdm_Dbase::KeptRunRead::Kept);
+    QCOMPARE(db.keptQueue().readKeptQueue(read), Tdm_Dbase::KeptRunRead::NoRun);
+    QVERIFY(db.keptQueue().saveKeptQueue(sampleQueue()));
+    QCOMPARE(db.keptQueue().readKeptQueue(read), Tdm_Dbase::KeptRunRead::Kept);
     QCOMPARE(read, sampleQueue());
     // Written again, the row is replaced.
     KeptQueue later = sampleQueue();
     later.students[2].state = KeptQueue::StudentState::Done;
-    QVERIFY(db.saveKeptQueue(later));
-    QCOMPARE(db.readKeptQueue(read), Tdm_Dbase::KeptRunRead::Kept);
+    QVERIFY(db.keptQueue().saveKeptQueue(later));
+    QCOMPARE(db.keptQueue().readKeptQueue(read), Tdm_Dbase::KeptRunRead::Kept);
     QCOMPARE(read, later);
     QStringList rows;
     QVERIFY(folder.execRaw(u"SELECT count(*) FROM keptqueue"_s, &rows));
     QCOMPARE(rows, QStringList {u"1"_s});
-    QVERIFY(db.clearKeptQueue());
-    QCOMPARE(db.readKeptQueue(read), Tdm_Dbase::KeptRunRead::NoRun);
+    QVERIFY(db.keptQueue().clearKeptQueue());
+    QCOMPARE(db.keptQueue().readKeptQueue(read), Tdm_Dbase::KeptRunRead::NoRun);
 }
 
 void TestKeptQueue::olderDatabaseGetsTheTable()
@@ -68,9 +68,9 @@ void TestKeptQueue::olderDatabaseGetsTheTable()
     PasswordVault vault(folder.keyFolder());
     Tdm_Dbase db(folder.path(), vault);
     KeptQueue read;
-    QCOMPARE(db.readKeptQueue(read), Tdm_Dbase::KeptRunRead::NoRun);
-    QVERIFY(db.saveKeptQueue(sampleQueue()));
-    QCOMPARE(db.readKeptQueue(read), Tdm_Dbase::KeptRunRead::Kept);
+    QCOMPARE(db.keptQueue().readKeptQueue(read), Tdm_Dbase::KeptRunRead::NoRun);
+    QVERIFY(db.keptQueue().saveKeptQueue(sampleQueue()));
+    QCOMPARE(db.keptQueue().readKeptQueue(read), Tdm_Dbase::KeptRunRead::Kept);
 }
 
 void TestKeptQueue::damagedRecordIsTold_data()
@@ -102,12 +102,12 @@ void TestKeptQueue::damagedRecordIsTold()
     PasswordVault vault(folder.keyFolder());
     Tdm_Dbase db(folder.path(), vault);
     KeptQueue read;
-    QCOMPARE(db.readKeptQueue(read), Tdm_Dbase::KeptRunRead::NoRun);
+    QCOMPARE(db.keptQueue().readKeptQueue(read), Tdm_Dbase::KeptRunRead::NoRun);
     QString quoted = json;
     quoted.replace(u"'"_s, u"''"_s);
     QVERIFY(folder.execRaw(u"INSERT INTO keptqueue VALUES (1, '%1')"_s.arg(quoted)));
     QString told;
-    QCOMPARE(db.readKeptQueue(read, &told), Tdm_Dbase::KeptRunRead::Damaged);
+    QCOMPARE(db.keptQueue().readKeptQueue(read, &told), Tdm_Dbase::KeptRunRead::Damaged);
     QCOMPARE(told, problem);
 }
 

@@ -43,12 +43,12 @@ void TestPushStore::settingsRoundTripWithTheSecretProtected()
     PasswordVault vault(folder.keyFolder());
     Tdm_Dbase store(folder.path(), vault);
     PushSettings read;
-    QVERIFY(store.readPushSettings(read));
+    QVERIFY(store.push().readPushSettings(read));
     QCOMPARE(read, PushSettings {});
 
-    QVERIFY(store.savePushSettings(mail()));
+    QVERIFY(store.push().savePushSettings(mail()));
     bool unreadable = true;
-    QVERIFY(store.readPushSettings(read, &unreadable));
+    QVERIFY(store.push().readPushSettings(read, &unreadable));
     QCOMPARE(read, mail());
     QVERIFY(!unreadable);
     QVERIFY(!folder.rawBytes().contains(mail().secret.toUtf8()));
@@ -60,17 +60,17 @@ void TestPushStore::settingsRoundTripWithTheSecretProtected()
     PushSettings changed = mail();
     changed.address = QStringLiteral("other@example.org");
     changed.secret.clear();
-    QVERIFY(store.savePushSettings(changed, true));
+    QVERIFY(store.push().savePushSettings(changed, true));
     QStringList after;
     QVERIFY(folder.execRaw(QStringLiteral("SELECT secret FROM pushset"), &after));
     QCOMPARE(after, stored);
-    QVERIFY(store.readPushSettings(read));
+    QVERIFY(store.push().readPushSettings(read));
     QCOMPARE(read.address, changed.address);
     QCOMPARE(read.secret, mail().secret);
 
     // An empty secret given is an empty secret stored.
-    QVERIFY(store.savePushSettings(changed, false));
-    QVERIFY(store.readPushSettings(read));
+    QVERIFY(store.push().savePushSettings(changed, false));
+    QVERIFY(store.push().readPushSettings(read));
     QVERIFY(read.secret.isEmpty());
 }
 
@@ -80,7 +80,7 @@ void TestPushStore::secretOfAnotherKeyIsUnreadable()
     {
         PasswordVault vault(folder.keyFolder());
         Tdm_Dbase store(folder.path(), vault);
-        QVERIFY(store.savePushSettings(mail()));
+        QVERIFY(store.push().savePushSettings(mail()));
     }
     QTemporaryDir otherKeys;
     PasswordVault other(otherKeys.path());
@@ -88,7 +88,7 @@ void TestPushStore::secretOfAnotherKeyIsUnreadable()
     Tdm_Dbase store(folder.path(), other);
     PushSettings read;
     bool unreadable = false;
-    QVERIFY(store.readPushSettings(read, &unreadable));
+    QVERIFY(store.push().readPushSettings(read, &unreadable));
     QVERIFY(unreadable);
     QVERIFY(read.secret.isEmpty());
     QCOMPARE(read.mailServer, mail().mailServer);
@@ -104,19 +104,19 @@ void TestPushStore::queueKeepsOrderAndCapacityAcrossARestart()
         qint64 last = 0;
         for (int i = 1; i <= kCapacity + 3; ++i) {
             qint64 id = 0;
-            QVERIFY(store.queuePush(QStringLiteral("消息%1").arg(i), kCapacity, id));
+            QVERIFY(store.push().queuePush(QStringLiteral("消息%1").arg(i), kCapacity, id));
             QVERIFY(id > last);
             last = id;
         }
     }
     Tdm_Dbase store(folder.path(), vault);
-    QList<Tdm_Dbase::QueuedPush> queue;
-    QVERIFY(store.readPushQueue(queue));
+    QList<PushStore::QueuedPush> queue;
+    QVERIFY(store.push().readPushQueue(queue));
     QCOMPARE(queue.size(), kCapacity);
     for (int i = 0; i < kCapacity; ++i)
         QCOMPARE(queue.at(i).message, QStringLiteral("消息%1").arg(i + 4));
-    QVERIFY(store.removePush(queue.at(0).id));
-    QVERIFY(store.readPushQueue(queue));
+    QVERIFY(store.push().removePush(queue.at(0).id));
+    QVERIFY(store.push().readPushQueue(queue));
     QCOMPARE(queue.size(), kCapacity - 1);
     QCOMPARE(queue.at(0).message, QStringLiteral("消息5"));
 }

@@ -144,10 +144,10 @@ void TestPushDelivery::eachEventArrivesOnce()
         QVERIFY(http.port() != 0);
         settings = httpSettings(pushKind, http.url());
     }
-    QVERIFY(m_store->savePushSettings(settings));
+    QVERIFY(m_store->push().savePushSettings(settings));
     const Timings timings = pushTimings();
     NetworkPushTransport transport(timings.pushTimeLimit, smtp ? smtp->certFile() : QString());
-    PushSender sender(timings, *m_store, transport);
+    PushSender sender(timings, m_store->push(), transport);
     QCOMPARE(sender.settings(), settings);
 
     // A student whose name is her identity number, one course studied to its end.
@@ -247,12 +247,12 @@ void TestPushDelivery::downThenUpGetsEveryMessageInOrderAcrossARestart()
     const quint16 port = freePort();
     const PushSettings settings
         = httpSettings(PushSettings::Kind::Ntfy, QStringLiteral("http://127.0.0.1:%1/topic?auth=tk-in-query").arg(port));
-    QVERIFY(m_store->savePushSettings(settings));
+    QVERIFY(m_store->push().savePushSettings(settings));
     const Timings timings = pushTimings();
     NetworkPushTransport network(timings.pushTimeLimit);
     CountingTransport transport(network);
     {
-        PushSender sender(timings, *m_store, transport);
+        PushSender sender(timings, m_store->push(), transport);
         QSignalSpy problems(&sender, &PushSender::problem);
         for (int i = 1; i <= 3; ++i) {
             PushMessage m;
@@ -269,12 +269,12 @@ void TestPushDelivery::downThenUpGetsEveryMessageInOrderAcrossARestart()
             qPrintable(problems.at(0).at(0).toString()));
         QVERIFY(!problems.at(0).at(0).toString().contains(QStringLiteral("tk-in-query")));
     }
-    QList<Tdm_Dbase::QueuedPush> kept;
-    QVERIFY(m_store->readPushQueue(kept));
+    QList<PushStore::QueuedPush> kept;
+    QVERIFY(m_store->push().readPushQueue(kept));
     QCOMPARE(kept.size(), 3);
 
     // The next start: still down for a round, then up.
-    PushSender sender(timings, *m_store, transport);
+    PushSender sender(timings, m_store->push(), transport);
     QSignalSpy problems(&sender, &PushSender::problem);
     const int before = transport.tries;
     QTRY_VERIFY_WITH_TIMEOUT(transport.tries >= before + PushSender::kTries + 1, 10000);
@@ -286,7 +286,7 @@ void TestPushDelivery::downThenUpGetsEveryMessageInOrderAcrossARestart()
         QCOMPARE(QString::fromUtf8(receiver.received.at(i).body), QStringLiteral("第%1条").arg(i + 1));
     // The last answer is on its way back when the receiver has the last message.
     QTRY_COMPARE_WITH_TIMEOUT(sender.pending(), 0, 5000);
-    QVERIFY(m_store->readPushQueue(kept));
+    QVERIFY(m_store->push().readPushQueue(kept));
     QVERIFY(kept.isEmpty());
     QCOMPARE(problems.count(), 1);
 }
@@ -298,9 +298,9 @@ void TestPushDelivery::triesGrowAndACauseIsToldOnce()
     HttpPushReceiver receiver;
     receiver.status = 503;
     const Timings timings = pushTimings();
-    QVERIFY(m_store->savePushSettings(httpSettings(PushSettings::Kind::Webhook, receiver.url())));
+    QVERIFY(m_store->push().savePushSettings(httpSettings(PushSettings::Kind::Webhook, receiver.url())));
     NetworkPushTransport transport(timings.pushTimeLimit);
-    PushSender sender(timings, *m_store, transport);
+    PushSender sender(timings, m_store->push(), transport);
     QSignalSpy problems(&sender, &PushSender::problem);
     PushMessage m;
     m.event = QStringLiteral("finished");
@@ -343,12 +343,12 @@ void TestPushDelivery::slowReceiverDoesNotDelayTheKeepAliveTick()
     PushSettings settings = PushSettings::Kind(kind) == PushSettings::Kind::Mail
         ? mailSettings(slow.serverPort(), kSecret)
         : httpSettings(PushSettings::Kind::Ntfy, QStringLiteral("http://127.0.0.1:%1/slow").arg(slow.serverPort()));
-    QVERIFY(m_store->savePushSettings(settings));
+    QVERIFY(m_store->push().savePushSettings(settings));
     Timings timings = pushTimings();
     timings.pushTimeLimit = 2s;
     timings.keepAliveTimer = 100ms;
     NetworkPushTransport transport(timings.pushTimeLimit);
-    PushSender sender(timings, *m_store, transport);
+    PushSender sender(timings, m_store->push(), transport);
     QSignalSpy problems(&sender, &PushSender::problem);
 
     QTimer keepAlive;
@@ -389,11 +389,11 @@ void TestPushDelivery::refusedMailLoginIsOneClearEntry()
     SmtpPushReceiver smtp(kMailUser, kSecret);
     QVERIFY2(smtp.error().isEmpty(), qPrintable(smtp.error()));
     const PushSettings wrong = mailSettings(smtp.port(), QStringLiteral("wrong-password"));
-    QVERIFY(m_store->savePushSettings(wrong));
+    QVERIFY(m_store->push().savePushSettings(wrong));
     const Timings timings = pushTimings();
     NetworkPushTransport network(timings.pushTimeLimit, smtp.certFile());
     CountingTransport transport(network);
-    PushSender sender(timings, *m_store, transport);
+    PushSender sender(timings, m_store->push(), transport);
     QSignalSpy problems(&sender, &PushSender::problem);
     for (const QString &text : {QStringLiteral("一"), QStringLiteral("二")}) {
         PushMessage m;
