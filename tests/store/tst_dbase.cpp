@@ -206,6 +206,8 @@ private Q_SLOTS:
     void writeGivesUpSoonWhileAnotherCopyWrites();
     void databaseFilesArePrivate_data();
     void databaseFilesArePrivate();
+    void everyPartWorksOverTheOneConnection_data();
+    void everyPartWorksOverTheOneConnection();
 };
 
 void TestDbase::settingsCheck_data()
@@ -726,6 +728,9 @@ void TestDbase::writeGivesUpSoonWhileAnotherCopyWrites_data()
     QTest::newRow("add student") << QStringLiteral("add student");
     QTest::newRow("change student") << QStringLiteral("change student");
     QTest::newRow("delete student") << QStringLiteral("delete student");
+    QTest::newRow("push settings") << QStringLiteral("push settings");
+    QTest::newRow("push message") << QStringLiteral("push message");
+    QTest::newRow("kept queue") << QStringLiteral("kept queue");
 }
 
 void TestDbase::writeGivesUpSoonWhileAnotherCopyWrites()
@@ -747,6 +752,14 @@ void TestDbase::writeGivesUpSoonWhileAnotherCopyWrites()
             changed.minutesPerCourse = 42;
             return db.updateStudent(name, changed);
         }
+        if (write == QLatin1String("push settings"))
+            return db.push().savePushSettings(PushSettings {});
+        if (write == QLatin1String("push message")) {
+            qint64 id = 0;
+            return db.push().queuePush(QStringLiteral("消息"), 10, id);
+        }
+        if (write == QLatin1String("kept queue"))
+            return db.keptQueue().saveKeptQueue(KeptQueue {});
         return db.deleteStudent(name);
     };
     {
@@ -832,6 +845,79 @@ int main(int argc, char *argv[])
     }
     TestDbase tc;
     return QTest::qExec(&tc, argc, argv);
+}
+
+void TestDbase::everyPartWorksOverTheOneConnection_data()
+{
+    QTest::addColumn<QString>("first"); // the part of the store used first
+    QTest::newRow("students") << QStringLiteral("students");
+    QTest::newRow("push settings") << QStringLiteral("push settings");
+    QTest::newRow("push queue") << QStringLiteral("push queue");
+    QTest::newRow("kept queue") << QStringLiteral("kept queue");
+}
+
+void TestDbase::everyPartWorksOverTheOneConnection()
+{
+    QFETCH(QString, first);
+    const QStringList added {
+        QStringLiteral("keptrun"), QStringLiteral("pushset"), QStringLiteral("pushqueue"), QStringLiteral("keptqueue")};
+    TempAppFolder folder;
+    QVERIFY(folder.isValid());
+    // A database of a version before the tables this one adds.
+    for (const QString &table : added)
+        QVERIFY(folder.execRaw(QStringLiteral("DROP TABLE IF EXISTS ") + table));
+    const auto tables = [&] {
+        QStringList names;
+        folder.execRaw(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name IN "
+                                      "('keptrun', 'pushset', 'pushqueue', 'keptqueue') ORDER BY name"),
+            &names);
+        return names;
+    };
+    QVERIFY(tables().isEmpty());
+    QStringList sorted = added;
+    sorted.sort();
+
+    const QStringList connectionsBefore = QSqlDatabase::connectionNames();
+    {
+        PasswordVault vault(folder.keyFolder());
+        Tdm_Dbase db(folder.path(), vault);
+        PushSettings settings;
+        settings.address = QStringLiteral("untouched");
+        QList<PushStore::QueuedPush> queue {{7, QStringLiteral("untouched")}};
+        KeptQueue kept;
+        QStringList names;
+        const auto use = [&](const QString &part) {
+            if (part == QLatin1String("students"))
+                return db.listNames(names);
+            if (part == QLatin1String("push settings"))
+                return db.push().readPushSettings(settings);
+            if (part == QLatin1String("push queue"))
+                return db.push().readPushQueue(queue);
+            return db.keptQueue().readKeptQueue(kept) == KeptRead::NoRun;
+        };
+        // Whichever part opens the file makes every table the older version lacks.
+        QVERIFY(use(first));
+        QCOMPARE(tables(), sorted);
+        QCOMPARE(QSqlDatabase::connectionNames().size(), connectionsBefore.size() + 1);
+        for (const QString &part : {QStringLiteral("students"), QStringLiteral("push settings"),
+                 QStringLiteral("push queue"), QStringLiteral("kept queue")})
+            QVERIFY2(use(part), qPrintable(part));
+        QCOMPARE(settings, PushSettings {});
+        QVERIFY(queue.isEmpty());
+
+        // Each part's write goes through the same connection into the one file.
+        QVERIFY(db.push().savePushSettings(settings));
+        QVERIFY(db.keptQueue().saveKeptQueue(kept));
+        QVERIFY(db.insertStudent(student(QStringLiteral("张三"))));
+        QCOMPARE(QSqlDatabase::connectionNames().size(), connectionsBefore.size() + 1);
+        QStringList rows;
+        QVERIFY(folder.execRaw(QStringLiteral("SELECT (SELECT count(*) FROM pushset) || (SELECT count(*) FROM "
+                                              "keptqueue) || (SELECT count(*) FROM xy)"),
+            &rows));
+        QCOMPARE(rows, QStringList {QStringLiteral("111")});
+    }
+    // The store lets its connection go when it ends.
+    QCOMPARE(QSqlDatabase::connectionNames(), connectionsBefore);
 }
 
 #include "tst_dbase.moc"
