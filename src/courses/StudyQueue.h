@@ -51,8 +51,8 @@ public:
     // The automatic run has found no chosen course left: true when it was this queue's run, which
     // then goes on with the next student instead of the finishing action.
     bool runEnded();
-    // The person has taken over (a run or a login of their own): the queue ends here and is kept
-    // no more; the student logged in stays logged in.
+    // The person has taken over (a run or a login of their own) or closed the window: the queue
+    // ends here and is kept no more; the student logged in stays logged in.
     void cancel();
     // A run kept from the last start has been taken up: the queue kept with it, if any, goes on
     // after it. False when no queue was kept or its student is not the run's.
