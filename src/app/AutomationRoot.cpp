@@ -10,6 +10,7 @@
 #include "courses/CourseRun.h"
 #include "courses/CourseWatchdog.h"
 #include "courses/FailingRunTicks.h"
+#include "courses/KeptStudentLogin.h"
 #include "courses/RunKeeper.h"
 #include "courses/RunResume.h"
 #include "courses/StudyQueue.h"
@@ -79,10 +80,11 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     , m_loginPageWatch(std::make_unique<LoginPageWatch>(m_context))
     , m_studentDialog(std::make_unique<Tfrm_xygl>(services.dbase, Settings::instance()))
     , m_keeper(std::make_unique<RunKeeper>(m_context, m_courseDialog->courses(), services.dbase))
+    , m_keptLogin(std::make_unique<KeptStudentLogin>(m_context, *m_courseReader))
     , m_resume(std::make_unique<RunResume>(
-          m_context, services.dbase, *m_courseReader, *m_courseRun, *m_courseDialog, *m_handOff))
-    , m_queue(std::make_unique<StudyQueue>(m_context, services.dbase, *m_courseReader, *m_courseRun, *m_courseDialog,
-          *m_handOff, *m_finishing))
+          m_context, services.dbase, *m_keptLogin, *m_courseRun, *m_courseDialog, *m_handOff))
+    , m_queue(std::make_unique<StudyQueue>(m_context, services.dbase, *m_courseReader, *m_keptLogin, *m_courseRun,
+          *m_courseDialog, *m_handOff, *m_finishing))
 {
     Q_ASSERT(m_timings.isConsistent());
     connect(m_courseRun.get(), &CourseRun::courseOpened, m_journal.get(), &RunJournal::courseOpened);
@@ -115,7 +117,7 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     connect(m_courseRun.get(), &CourseRun::runKept, m_courseRun.get(), [this] { m_keeper->keep(); });
     connect(m_courseRun.get(), &CourseRun::runEnded, m_courseRun.get(), [this] { m_keeper->clear(); });
     connect(m_loginDialog.get(), &Tfrm_onelog::loginSubmitted, m_courseRun.get(), [this] { m_keeper->keep(); });
-    m_resume->setLogIn([this](const QString &student, const QString &courseListUrl, QString &failure) {
+    m_keptLogin->setLogIn([this](const QString &student, const QString &courseListUrl, QString &failure) {
         return m_relogin->logInKeptStudent(student, courseListUrl, failure);
     });
     // The person who starts a run or opens the login during the countdown has taken over: the kept run
@@ -169,9 +171,6 @@ void AutomationRoot::connectPush(PushTransport &transport, Tdm_Dbase &dbase)
 void AutomationRoot::connectStudyQueue()
 {
     StudyQueue *queue = m_queue.get();
-    queue->setLogIn([this](const QString &student, const QString &courseListUrl, QString &failure) {
-        return m_relogin->logInKeptStudent(student, courseListUrl, failure);
-    });
     // A run of the queue that has found nothing left goes on with the next student.
     m_courseRun->setRunEnd([queue] { return queue->runEnded(); });
     // The person who starts a run or a login of their own has taken over from the queue.
@@ -181,6 +180,11 @@ void AutomationRoot::connectStudyQueue()
     // made its student the one-click student.
     connect(
         m_resume.get(), &RunResume::resumed, queue, [this] { m_queue->resumeWith(m_context.state.oneClickStudent); });
+    // A queue kept without a run goes on with the student it had come to.
+    connect(m_resume.get(), &RunResume::queueResumed, queue, [this](const QString &text) {
+        if (m_queue->resumeWaiting())
+            m_journal->record(RunJournal::Kind::Recovery, text);
+    });
     connect(queue, &StudyQueue::studentStarted, m_journal.get(),
         [this](int, int, const QString &name) { m_journal->studentStarted(name); });
     connect(queue, &StudyQueue::studentStarted, m_report.get(),

@@ -19,6 +19,7 @@ class FinishingActions;
 class HandOff;
 class SystemShutdown;
 class KeepAlive;
+class KeptStudentLogin;
 class LoginPageWatch;
 class LoginWindow;
 class OneKeyLogin;
@@ -157,6 +158,8 @@ private:
     // Made once and kept: its fields and the page last shown stay between two openings.
     std::unique_ptr<Tfrm_xygl> m_studentDialog;
     std::unique_ptr<RunKeeper> m_keeper;
+    // The kept student's login, for the resume and the queue alike.
+    std::unique_ptr<KeptStudentLogin> m_keptLogin;
     std::unique_ptr<RunResume> m_resume;
     std::unique_ptr<StudyQueue> m_queue;
     // Follows the run and the panel, so it goes first and lets go of the inhibitor as it goes.

@@ -70,11 +70,13 @@ ProgramAssembly::ProgramAssembly(const Timings &timings, QWebEngineProfile *prof
         &CourseWatchdog::playerClosed);
     // A run the last program kept on is offered once the program stands as it starts.
     QObject::connect(&m_window, &Tfrm_main::startedUp, &m_automation->runResume(), &RunResume::offer);
-    // Closing the window by hand ends the run; the end of the session (a shutdown, a logout) does
-    // not, so the run goes on after it as after a power cut.
+    // Closing the window by hand ends the run and the queue; the end of the session (a shutdown, a
+    // logout) does not, so they go on after it as after a power cut.
     QObject::connect(&m_window.loginEvents(), &LoginWindowEvents::closing, &m_window, [this] {
-        if (!m_sessionEnding)
-            m_automation->runKeeper().clear();
+        if (m_sessionEnding)
+            return;
+        m_automation->runKeeper().clear();
+        m_automation->studyQueue().cancel();
     });
 }
 

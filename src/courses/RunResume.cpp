@@ -2,8 +2,9 @@
 
 #include "base/UserTexts.h"
 #include "courses/CourseDialog.h"
-#include "courses/CourseReader.h"
 #include "courses/CourseRun.h"
+#include "courses/KeptStudentLogin.h"
+#include "courses/StudyQueue.h"
 #include "store/Dbase.h"
 #include "store/StudyState.h"
 #include "study/HandOff.h"
@@ -12,6 +13,8 @@
 
 #include <QStringList>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -23,6 +26,11 @@ QString damagedText(const QString &problem)
     return QStringLiteral("上次挂机的记录已损坏（") + problem + QStringLiteral("），不自动继续挂机。");
 }
 
+QString damagedQueueText(const QString &problem)
+{
+    return QStringLiteral("上次排队挂机的记录已损坏（") + problem + QStringLiteral("），不自动继续排队挂机。");
+}
+
 QString failedText(const QString &why)
 {
     return QStringLiteral("上次挂机不能自动继续：") + why + kKeepsTrying;
@@ -30,12 +38,12 @@ QString failedText(const QString &why)
 
 } // namespace
 
-RunResume::RunResume(const StudyContext &context, Tdm_Dbase &dbase, CourseReader &reader, CourseRun &run,
+RunResume::RunResume(const StudyContext &context, Tdm_Dbase &dbase, KeptStudentLogin &login, CourseRun &run,
     Tfrm_cdfk &dialog, HandOff &handOff, QObject *parent)
     : QObject(parent)
     , m_context(context)
     , m_dbase(dbase)
-    , m_reader(reader)
+    , m_login(login)
     , m_run(run)
     , m_dialog(dialog)
     , m_handOff(handOff)
@@ -72,23 +80,50 @@ bool RunResume::offer()
     QString problem;
     switch (m_dbase.readKeptRun(run, &problem)) {
     case Tdm_Dbase::KeptRunRead::Kept:
-        break;
+        if (!run.active)
+            return offerQueue();
+        m_pending = run;
+        startCountdown();
+        return true;
     case Tdm_Dbase::KeptRunRead::Damaged:
         m_context.window.setStatusText(damagedText(problem));
+        return offerQueue();
+    case Tdm_Dbase::KeptRunRead::NoRun:
+        return offerQueue();
+    case Tdm_Dbase::KeptRunRead::StoreFailed:
+        return false;
+    }
+    return false;
+}
+
+bool RunResume::offerQueue()
+{
+    KeptQueue queue;
+    QString problem;
+    switch (m_dbase.readKeptQueue(queue, &problem)) {
+    case Tdm_Dbase::KeptRunRead::Kept:
+        break;
+    case Tdm_Dbase::KeptRunRead::Damaged:
+        m_context.window.setStatusText(damagedQueueText(problem));
         return false;
     case Tdm_Dbase::KeptRunRead::NoRun:
     case Tdm_Dbase::KeptRunRead::StoreFailed:
         return false;
     }
-    if (!run.active)
+    if (queue.current() < 0)
         return false;
-    m_pending = run;
+    m_pendingQueue = queue;
+    startCountdown();
+    return true;
+}
+
+void RunResume::startCountdown()
+{
     m_step->setInterval(m_context.timings.resumeNoticeStep);
     const auto step = std::max<qint64>(1, m_context.timings.resumeNoticeStep.count());
     m_stepsLeft = static_cast<int>(std::max<qint64>(1, m_context.timings.resumeNoticeWait.count() / step));
     m_step->start();
     Q_EMIT countdown(m_stepsLeft);
-    return true;
 }
 
 void RunResume::cancel()
@@ -97,6 +132,7 @@ void RunResume::cancel()
         return;
     m_step->stop();
     m_pending.reset();
+    m_pendingQueue.reset();
     Q_EMIT noticeClosed();
 }
 
@@ -111,14 +147,21 @@ void RunResume::step()
 
 void RunResume::resumeNow()
 {
-    if (!m_pending)
+    if (!m_pending && !m_pendingQueue)
         return;
     m_step->stop();
-    const KeptRun run = *m_pending;
-    m_pending.reset();
+    const std::optional<KeptRun> run = std::exchange(m_pending, std::nullopt);
+    const std::optional<KeptQueue> queue = std::exchange(m_pendingQueue, std::nullopt);
     Q_EMIT noticeClosed();
     m_handOff.clear(HandOff::Cause::ResumeFailed);
-    takeUp(run);
+    if (run) {
+        takeUp(*run);
+        return;
+    }
+    const int index = queue->current();
+    Q_EMIT queueResumed(QStringLiteral("上次排队挂机未正常结束，已自动继续排队挂机：")
+        + StudyQueue::positionText(index + 1, int(queue->students.size()), queue->students[index].name)
+        + QStringLiteral("。"));
 }
 
 bool RunResume::fail(const QString &why)
@@ -135,11 +178,16 @@ bool RunResume::takeUp(const KeptRun &run)
     if (run.student.isEmpty())
         return fail(QStringLiteral("上次挂机时没有用“一键登陆”登陆学员，软件不知道该登陆谁。"));
     QString failure;
-    if (!m_logIn || !m_logIn(run.student, run.courseListUrl, failure))
+    switch (m_login.logIn(run.student, run.courseListUrl, failure)) {
+    case KeptStudentLogin::Outcome::CourseListRead:
+        break;
+    case KeptStudentLogin::Outcome::LoginFailed:
+    case KeptStudentLogin::Outcome::CalledOff:
         return fail(failure);
-    m_context.state.courseListUrl = run.courseListUrl;
-    if (!m_reader.readCourseList())
+    case KeptStudentLogin::Outcome::LoggedIn:
+    case KeptStudentLogin::Outcome::CourseListUnreadable:
         return fail(QStringLiteral("登陆后打不开课程列表（") + run.courseListUrl + QStringLiteral("）。"));
+    }
 
     // The table's own order decides the order of study, as it did when the courses were ticked.
     CourseList &courses = m_dialog.courses();

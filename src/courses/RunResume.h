@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/KeptQueue.h"
 #include "store/KeptRun.h"
 
 #include <QObject>
@@ -7,9 +8,9 @@
 #include <functional>
 #include <optional>
 
-class CourseReader;
 class CourseRun;
 class HandOff;
+class KeptStudentLogin;
 class QTimer;
 class Tdm_Dbase;
 class Tfrm_cdfk;
@@ -21,23 +22,22 @@ struct StudyContext;
 // tab page 0, the kept courses ticked by name, and the run goes on with them and its finishing
 // action. Where it cannot go on by itself it hands off, and the run stays kept for the next start;
 // so does a cancel.
+// With no run to take up, a study queue kept with students still to study (the last program ended
+// between two of them, or before a student's run was kept) is offered the same way, and goes on
+// after the notice; a cancel leaves it kept as well.
 class RunResume : public QObject
 {
     Q_OBJECT
 public:
-    // Logs the student in and brings tab page 0 to the course list address; false with failure
-    // set to what went wrong.
-    using LogIn = std::function<bool(const QString &student, const QString &courseListUrl, QString &failure)>;
-
-    RunResume(const StudyContext &context, Tdm_Dbase &dbase, CourseReader &reader, CourseRun &run, Tfrm_cdfk &dialog,
+    RunResume(const StudyContext &context, Tdm_Dbase &dbase, KeptStudentLogin &login, CourseRun &run, Tfrm_cdfk &dialog,
         HandOff &handOff, QObject *parent = nullptr);
 
-    void setLogIn(LogIn logIn) { m_logIn = std::move(logIn); }
     // When a gap is measured from (the wall clock; tests set their own).
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
-    // Reads the store once the program has started: true when a run was kept on and the notice
-    // now counts down. A damaged record is told on the status line and taken for no run.
+    // Reads the store once the program has started: true when a run was kept on, or else a queue
+    // with students left, and the notice now counts down. A damaged record is told on the status
+    // line and taken for none.
     bool offer();
     // The person called the resume off: nothing is logged in, the run stays kept.
     void cancel();
@@ -47,6 +47,7 @@ public:
     bool counting() const;
     int secondsLeft() const { return m_stepsLeft; }
     const std::optional<KeptRun> &pending() const { return m_pending; }
+    const std::optional<KeptQueue> &pendingQueue() const { return m_pendingQueue; }
 
     static QString noticeText(int secondsLeft);
     // How long the run stood still, as the journal tells it.
@@ -59,21 +60,25 @@ Q_SIGNALS:
     void noticeClosed();
     // The run goes on; text says so, with the gap.
     void resumed(const QString &text);
+    // The queue kept without a run is to go on with its current student; text says so.
+    void queueResumed(const QString &text);
 
 private:
+    bool offerQueue();
+    void startCountdown();
     void step();
     bool fail(const QString &why);
     bool takeUp(const KeptRun &run);
 
     const StudyContext &m_context;
     Tdm_Dbase &m_dbase;
-    CourseReader &m_reader;
+    KeptStudentLogin &m_login;
     CourseRun &m_run;
     Tfrm_cdfk &m_dialog;
     HandOff &m_handOff;
-    LogIn m_logIn;
     std::function<QDateTime()> m_clock;
     QTimer *m_step;
     int m_stepsLeft = 0;
     std::optional<KeptRun> m_pending;
+    std::optional<KeptQueue> m_pendingQueue;
 };

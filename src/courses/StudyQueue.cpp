@@ -1,7 +1,6 @@
 #include "courses/StudyQueue.h"
 
 #include "base/Settings.h"
-#include "base/UserTexts.h"
 #include "browser/GuardedStep.h"
 #include "browser/PageAccess.h"
 #include "browser/WaitSeam.h"
@@ -9,6 +8,7 @@
 #include "courses/CourseReader.h"
 #include "courses/CourseRules.h"
 #include "courses/CourseRun.h"
+#include "courses/KeptStudentLogin.h"
 #include "store/Dbase.h"
 #include "store/StudyState.h"
 #include "study/FinishingActions.h"
@@ -52,12 +52,13 @@ const QString kNotKept = QStringLiteral("数据库不能写入，排队挂机的
 
 } // namespace
 
-StudyQueue::StudyQueue(const StudyContext &context, Tdm_Dbase &dbase, CourseReader &reader, CourseRun &run,
-    Tfrm_cdfk &dialog, HandOff &handOff, FinishingActions &finishing, QObject *parent)
+StudyQueue::StudyQueue(const StudyContext &context, Tdm_Dbase &dbase, CourseReader &reader, KeptStudentLogin &login,
+    CourseRun &run, Tfrm_cdfk &dialog, HandOff &handOff, FinishingActions &finishing, QObject *parent)
     : QObject(parent)
     , m_context(context)
     , m_dbase(dbase)
     , m_reader(reader)
+    , m_login(login)
     , m_run(run)
     , m_dialog(dialog)
     , m_handOff(handOff)
@@ -84,22 +85,27 @@ bool StudyQueue::start(const QStringList &students, int finishAction, int minute
     m_queue = queue;
     m_studying = -1;
     keep();
+    goOn(queue.students.first().name);
+    return true;
+}
+
+void StudyQueue::goOn(const QString &student)
+{
     const int generation = ++m_generation;
-    QTimer::singleShot(0, this, [this, generation] {
+    QTimer::singleShot(0, this, [this, generation, student] {
         if (!m_queue || generation != m_generation)
             return;
         // Whatever study went on before ends here, and whoever is logged in is logged out first:
-        // the queue's first login must not stand beside another student's session.
+        // the queue's next login must not stand beside another student's session.
         StudyWindow &window = m_context.window;
         m_context.state.autoSwitchMode = false;
         window.hidePanel();
         const QString before = m_context.state.oneClickStudent;
-        logOut(before.isEmpty() ? m_queue->students.first().name : before);
+        logOut(before.isEmpty() ? student : before);
         // A queue started anew meanwhile goes on by itself.
         if (generation == m_generation)
             next();
     });
-    return true;
 }
 
 void StudyQueue::cancel()
@@ -124,6 +130,25 @@ bool StudyQueue::resumeWith(const QString &runStudent)
     const QString position = positionText(index + 1, int(kept.students.size()), runStudent);
     m_context.window.setPanelStudent(position);
     Q_EMIT studentStarted(index + 1, int(kept.students.size()), runStudent);
+    return true;
+}
+
+bool StudyQueue::resumeWaiting()
+{
+    KeptQueue kept;
+    if (m_queue || m_dbase.readKeptQueue(kept) != Tdm_Dbase::KeptRunRead::Kept)
+        return false;
+    const int index = kept.current();
+    if (index < 0)
+        return false;
+    kept.students[index].state = KeptQueue::StudentState::Waiting;
+    m_queue = kept;
+    m_studying = -1;
+    keep();
+    // The browser profile outlives the program: the student before may still be logged in (the
+    // program ended before the logout), or this one (it ended during their login). All students
+    // of a platform share its login address, where the logout is found.
+    goOn(kept.students[index].name);
     return true;
 }
 
@@ -189,22 +214,28 @@ bool StudyQueue::studyStudent(const QString &name, QString &failure, bool &nothi
 {
     StudyState &state = m_context.state;
     state.autoSwitchMode = false;
-    if (!m_logIn) {
-        failure = UserTexts::loginFailed;
+    // A copy: the queue may end during the login's waits.
+    const QString courseListUrl = m_queue->courseListUrl;
+    switch (m_login.logIn(name, courseListUrl, failure, [this] { return m_queue.has_value(); })) {
+    case KeptStudentLogin::Outcome::CourseListRead:
+        break;
+    case KeptStudentLogin::Outcome::LoggedIn:
+        if (!findCourseList()) {
+            failure = kListUnreadable;
+            return false;
+        }
+        break;
+    case KeptStudentLogin::Outcome::CourseListUnreadable:
+        failure = kListUnreadable;
+        return false;
+    case KeptStudentLogin::Outcome::LoginFailed:
+    case KeptStudentLogin::Outcome::CalledOff:
         return false;
     }
-    if (!m_logIn(name, m_queue->courseListUrl, failure))
-        return false;
     if (!m_queue)
         return false;
     // As the course choice sets them: the queue's minutes, not the student's stored ones.
     state.minutesPerCourse = m_queue->minutesPerCourse;
-    if (!bringUpCourseList()) {
-        failure = kListUnreadable;
-        return false;
-    }
-    if (!m_queue)
-        return false;
     CourseList &courses = m_dialog.courses();
     int ticked = 0;
     for (int k = 0; k < courses.count(); ++k) {
@@ -224,11 +255,8 @@ bool StudyQueue::studyStudent(const QString &name, QString &failure, bool &nothi
     return true;
 }
 
-bool StudyQueue::bringUpCourseList()
+bool StudyQueue::findCourseList()
 {
-    if (!m_queue->courseListUrl.isEmpty())
-        return m_reader.readCourseList();
-
     // The first student of a platform: from their own page into the learning space, which the
     // platform opens as a new window (tab page 1) with the course table in its first frame.
     const PageAccess &pages = m_context.pages;

@@ -12,6 +12,7 @@ class CourseReader;
 class CourseRun;
 class FinishingActions;
 class HandOff;
+class KeptStudentLogin;
 class Tdm_Dbase;
 class Tfrm_cdfk;
 struct StudyContext;
@@ -25,8 +26,9 @@ struct StudyContext;
 // A student who cannot be logged in, or whose course list cannot be read, is handed off and
 // skipped. After the last student comes the finishing action chosen for the queue.
 //
-// The queue is kept in the store while it is on; a run taken up at start-up goes on with the rest
-// of the queue kept with it.
+// The queue is kept in the store while it is on, so that it goes on after a crash, a kill or a
+// power cut at any moment: a run taken up at start-up goes on with the rest of the queue kept with
+// it, and a queue kept without a run goes on with the student it had come to.
 class StudyQueue : public QObject
 {
     Q_OBJECT
@@ -34,15 +36,11 @@ public:
     // Forgets the cookies of the platform's domain in the browser profile; returns once the engine
     // has let them go, so that the next page is asked for without them.
     using CookieClearing = std::function<void(const QString &domain)>;
-    // Logs the student in with the one-click login's unattended steps and brings tab page 0 to the
-    // course list address (none: leaves it on the page the login ends on); false with failure set.
-    using LogIn = std::function<bool(const QString &student, const QString &courseListUrl, QString &failure)>;
 
-    StudyQueue(const StudyContext &context, Tdm_Dbase &dbase, CourseReader &reader, CourseRun &run, Tfrm_cdfk &dialog,
-        HandOff &handOff, FinishingActions &finishing, QObject *parent = nullptr);
+    StudyQueue(const StudyContext &context, Tdm_Dbase &dbase, CourseReader &reader, KeptStudentLogin &login,
+        CourseRun &run, Tfrm_cdfk &dialog, HandOff &handOff, FinishingActions &finishing, QObject *parent = nullptr);
 
     void setCookieClearing(CookieClearing clearing) { m_clearCookies = std::move(clearing); }
-    void setLogIn(LogIn logIn) { m_logIn = std::move(logIn); }
 
     // Starts the queue over these students, in this order, once the caller's event has returned.
     // False, with nothing started, for an empty list.
@@ -53,12 +51,18 @@ public:
     // The automatic run has found no chosen course left: true when it was this queue's run, which
     // then goes on with the next student instead of the finishing action.
     bool runEnded();
-    // The person has taken over (a run or a login of their own): the queue ends here and is kept
-    // no more; the student logged in stays logged in.
+    // The person has taken over (a run or a login of their own) or closed the window: the queue
+    // ends here and is kept no more; the student logged in stays logged in.
     void cancel();
     // A run kept from the last start has been taken up: the queue kept with it, if any, goes on
     // after it. False when no queue was kept or its student is not the run's.
     bool resumeWith(const QString &runStudent);
+    // The last program ended with no run kept (between two students, or before its student's run
+    // was kept): the queue kept from it goes on with the student it had come to, once the caller's
+    // event has returned, as from one student to the next. A student who was studying is studied
+    // again; the course list tells what is left. False when no queue was kept, none of its students
+    // is left, or a queue is on already.
+    bool resumeWaiting();
 
     // "学员 2/3：name".
     static QString positionText(int position, int count, const QString &name);
@@ -75,12 +79,17 @@ Q_SIGNALS:
     void finished();
 
 private:
+    // Once the caller's event has returned: ends whatever study went on, logs out whoever is
+    // logged in (found by the one-click student's login address, or else this student's) and
+    // goes on with the next student.
+    void goOn(const QString &student);
     void next();
     // Logs the student in and starts the run over their unfinished courses. False with failure
     // set when the student is to be skipped; nothingLeft when they had nothing to study.
     bool studyStudent(const QString &name, QString &failure, bool &nothingLeft);
-    // Tab page 0 shows the student's course table, read into the course list.
-    bool bringUpCourseList();
+    // The queue has no course list address yet: from the student's own page into the learning
+    // space, whose course table is read into the course list and gives the address.
+    bool findCourseList();
     void afterStudent();
     // Logs out whoever is logged in, with this student's login address to find the logout link;
     // true when the platform's own logout ended the session.
@@ -96,12 +105,12 @@ private:
     const StudyContext &m_context;
     Tdm_Dbase &m_dbase;
     CourseReader &m_reader;
+    KeptStudentLogin &m_login;
     CourseRun &m_run;
     Tfrm_cdfk &m_dialog;
     HandOff &m_handOff;
     FinishingActions &m_finishing;
     CookieClearing m_clearCookies;
-    LogIn m_logIn;
     std::optional<KeptQueue> m_queue;
     // The student whose run is on, as an index into the queue; -1 between two students.
     int m_studying = -1;

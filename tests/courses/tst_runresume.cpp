@@ -9,6 +9,7 @@
 #include "base/ManualSteadyClock.h"
 #include "base/UserTexts.h"
 #include "browser/PageError.h"
+#include "courses/KeptStudentLogin.h"
 #include "courses/RunKeeper.h"
 #include "courses/RunResume.h"
 #include "login/OneKeyLogin.h"
@@ -68,7 +69,8 @@ struct ResumeFixture : CourseFixture {
         , login(context, window, dbase)
         , relogin(context, window, login, handOff, clock)
         , keeper(context, dialog.courses(), dbase)
-        , resume(context, dbase, reader, run, dialog, handOff)
+        , keptLogin(context, reader)
+        , resume(context, dbase, keptLogin, run, dialog, handOff)
     {
         // Fifteen steps, as the program counts, in a test's time.
         context.timings.resumeNoticeWait = milliseconds(150);
@@ -81,7 +83,7 @@ struct ResumeFixture : CourseFixture {
         QObject::connect(&run, &CourseRun::started, &run, [this] { keeper.clear(); });
         QObject::connect(&run, &CourseRun::runKept, &run, [this] { keeper.keep(); });
         QObject::connect(&run, &CourseRun::runEnded, &run, [this] { keeper.clear(); });
-        resume.setLogIn([this](const QString &student, const QString &url, QString &failure) {
+        keptLogin.setLogIn([this](const QString &student, const QString &url, QString &failure) {
             return relogin.logInKeptStudent(student, url, failure);
         });
     }
@@ -132,6 +134,7 @@ struct ResumeFixture : CourseFixture {
     ManualSteadyClock clock;
     RunRelogin relogin;
     RunKeeper keeper;
+    KeptStudentLogin keptLogin;
     RunResume resume;
 };
 

@@ -2,12 +2,14 @@
 // each in with the one-click login's steps, studies every unfinished course of theirs with the
 // automatic run, logs them out and goes on; after the last one the finishing action (the
 // computer's shutdown, recorded) comes once. The platform's books show one session per student,
-// each ended by the student's logout before the next student's began.
+// each ended by the student's logout before the next student's began. A queue the last program
+// left between two students, its student before still logged in, goes on at the next start.
 
 #include "StudyRunFixture.h"
 #include "WindowTestMain.h"
 #include "app/MainWindow.h"
 #include "app/QueueDialog.h"
+#include "courses/RunResume.h"
 #include "courses/StudyQueue.h"
 #include "study/HandOff.h"
 #include "study/StudyPanel.h"
@@ -49,10 +51,13 @@ private Q_SLOTS:
     void skipsAStudentWhosePasswordIsWrong();
     void forgetsTheCookiesWhereThePlatformHasNoLogout_data();
     void forgetsTheCookiesWhereThePlatformHasNoLogout();
+    void goesOnAfterARestartBetweenTwoStudents();
 
 private:
-    // Stores the platform's students, the given one with a password the platform turns down, and
-    // starts the queue over all of them from its tool button, ticking every row.
+    // Stores the platform's students, the given one with a password the platform turns down.
+    static bool storeStudents(StudyRunFixture &run, int wrongPassword);
+    // Stores the students and starts the queue over all of them from its tool button, ticking
+    // every row.
     static bool startQueue(StudyRunFixture &run, int wrongPassword);
     static QJsonObject studentAt(const StudyRunFixture &run, int index)
     {
@@ -75,10 +80,8 @@ private:
     static void checkNoOverlap(const StudyRunFixture &run);
 };
 
-bool TestStudyQueueE2e::startQueue(StudyRunFixture &run, int wrongPassword)
+bool TestStudyQueueE2e::storeStudents(StudyRunFixture &run, int wrongPassword)
 {
-    if (!run.started || !run.showOnHomePage())
-        return false;
     const QList<SimStudentAccount> students = run.platform.options().students;
     for (int k = 0; k < students.size(); ++k) {
         const SimStudentAccount &s = students[k];
@@ -87,6 +90,13 @@ bool TestStudyQueueE2e::startQueue(StudyRunFixture &run, int wrongPassword)
                 StudentRecord {s.name, run.platform.loginUrl().toString(), s.id, password, 600}))
             return false;
     }
+    return true;
+}
+
+bool TestStudyQueueE2e::startQueue(StudyRunFixture &run, int wrongPassword)
+{
+    if (!run.started || !run.showOnHomePage() || !storeStudents(run, wrongPassword))
+        return false;
     QueueDialog *dialog = run.window().queueDialog();
     if (!dialog)
         return false;
@@ -274,6 +284,57 @@ void TestStudyQueueE2e::forgetsTheCookiesWhereThePlatformHasNoLogout()
     QCOMPARE(books[QStringLiteral("logins")].toInt(), 2);
     QCOMPARE(books[QStringLiteral("failedLogins")].toInt(), 0);
     QCOMPARE(books[QStringLiteral("logouts")].toInt(), 0);
+}
+
+// The last program died after the first student's run had ended, before their logout: no run is
+// kept, the browser still holds the first student's session. The start offers the queue with the
+// kept run's notice; then the first student is logged out, the second logged in and studied, and
+// the finishing action comes. Without the logout first, the platform would send the second
+// student's login page on to the first student's own page.
+void TestStudyQueueE2e::goesOnAfterARestartBetweenTwoStudents()
+{
+    SimOptions options = queueOptions(1, 0);
+    options.students.removeLast();
+    StudyRunFixture run(options, StudyRunFixture::runTimings(options));
+    QVERIFY(run.started);
+    QVERIFY(run.showOnHomePage());
+    QVERIFY(storeStudents(run, -1));
+    QVERIFY(run.logIn());
+    KeptQueue left;
+    left.students = {{QStringLiteral("王小明"), KeptQueue::StudentState::Done},
+        {QStringLiteral("李小红"), KeptQueue::StudentState::Waiting}};
+    left.finishAction = 2;
+    left.minutesPerCourse = 600;
+    left.courseListUrl = run.platform.url(QStringLiteral("/Study/CourseList.aspx")).toString();
+    QVERIFY(run.fixture->dbase.saveKeptQueue(left));
+    StudyQueue &queue = run.fixture->automation->studyQueue();
+    QSignalSpy started(&queue, &StudyQueue::studentStarted);
+    QSignalSpy loggedOut(&queue, &StudyQueue::studentLoggedOut);
+    QSignalSpy skipped(&queue, &StudyQueue::studentSkipped);
+    QSignalSpy finished(&queue, &StudyQueue::finished);
+
+    QVERIFY(run.fixture->automation->runResume().offer());
+    QVERIFY2(waitUntil([&] { return !finished.isEmpty(); }, 150000), qPrintable(run.window().statusText()));
+    QVERIFY2(skipped.isEmpty(), qPrintable(skipped.value(0).value(1).toString()));
+    QCOMPARE(run.fixture->shutdown.requests, 1);
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(started[0][0].toInt(), 2);
+    QCOMPARE(started[0][2].toString(), QStringLiteral("李小红"));
+    QCOMPARE(loggedOut.size(), 1);
+    QCOMPARE(loggedOut[0][0].toString(), QStringLiteral("李小红"));
+
+    // The first student is not studied again; the second is, in one session of their own.
+    const QJsonObject first = studentAt(run, 0);
+    QCOMPARE(first[QLatin1String(kSessions)].toArray().size(), 1);
+    QCOMPARE(first[QStringLiteral("courses")].toArray()[0][QStringLiteral("credited")].toDouble(), 0.0);
+    const QJsonObject second = studentAt(run, 1);
+    QVERIFY(allFinished(second));
+    QCOMPARE(second[QLatin1String(kSessions)].toArray().size(), 1);
+    QCOMPARE(counters(run)[QStringLiteral("failedLogins")].toInt(), 0);
+    // The first student's session was ended by the platform's logout before the second began.
+    checkNoOverlap(run);
+    KeptQueue kept;
+    QCOMPARE(run.fixture->dbase.readKeptQueue(kept), Tdm_Dbase::KeptRunRead::NoRun);
 }
 
 VARNELLE_WINDOW_TEST_MAIN(TestStudyQueueE2e)
