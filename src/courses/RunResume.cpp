@@ -100,7 +100,7 @@ bool RunResume::offerQueue()
 {
     KeptQueue queue;
     QString problem;
-    switch (m_dbase.readKeptQueue(queue, &problem)) {
+    switch (m_dbase.keptQueue().readKeptQueue(queue, &problem)) {
     case Tdm_Dbase::KeptRunRead::Kept:
         break;
     case Tdm_Dbase::KeptRunRead::Damaged:

@@ -136,7 +136,7 @@ bool StudyQueue::resumeWith(const QString &runStudent)
 bool StudyQueue::resumeWaiting()
 {
     KeptQueue kept;
-    if (m_queue || m_dbase.readKeptQueue(kept) != Tdm_Dbase::KeptRunRead::Kept)
+    if (m_queue || m_dbase.keptQueue().readKeptQueue(kept) != Tdm_Dbase::KeptRunRead::Kept)
         return false;
     const int index = kept.current();
     if (index < 0)

@@ -156,7 +156,7 @@ void TestStudyQueue::goesOnWithoutAKeptRun()
     QFETCH(QString, states);
     QFETCH(QString, run);
     QFETCH(int, position);
-    QVERIFY(m_f->dbase.saveKeptQueue(queueIn(states)));
+    QVERIFY(m_f->dbase.keptQueue().saveKeptQueue(queueIn(states)));
     if (run == u"inactive"_s) {
         KeptRun kept;
         kept.student = u"李小红"_s;
@@ -177,7 +177,7 @@ void TestStudyQueue::goesOnWithoutAKeptRun()
     QList<KeptQueue> keptAtStart;
     connect(&queue, &StudyQueue::studentStarted, this, [&] {
         KeptQueue kept;
-        if (m_f->dbase.readKeptQueue(kept) == Tdm_Dbase::KeptRunRead::Kept)
+        if (m_f->dbase.keptQueue().readKeptQueue(kept) == Tdm_Dbase::KeptRunRead::Kept)
             keptAtStart << kept;
     });
 
@@ -208,7 +208,7 @@ void TestStudyQueue::goesOnWithoutAKeptRun()
     QCOMPARE(m_f->shutdown.requests, 1);
     QVERIFY(!queue.active());
     KeptQueue kept;
-    QCOMPARE(m_f->dbase.readKeptQueue(kept), Tdm_Dbase::KeptRunRead::NoRun);
+    QCOMPARE(m_f->dbase.keptQueue().readKeptQueue(kept), Tdm_Dbase::KeptRunRead::NoRun);
 
     // The journal tells that the queue went on, and with whom.
     QStringList recoveries;
@@ -239,7 +239,7 @@ void TestStudyQueue::whatIsNotToGoOnStays()
     QFETCH(bool, offered);
     QFETCH(bool, keptAfter);
     const KeptQueue before = how == u"over"_s ? queueIn(u"dkd"_s) : keptQueue();
-    QVERIFY(m_f->dbase.saveKeptQueue(before));
+    QVERIFY(m_f->dbase.keptQueue().saveKeptQueue(before));
     StudyQueue &queue = m_f->automation->studyQueue();
     RunResume &resume = m_f->automation->runResume();
     QSignalSpy started(&queue, &StudyQueue::studentStarted);
@@ -264,7 +264,7 @@ void TestStudyQueue::whatIsNotToGoOnStays()
     QVERIFY(!queue.active());
     QCOMPARE(m_f->shutdown.requests, 0);
     KeptQueue kept;
-    QCOMPARE(m_f->dbase.readKeptQueue(kept), keptAfter ? Tdm_Dbase::KeptRunRead::Kept : Tdm_Dbase::KeptRunRead::NoRun);
+    QCOMPARE(m_f->dbase.keptQueue().readKeptQueue(kept), keptAfter ? Tdm_Dbase::KeptRunRead::Kept : Tdm_Dbase::KeptRunRead::NoRun);
     if (keptAfter)
         QCOMPARE(kept, before);
 }

@@ -306,7 +306,7 @@ void TestStudyQueueE2e::goesOnAfterARestartBetweenTwoStudents()
     left.finishAction = 2;
     left.minutesPerCourse = 600;
     left.courseListUrl = run.platform.url(QStringLiteral("/Study/CourseList.aspx")).toString();
-    QVERIFY(run.fixture->dbase.saveKeptQueue(left));
+    QVERIFY(run.fixture->dbase.keptQueue().saveKeptQueue(left));
     StudyQueue &queue = run.fixture->automation->studyQueue();
     QSignalSpy started(&queue, &StudyQueue::studentStarted);
     QSignalSpy loggedOut(&queue, &StudyQueue::studentLoggedOut);
@@ -334,7 +334,7 @@ void TestStudyQueueE2e::goesOnAfterARestartBetweenTwoStudents()
     // The first student's session was ended by the platform's logout before the second began.
     checkNoOverlap(run);
     KeptQueue kept;
-    QCOMPARE(run.fixture->dbase.readKeptQueue(kept), Tdm_Dbase::KeptRunRead::NoRun);
+    QCOMPARE(run.fixture->dbase.keptQueue().readKeptQueue(kept), Tdm_Dbase::KeptRunRead::NoRun);
 }
 
 VARNELLE_WINDOW_TEST_MAIN(TestStudyQueueE2e)
