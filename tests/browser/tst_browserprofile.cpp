@@ -14,19 +14,6 @@
 
 namespace {
 
-QVariant runScript(WebView *view, const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    view->page()->runJavaScript(script, [&](const QVariant &v) {
-        result = v;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
-        return QStringLiteral("<no answer>");
-    return result;
-}
-
 // Whether the profile's cookie database on disk holds value.
 bool cookieStoreHolds(const QString &folder, const QByteArray &value)
 {

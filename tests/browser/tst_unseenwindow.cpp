@@ -26,19 +26,6 @@ const QString tickingPage = QStringLiteral(
     "setInterval(function () { ++ticks; document.title = document.visibilityState + ' ' + ticks; }, 20);"
     "</script>");
 
-QVariant runScript(WebView *view, const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    view->page()->runJavaScript(script, [&](const QVariant &v) {
-        result = v;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
-        return QStringLiteral("<no answer>");
-    return result;
-}
-
 } // namespace
 
 class TestUnseenWindow : public QObject

@@ -5,6 +5,9 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
+#include <QWebEnginePage>
+
+#include <memory>
 
 namespace {
 
@@ -64,4 +67,32 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs, int lookMs)
     look.start(lookMs);
     loop.exec();
     return done();
+}
+
+QVariant runScript(WebView *view, const QString &script, int timeoutMs)
+{
+    // Shared with the engine's callback, which may come after the wait has given up.
+    struct Answer {
+        bool arrived = false;
+        QVariant value;
+        QPointer<QEventLoop> loop;
+    };
+    auto answer = std::make_shared<Answer>();
+    QEventLoop loop;
+    answer->loop = &loop;
+    view->page()->runJavaScript(script, [answer](const QVariant &value) {
+        answer->arrived = true;
+        answer->value = value;
+        if (answer->loop)
+            answer->loop->quit();
+    });
+    if (!answer->arrived) {
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        limit.start(timeoutMs);
+        loop.exec();
+    }
+    answer->loop = nullptr;
+    return answer->arrived ? answer->value : QVariant(QStringLiteral("<no answer>"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QUrl>
+#include <QVariant>
 
 #include <functional>
 
@@ -21,3 +22,7 @@ bool loadMarker(WebView *view, const QUrl &marker);
 // Waits in an event loop until done() holds, looking again every lookMs; false at the time limit.
 // For states outside the program (the simulated platform's books) that raise no signal.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs, int lookMs = 100);
+
+// Runs script in the view's page and waits in an event loop for its value; "<no answer>" when none
+// comes within the time limit.
+QVariant runScript(WebView *view, const QString &script, int timeoutMs = 10000);
