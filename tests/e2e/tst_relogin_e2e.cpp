@@ -69,7 +69,10 @@ SimOptions TestReloginE2e::platformOptions()
     options.speed = kSpeed;
     options.courses = 2;
     options.chapters = 1;
-    options.chapterMinutes = 20;
+    // Long enough that the chapter is not full before the re-login has opened the course again,
+    // even on a loaded machine: a full chapter stops the clock, and the stall recovery then reloads
+    // the player in the middle of what is checked.
+    options.chapterMinutes = 30;
     return options;
 }
 
