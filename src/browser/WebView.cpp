@@ -1,12 +1,19 @@
 #include "browser/WebView.h"
 
+#include "browser/PaintSplitter.h"
 #include "browser/WebPage.h"
+
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 
 WebView::WebView(QWebEngineProfile *profile, QWidget *parent)
     : QWebEngineView(parent)
     , m_page(new WebPage(profile, this))
 {
     setPage(m_page);
+    // The study panel floats over the page, and without a GPU the window copies the page's picture.
+    if (QQuickWindow::graphicsApi() == QSGRendererInterface::Software)
+        new PaintSplitter(this, "QQuickWidget");
     // Keep studying while the tab is hidden or the window sits in the tray.
     m_page->setVisible(true);
     connect(m_page, &QWebEnginePage::loadStarted, this, [this] {
