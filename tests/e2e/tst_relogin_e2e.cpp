@@ -69,10 +69,11 @@ SimOptions TestReloginE2e::platformOptions()
     options.speed = kSpeed;
     options.courses = 2;
     options.chapters = 1;
-    // Long enough that the chapter is not full before the re-login has opened the course again,
-    // even on a loaded machine: a full chapter stops the clock, and the stall recovery then reloads
-    // the player in the middle of what is checked.
-    options.chapterMinutes = 30;
+    // The ended session takes the first player's unsaved minutes with it, so the chapter fills
+    // only in the player opened after the re-login: twenty wall seconds after the check at this
+    // speed. A stall recovery may still reload that player at any time (its first reading can
+    // match the last text of the player before it); the waits count what their looks saw.
+    options.chapterMinutes = 20;
     return options;
 }
 

@@ -16,18 +16,24 @@ bool waitFor(WebView *view, Arrived arrived, int timeoutMs)
 {
     if (arrived())
         return true;
+    const QPointer<WebView> guard(view);
+    bool seen = false;
     QEventLoop loop;
     QTimer limit;
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(view, &WebView::documentComplete, &loop, [&] {
-        if (arrived())
+        if (arrived()) {
+            seen = true;
             loop.quit();
+        }
     });
     QObject::connect(view, &QObject::destroyed, &loop, &QEventLoop::quit);
     limit.start(timeoutMs);
     loop.exec();
-    return arrived();
+    // Seen inside a loop nested in a handler (see waitUntil), the page has arrived, even if the
+    // handler has loaded another one since; a view that has gone has nothing to give the caller.
+    return (seen && guard) || arrived();
 }
 
 } // namespace
@@ -54,19 +60,27 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs, int lookMs)
 {
     if (done())
         return true;
+    // A look may come while one of the program's handlers waits in a loop of its own (a tick
+    // waiting for a page): this loop then returns only once that handler has returned, and the
+    // handler may have changed the state again meanwhile (a stall recovery that reloads the player
+    // hides the study panel). The state was reached all the same, and that is the answer.
+    bool seen = false;
     QEventLoop loop;
     QTimer limit;
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
     QTimer look;
     QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-        if (done())
+        if (done()) {
+            seen = true;
+            look.stop();
             loop.quit();
+        }
     });
     limit.start(timeoutMs);
     look.start(lookMs);
     loop.exec();
-    return done();
+    return seen || done();
 }
 
 QVariant runScript(WebView *view, const QString &script, int timeoutMs)

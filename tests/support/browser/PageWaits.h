@@ -8,7 +8,8 @@
 class WebView;
 
 // Waits in an event loop (no polling: the engine's work runs on this thread and every poll
-// interval would slow each of its steps) until the view has finished loading url.
+// interval would slow each of its steps) until the view has finished loading url. True once the
+// load was seen finished, as for waitUntil, while the view is still there.
 bool waitForPage(WebView *view, const QUrl &url, int timeoutMs = 20000);
 
 // Waits until the view's last load has finished, whatever its address.
@@ -20,7 +21,9 @@ bool waitUntilComplete(WebView *view, int timeoutMs = 20000);
 bool loadMarker(WebView *view, const QUrl &marker);
 
 // Waits in an event loop until done() holds, looking again every lookMs; false at the time limit.
-// For states outside the program (the simulated platform's books) that raise no signal.
+// For states outside the program (the simulated platform's books) that raise no signal. True once
+// a look has found done() holding, also when that look ran inside a loop of one of the program's
+// handlers that undid the state before the wait could return.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs, int lookMs = 100);
 
 // Runs script in the view's page and waits in an event loop for its value; "<no answer>" when none
