@@ -4,7 +4,6 @@
 #include "browser/WebPage.h"
 
 #include <QQuickWindow>
-#include <QSGRendererInterface>
 
 WebView::WebView(QWebEngineProfile *profile, QWidget *parent)
     : QWebEngineView(parent)
@@ -12,7 +11,7 @@ WebView::WebView(QWebEngineProfile *profile, QWidget *parent)
 {
     setPage(m_page);
     // The study panel floats over the page, and without a GPU the window copies the page's picture.
-    if (QQuickWindow::graphicsApi() == QSGRendererInterface::Software)
+    if (QQuickWindow::sceneGraphBackend() == QLatin1String("software"))
         new PaintSplitter(this, "QQuickWidget");
     // Keep studying while the tab is hidden or the window sits in the tray.
     m_page->setVisible(true);

@@ -4,6 +4,7 @@
 
 #include "LocalPages.h"
 #include "PageWaits.h"
+#include "Pixels.h"
 #include "TestMain.h"
 #include "browser/BrowserProfile.h"
 #include "browser/PaintSplitter.h"
@@ -72,16 +73,48 @@ struct Window {
     }
 };
 
+// The regions of the paints that reach a widget, in their order.
+class PaintLog : public QObject
+{
+public:
+    QList<QRegion> regions;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions << static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+// Whether each paint of several rectangles came with one paint per rectangle right after it, together
+// the same region; holed counts those paints.
+bool eachHoledPaintSplit(const QList<QRegion> &regions, int &holed)
+{
+    for (qsizetype i = 0; i < regions.size(); ++i) {
+        const int count = regions[i].rectCount();
+        if (count < 2)
+            continue;
+        ++holed;
+        if (i + count >= regions.size())
+            return false;
+        QRegion parts;
+        for (int k = 1; k <= count; ++k) {
+            if (regions[i + k].rectCount() != 1)
+                return false;
+            parts += regions[i + k];
+        }
+        if (parts != regions[i])
+            return false;
+        i += count;
+    }
+    return true;
+}
+
 QImage onScreen(QWidget &window)
 {
     return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-bool near(QRgb pixel, QColor wanted)
-{
-    constexpr int tolerance = 8;
-    return qAbs(qRed(pixel) - wanted.red()) <= tolerance && qAbs(qGreen(pixel) - wanted.green()) <= tolerance
-        && qAbs(qBlue(pixel) - wanted.blue()) <= tolerance;
 }
 
 // Coloured blocks; the one at the bottom changes colour when asked.
@@ -163,7 +196,7 @@ void TestPaintSplitter::paintsOneRectangleAtATime()
 }
 
 // The web engine's own widget in the view, under a panel: the page shows around it, also after the
-// page has changed, and the panel stays.
+// page has changed, and the panel stays; its paints are split.
 void TestPaintSplitter::webViewShowsItsPageAroundAPanel()
 {
     LocalPages pages;
@@ -192,16 +225,30 @@ void TestPaintSplitter::webViewShowsItsPageAroundAPanel()
     // Window coordinates: the page starts 20 pixels down.
     auto shows = [&](QColor low) {
         const QImage picture = onScreen(window);
-        return near(picture.pixel(300, 60), QColor(0xc8, 0x1e, 0x28)) // red, right of the panel
-            && near(picture.pixel(1, 110), QColor(0xc8, 0x1e, 0x28)) // red, left of the panel
-            && near(picture.pixel(100, 220), low) // the lower block, below the panel
-            && near(picture.pixel(300, 170), low) // the lower block, right of the panel
-            && near(picture.pixel(100, 120), QColor(192, 220, 192)); // the panel
+        return nearColour(picture.pixel(300, 60), QColor(0xc8, 0x1e, 0x28)) // red, right of the panel
+            && nearColour(picture.pixel(1, 110), QColor(0xc8, 0x1e, 0x28)) // red, left of the panel
+            && nearColour(picture.pixel(100, 220), low) // the lower block, below the panel
+            && nearColour(picture.pixel(300, 170), low) // the lower block, right of the panel
+            && nearColour(picture.pixel(100, 120), QColor(192, 220, 192)); // the panel
     };
     QVERIFY(QTest::qWaitFor([&] { return shows(QColor(0x1e, 0x3c, 0xc8)); }, 15000));
+
+    // The engine's widget that shows the page. A filter installed later runs first: the log sees
+    // Qt's paint and then the parts it was split into.
+    QWidget *engineWidget = nullptr;
+    for (QWidget *child : view->findChildren<QWidget *>()) {
+        if (child->inherits("QQuickWidget"))
+            engineWidget = child;
+    }
+    QVERIFY(engineWidget);
+    PaintLog log;
+    engineWidget->installEventFilter(&log);
     QVERIFY(
         runScript(view, QStringLiteral("document.getElementById('low').style.background = '#e6c814'; 1")).isValid());
     QVERIFY(QTest::qWaitFor([&] { return shows(QColor(0xe6, 0xc8, 0x14)); }, 15000));
+    int holed = 0;
+    QVERIFY(eachHoledPaintSplit(log.regions, holed));
+    QVERIFY(holed > 0);
 }
 
 VARNELLE_TEST_MAIN(TestPaintSplitter)

@@ -3,6 +3,7 @@
 
 #include "LocalPages.h"
 #include "PageWaits.h"
+#include "Pixels.h"
 #include "TestMain.h"
 #include "browser/BrowserProfile.h"
 #include "browser/RenderingPath.h"
@@ -30,13 +31,6 @@ QList<QSGRendererInterface::GraphicsApi> graphicsApisInUse()
             apis << quick->rendererInterface()->graphicsApi();
     }
     return apis;
-}
-
-bool near(QRgb pixel, QColor wanted)
-{
-    constexpr int tolerance = 8;
-    return qAbs(qRed(pixel) - wanted.red()) <= tolerance && qAbs(qGreen(pixel) - wanted.green()) <= tolerance
-        && qAbs(qBlue(pixel) - wanted.blue()) <= tolerance;
 }
 
 // Three coloured blocks on white and a line of large black text below them (page pixels).
@@ -72,7 +66,7 @@ QStringList differences(const QImage &picture)
     auto pixel = [&](QPoint p) { return picture.pixel(QPoint(qRound(p.x() * ratio), qRound(p.y() * ratio))); };
     for (const Probe &probe : kProbes) {
         const QRgb seen = pixel(probe.at);
-        if (!near(seen, probe.colour))
+        if (!nearColour(seen, probe.colour))
             found << QStringLiteral("%1: %2 instead of %3")
                          .arg(QLatin1String(probe.where), QColor(seen).name(), probe.colour.name());
     }
@@ -121,7 +115,7 @@ void TestRenderingPath::choiceForRenderer_data()
         {"Software Rasterizer", C::Software},
         {"Google SwiftShader", C::Software},
         {"ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), SwiftShader driver-5.0.0)",
-         C::Software},
+            C::Software},
         {"zink (llvmpipe (LLVM 15.0.6, 256 bits))", C::Software},
         {"virgl (LLVMPIPE (LLVM 15.0.6, 256 bits))", C::Software},
         {"D3D12 (Microsoft Basic Render Driver)", C::Software},
@@ -143,7 +137,8 @@ void TestRenderingPath::choiceForRenderer()
     QFETCH(QString, renderer);
     QFETCH(RenderingPath::Choice, choice);
     QCOMPARE(RenderingPath::choiceFor(renderer), choice);
-    QCOMPARE(RenderingPath::isSoftwareRenderer(renderer), !renderer.isEmpty() && choice == RenderingPath::Choice::Software);
+    QCOMPARE(
+        RenderingPath::isSoftwareRenderer(renderer), !renderer.isEmpty() && choice == RenderingPath::Choice::Software);
 }
 
 // The program's start (here the test's main) has told Qt Quick before any view exists. Asked of
