@@ -29,6 +29,17 @@ double processAgeMs()
     return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6 - startMs;
 }
 
+// The process's resident set in MiB (/proc/self/statm, second field, in pages); negative when
+// it cannot be read.
+double residentMiB()
+{
+    QFile file(QStringLiteral("/proc/self/statm"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = file.readAll().split(' ');
+    return fields.size() < 2 ? -1 : fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 } // namespace
 
 namespace StartupTrace {
@@ -44,7 +55,8 @@ void mark(const char *stage)
         ageAtFirst = processAgeMs();
     }
     const double sinceFirstMs = double(sinceFirst.nsecsElapsed()) / 1e6;
-    qCDebug(lcStartup, "%8.1f ms (%6.1f since the first mark) %s", ageAtFirst + sinceFirstMs, sinceFirstMs, stage);
+    qCDebug(lcStartup, "%8.1f ms (%6.1f since the first mark, resident %6.1f MiB) %s", ageAtFirst + sinceFirstMs,
+        sinceFirstMs, residentMiB(), stage);
 }
 
 } // namespace StartupTrace
