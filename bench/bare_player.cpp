@@ -13,6 +13,7 @@
 // Started by bench_startmem and bench_cpustudy; see bench/run.
 
 #include "PlayerDriver.h"
+#include "base/StartupTrace.h"
 #include "browser/BrowserProfile.h"
 #include "browser/EngineSetup.h"
 
@@ -61,8 +62,10 @@ QUrl playerUrl(const QUrl &login)
 
 int main(int argc, char *argv[])
 {
+    StartupTrace::mark("main");
     EngineSetup::prepareProcess();
     QApplication app(argc, argv);
+    StartupTrace::mark("application made");
     const PlayerDriver::Arguments arguments = PlayerDriver::parse(app, false);
     if (!arguments.error.isEmpty()) {
         PlayerDriver::fail(QStringLiteral("bare_player: ") + arguments.error);
@@ -72,18 +75,25 @@ int main(int argc, char *argv[])
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 
     BrowserProfile profile;
+    StartupTrace::mark("browser profile made");
     QTabWidget tabs;
     QWebEngineView *first = newView(profile, &tabs);
     tabs.addTab(first, QStringLiteral("0"));
     if (QScreen *screen = QGuiApplication::primaryScreen())
         tabs.setGeometry(screen->availableGeometry());
     tabs.show();
+    StartupTrace::mark("window shown");
 
     if (arguments.stage == QLatin1String("home")) {
         QObject::connect(
-            first, &QWebEngineView::loadFinished, first, [] { PlayerDriver::announceHomeFinished(); },
+            first, &QWebEngineView::loadFinished, first,
+            [] {
+                StartupTrace::mark("home page finished");
+                PlayerDriver::announceHomeFinished();
+            },
             Qt::SingleShotConnection);
         first->load(arguments.login);
+        StartupTrace::mark("home page asked for");
         return app.exec();
     }
 

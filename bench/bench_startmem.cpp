@@ -12,7 +12,8 @@
 // Each round runs program then bare for each figure, so slow drifts of the machine fall on both.
 // Every run has a simulated platform of its own, in this process.
 //
-// Run: bench/run (or by hand under xvfb-run with --program, --bare and --database).
+// Run: bench/run (or by hand under xvfb-run with --program, --bare and --database). With
+// --per-process, each memory figure is followed by what each process of the program holds of it.
 
 #include "BenchWait.h"
 #include "ProcessTree.h"
@@ -23,6 +24,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 #include <cstdio>
 #include <optional>
@@ -38,6 +40,7 @@ struct Config {
     double studyHours = 8;
     double speed = 60;
     int settleSeconds = 10;
+    bool perProcess = false;
 };
 
 SimOptions platformOptions(double speed)
@@ -92,6 +95,29 @@ double startUp(const Config &config, bool program, int round)
     return line ? double(line->atMs) : -1;
 }
 
+// The executable's name and, for an engine helper, its kind ("QtWebEngineProcess renderer").
+QString processName(pid_t pid)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    const QList<QByteArray> args = file.readAll().split('\0');
+    QString name = QString::fromLocal8Bit(args.value(0).mid(args.value(0).lastIndexOf('/') + 1));
+    for (const QByteArray &arg : args) {
+        if (arg.startsWith("--type="))
+            name += QLatin1Char(' ') + QString::fromLatin1(arg.mid(7));
+    }
+    return name;
+}
+
+void printPerProcess(pid_t root, const char *kind, const char *when)
+{
+    for (const pid_t pid : ProcessTree::members(root, true)) {
+        std::printf("    %s %s: %-40s %8.1f MiB\n", kind, when, qPrintable(processName(pid)),
+            double(ProcessTree::pssKiB(pid)) / 1024);
+    }
+}
+
 struct Memory {
     double openKiB = -1;
     double studiedKiB = -1;
@@ -114,11 +140,15 @@ Memory memory(const Config &config, bool program, int round)
     if (!run.running())
         return m;
     m.openKiB = double(ProcessTree::groupPssKiB(run.pid(), true));
+    if (config.perProcess)
+        printPerProcess(run.pid(), kind, "open");
     const qint64 studyMs = qint64(config.studyHours * 3600.0 * 1000.0 / config.speed);
     BenchWait::pumpUntil([&] { return !run.running(); }, int(studyMs), 1000);
-    if (run.running())
+    if (run.running()) {
         m.studiedKiB = double(ProcessTree::groupPssKiB(run.pid(), true));
-    else
+        if (config.perProcess)
+            printPerProcess(run.pid(), kind, "studied");
+    } else
         std::printf("  %s: ended during the study (see the log)\n", kind);
     run.stop();
     return m;
@@ -149,8 +179,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption settleOption(QStringLiteral("settle"),
         QStringLiteral("Seconds between the open pages and the first figure."), QStringLiteral("sec"),
         QStringLiteral("10"));
-    parser.addOptions(
-        {programOption, bareOption, databaseOption, logOption, roundsOption, hoursOption, speedOption, settleOption});
+    const QCommandLineOption perProcessOption(
+        QStringLiteral("per-process"), QStringLiteral("Print each process's part of the memory figures."));
+    parser.addOptions({programOption, bareOption, databaseOption, logOption, roundsOption, hoursOption, speedOption,
+        settleOption, perProcessOption});
     parser.process(app);
 
     Config config;
@@ -162,6 +194,7 @@ int main(int argc, char *argv[])
     config.studyHours = std::max(0.0, parser.value(hoursOption).toDouble());
     config.speed = std::clamp(parser.value(speedOption).toDouble(), 1.0, 1000.0);
     config.settleSeconds = std::max(0, parser.value(settleOption).toInt());
+    config.perProcess = parser.isSet(perProcessOption);
     if (config.program.isEmpty() || config.bare.isEmpty() || config.database.isEmpty()) {
         std::fprintf(stderr, "bench_startmem: --program, --bare and --database are required (use bench/run)\n");
         return 2;

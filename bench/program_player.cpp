@@ -16,6 +16,7 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "app/ProgramAssembly.h"
+#include "base/StartupTrace.h"
 #include "browser/BrowserProfile.h"
 #include "browser/EngineSetup.h"
 #include "browser/WebPage.h"
@@ -23,6 +24,7 @@
 #include "store/Dbase.h"
 #include "study/SystemShutdown.h"
 
+#include <QApplication>
 #include <QTimer>
 
 namespace {
@@ -72,9 +74,12 @@ bool showCourseList(Tfrm_main &window, const PlayerDriver::Arguments &arguments)
 
 int main(int argc, char *argv[])
 {
+    StartupTrace::mark("main");
     EngineSetup::prepareProcess();
     Application app(argc, argv);
+    StartupTrace::mark("application made");
     EngineSetup::applicationCreated();
+    StartupTrace::mark("engine set up");
     QCoreApplication::setApplicationName(QStringLiteral("varnelle-assistant"));
     const PlayerDriver::Arguments arguments = PlayerDriver::parse(app, true);
     if (!arguments.error.isEmpty()) {
@@ -83,6 +88,7 @@ int main(int argc, char *argv[])
     }
 
     BrowserProfile profile;
+    StartupTrace::mark("browser profile made");
     // A measurement never turns the machine off.
     struct NoShutdown : SystemShutdown {
         bool powerOff() override { return false; }
@@ -96,6 +102,7 @@ int main(int argc, char *argv[])
                 QStringLiteral("program_player: cannot set the home page in ") + program.dbase().databasePath());
             return 1;
         }
+        StartupTrace::mark("home page stored");
         if (arguments.stage == QLatin1String("home")) {
             // The window's first show loads the home page into tab page 0; its first finished
             // document there is the end of start-up.
@@ -103,6 +110,8 @@ int main(int argc, char *argv[])
                 [home = arguments.login.path(), told = false](WebView *view) mutable {
                     if (!told && view->url().path().compare(home, Qt::CaseInsensitive) == 0) {
                         told = true;
+                        StartupTrace::mark("home page finished");
+                        qCDebug(lcStartup) << "widgets at start-up:" << QApplication::allWidgets().size();
                         PlayerDriver::announceHomeFinished();
                     }
                 });

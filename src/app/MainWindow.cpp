@@ -13,6 +13,7 @@
 #include "app/StatusLine.h"
 #include "app/TrayIcon.h"
 #include "base/Settings.h"
+#include "base/StartupTrace.h"
 #include "base/TextRules.h"
 #include "base/UserTexts.h"
 #include "browser/GuardedStep.h"
@@ -58,6 +59,7 @@ Tfrm_main::Tfrm_main(const Timings &timings, QWebEngineProfile *profile, QWidget
     , m_tabs(m_timings, m_ui.pgc1, profile, this)
     , m_tray(new TrayIcon(this))
 {
+    StartupTrace::mark("window widgets and tab page 0 made");
     setObjectName(QStringLiteral("frm_main"));
     setWindowTitle(MessageBoxes::programTitle());
     setWindowIcon(ProgramIcon::icon());
@@ -150,6 +152,7 @@ void Tfrm_main::showEvent(QShowEvent *event)
 
 void Tfrm_main::FormShow()
 {
+    StartupTrace::mark("first show handled");
     setWindowTitle(windowTitle() + QStringLiteral(" (") + kCaptionSuffix + QLatin1Char(')'));
     if (m_pubdata)
         m_pubdata->InitPubData();
@@ -169,7 +172,9 @@ void Tfrm_main::softFormShow()
     WebView *view = activeView();
     if (view && view->locationUrl() != m_homeUrl)
         view->load(QUrl::fromUserInput(m_homeUrl));
+    StartupTrace::mark("home page asked for");
     Q_EMIT startedUp();
+    StartupTrace::mark("started up");
 }
 
 // --- Tab pages ------------------------------------------------------------------------------

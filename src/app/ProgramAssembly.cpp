@@ -2,6 +2,7 @@
 
 #include "app/InstalledFiles.h"
 #include "app/PushSettingsPanel.h"
+#include "base/StartupTrace.h"
 #include "store/DatabaseLocation.h"
 #include "study/NetworkPushTransport.h"
 
@@ -42,17 +43,21 @@ ProgramAssembly::ProgramAssembly(const Timings &timings, QWebEngineProfile *prof
     , m_vault(services.keyFolder.isEmpty() ? PasswordVault::defaultKeyFolder() : services.keyFolder)
     , m_dbase(Tdm_Dbase::File {databaseFile(services, m_window.appFolder())}, m_vault)
 {
+    StartupTrace::mark("window and store made");
     m_window.setModules(&m_dbase, &m_pubdata);
     PushTransport *push = services.push;
     if (!push) {
         m_push = std::make_unique<NetworkPushTransport>(timings.pushTimeLimit);
         push = m_push.get();
     }
+    StartupTrace::mark("push transport made");
     m_automation = std::make_unique<AutomationRoot>(timings,
         AutomationRoot::Services {m_window, m_window.tabs(), m_window.pageAccess(), m_wait, windows(),
             QtWindowSystem::handleOf(&m_window), m_pubdata.studyState(), services.shutdown, m_dbase, m_window,
             services.clock ? *services.clock : m_steadyClock, services.sleepInhibitor, push});
+    StartupTrace::mark("automation made");
     m_window.connectAutomation(*m_automation);
+    StartupTrace::mark("automation connected to the window");
     if (profile) {
         m_siteCookies = std::make_unique<SiteCookies>(profile->cookieStore());
         m_automation->studyQueue().setCookieClearing(
@@ -63,6 +68,7 @@ ProgramAssembly::ProgramAssembly(const Timings &timings, QWebEngineProfile *prof
         services.autostartFolder, QCoreApplication::applicationFilePath(), &m_window);
     m_settings->setPushPanel(new PushSettingsPanel(m_dbase.push(), *m_automation->pushSender(), *push));
     m_window.setSettingsDialog(m_settings.get());
+    StartupTrace::mark("settings dialog made");
     // What the tabs see between two ticks reaches the run at once.
     QObject::connect(
         &m_window.tabs(), &TabController::pageLoaded, &m_automation->loginPageWatch(), &LoginPageWatch::pageLoaded);
@@ -95,9 +101,11 @@ void ProgramAssembly::start()
         QCoreApplication::exit(1);
     });
     m_automation->start();
+    StartupTrace::mark("automation started");
     // Without a window manager (a bare X server) "maximised" means nothing; filling the screen
     // beforehand gives the same picture.
     if (QScreen *screen = QGuiApplication::primaryScreen())
         m_window.setGeometry(screen->availableGeometry());
     m_window.showMaximized();
+    StartupTrace::mark("window shown");
 }

@@ -126,9 +126,14 @@ bool StoreConnection::ensureOpen()
         // Freed space is zeroed: a password replaced or deleted leaves no trace in the file.
         pragma.exec(QStringLiteral("PRAGMA secure_delete=ON"));
         // A database made by an older version gets the tables it lacks; nothing it has is
-        // touched, and an older version opening it again ignores what is new.
-        for (const QString &table : std::as_const(m_tables))
-            pragma.exec(table);
+        // touched, and an older version opening it again ignores what is new. One transaction,
+        // so that they reach the disk in one commit, not one each.
+        if (!m_tables.isEmpty() && pragma.exec(QStringLiteral("BEGIN"))) {
+            for (const QString &table : std::as_const(m_tables))
+                pragma.exec(table);
+            if (!pragma.exec(QStringLiteral("COMMIT")))
+                pragma.exec(QStringLiteral("ROLLBACK"));
+        }
         return true;
     }
     if (busy)

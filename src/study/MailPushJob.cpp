@@ -1,5 +1,6 @@
 #include "study/MailPushJob.h"
 
+#include "study/CurlLibrary.h"
 #include "study/HttpPushJob.h"
 
 #include <QMetaObject>
@@ -7,10 +8,7 @@
 #include <QTimer>
 #include <QUuid>
 
-#include <curl/curl.h>
-
 #include <cstring>
-#include <mutex>
 
 namespace {
 
@@ -71,40 +69,40 @@ PushJob::Failure failureOf(CURLcode code)
 }
 
 // The result and libcurl's own words for it. Runs on the job's thread.
-std::pair<PushJob::Failure, QString> transfer(Transfer &t, std::atomic<bool> &cancel)
+std::pair<PushJob::Failure, QString> transfer(const CurlLibrary &lib, Transfer &t, std::atomic<bool> &cancel)
 {
-    CURL *curl = curl_easy_init();
+    CURL *curl = lib.easyInit();
     if (!curl)
         return {PushJob::Failure::Refused, QStringLiteral("libcurl")};
     char error[CURL_ERROR_SIZE] = {};
-    curl_slist *recipients = curl_slist_append(nullptr, t.recipient.constData());
-    curl_easy_setopt(curl, CURLOPT_URL, t.url.constData());
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-    curl_easy_setopt(curl, CURLOPT_USERNAME, t.user.constData());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, t.password.constData());
-    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, t.from.constData());
-    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, readMail);
-    curl_easy_setopt(curl, CURLOPT_READDATA, &t);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, t.timeLimitMs);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, t.timeLimitMs);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &cancel);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    curl_slist *recipients = lib.slistAppend(nullptr, t.recipient.constData());
+    lib.easySetopt(curl, CURLOPT_URL, t.url.constData());
+    lib.easySetopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    lib.easySetopt(curl, CURLOPT_USERNAME, t.user.constData());
+    lib.easySetopt(curl, CURLOPT_PASSWORD, t.password.constData());
+    lib.easySetopt(curl, CURLOPT_MAIL_FROM, t.from.constData());
+    lib.easySetopt(curl, CURLOPT_MAIL_RCPT, recipients);
+    lib.easySetopt(curl, CURLOPT_UPLOAD, 1L);
+    lib.easySetopt(curl, CURLOPT_READFUNCTION, readMail);
+    lib.easySetopt(curl, CURLOPT_READDATA, &t);
+    lib.easySetopt(curl, CURLOPT_TIMEOUT_MS, t.timeLimitMs);
+    lib.easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, t.timeLimitMs);
+    lib.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib.easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib.easySetopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
+    lib.easySetopt(curl, CURLOPT_XFERINFODATA, &cancel);
+    lib.easySetopt(curl, CURLOPT_ERRORBUFFER, error);
+    lib.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     if (!t.caFile.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, t.caFile.constData());
-    const CURLcode code = curl_easy_perform(curl);
-    curl_slist_free_all(recipients);
-    curl_easy_cleanup(curl);
+        lib.easySetopt(curl, CURLOPT_CAINFO, t.caFile.constData());
+    const CURLcode code = lib.easyPerform(curl);
+    lib.slistFreeAll(recipients);
+    lib.easyCleanup(curl);
     // Forgets the password as soon as it has been used.
     t.password.fill('\0');
     QString detail;
     if (code != CURLE_OK)
-        detail = QString::fromUtf8(error[0] ? error : curl_easy_strerror(code));
+        detail = QString::fromUtf8(error[0] ? error : lib.easyStrerror(code));
     return {failureOf(code), detail};
 }
 
@@ -115,12 +113,6 @@ bool plainLine(const QString &text)
 }
 
 } // namespace
-
-void MailPushJob::initLibrary()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 QByteArray MailPushJob::mailText(const PushSettings &settings, const PushMessage &message)
 {
@@ -146,7 +138,6 @@ MailPushJob::MailPushJob(const PushSettings &settings, const PushMessage &messag
     : PushJob(parent)
     , m_cancel(std::make_shared<std::atomic<bool>>(false))
 {
-    initLibrary();
     const QString from = settings.mailFrom.isEmpty() ? settings.mailUser : settings.mailFrom;
     const QString host = settings.mailServer.trimmed();
     // Nothing taken from the settings may reach the mail's envelope or headers as more than one value.
@@ -154,6 +145,15 @@ MailPushJob::MailPushJob(const PushSettings &settings, const PushMessage &messag
         || !plainLine(host) || host.contains(QLatin1Char('/')) || settings.mailPort <= 0 || settings.mailPort > 65535) {
         QTimer::singleShot(0, this, [this] {
             Q_EMIT finished(Failure::Unusable, QStringLiteral("邮件设置不完整"));
+            deleteLater();
+        });
+        return;
+    }
+    // Loaded here, on the job's thread, before the transfer's thread needs it.
+    const CurlLibrary *curl = CurlLibrary::instance();
+    if (!curl) {
+        QTimer::singleShot(0, this, [this] {
+            Q_EMIT finished(Failure::Refused, QStringLiteral("libcurl"));
             deleteLater();
         });
         return;
@@ -170,8 +170,8 @@ MailPushJob::MailPushJob(const PushSettings &settings, const PushMessage &messag
     data->mail = mailText(settings, message);
     data->timeLimitMs = long(timeLimit.count());
     const QPointer<MailPushJob> self(this);
-    m_thread = std::thread([self, data, cancel = m_cancel] {
-        const auto [failure, detail] = transfer(*data, *cancel);
+    m_thread = std::thread([self, curl, data, cancel = m_cancel] {
+        const auto [failure, detail] = transfer(*curl, *data, *cancel);
         if (cancel->load())
             return;
         // Queued to the job's thread; dropped if the job has gone meanwhile.

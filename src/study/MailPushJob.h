@@ -7,8 +7,9 @@
 #include <memory>
 #include <thread>
 
-// A mail through an SMTP server with libcurl: STARTTLS required on the submission port, or TLS
-// from the first byte, with the server's certificate checked and a login. libcurl's transfer
+// A mail through an SMTP server with libcurl (CurlLibrary, loaded with the first mail): STARTTLS
+// required on the submission port, or TLS from the first byte, with the server's certificate
+// checked and a login. libcurl's transfer
 // blocks, so it runs on a thread of its own; the result comes back on the job's thread. Ending
 // the job early (the program closes) stops the transfer within a second.
 class MailPushJob : public PushJob
@@ -22,8 +23,6 @@ public:
 
     // The mail as it goes to the server: headers, then the text in base64, lines ending CRLF.
     static QByteArray mailText(const PushSettings &settings, const PushMessage &message);
-    // Takes libcurl's global set-up once, on the thread that first makes a mail.
-    static void initLibrary();
 
 private:
     std::shared_ptr<std::atomic<bool>> m_cancel;

@@ -12,7 +12,6 @@ NetworkPushTransport::NetworkPushTransport(std::chrono::milliseconds timeLimit, 
     , m_caFile(std::move(caFile))
     , m_network(new QNetworkAccessManager(this))
 {
-    MailPushJob::initLibrary();
 }
 
 NetworkPushTransport::~NetworkPushTransport()
