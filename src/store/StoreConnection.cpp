@@ -128,12 +128,12 @@ bool StoreConnection::ensureOpen()
         // A database made by an older version gets the tables it lacks; nothing it has is
         // touched, and an older version opening it again ignores what is new. One transaction,
         // so that they reach the disk in one commit, not one each.
-        if (!m_tables.isEmpty() && pragma.exec(QStringLiteral("BEGIN"))) {
-            for (const QString &table : std::as_const(m_tables))
-                pragma.exec(table);
-            if (!pragma.exec(QStringLiteral("COMMIT")))
-                pragma.exec(QStringLiteral("ROLLBACK"));
-        }
+        // Should the transaction not start, each table is still made on its own.
+        const bool inOne = !m_tables.isEmpty() && pragma.exec(QStringLiteral("BEGIN"));
+        for (const QString &table : std::as_const(m_tables))
+            pragma.exec(table);
+        if (inOne && !pragma.exec(QStringLiteral("COMMIT")))
+            pragma.exec(QStringLiteral("ROLLBACK"));
         return true;
     }
     if (busy)
