@@ -8,6 +8,7 @@ struct SimChapter {
     QString title;
     qint64 requiredMs = 0;
     qint64 creditedMs = 0;
+    int playersOpened = 0; // how often its player was asked for
 
     bool done() const { return creditedMs >= requiredMs; }
 };

@@ -3,6 +3,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -42,6 +44,10 @@ constexpr OptionInfo kOptions[] = {
     {"without-survey", nullptr, "Fault: the course-selection page shows 课程名称 and 操作 but nowhere 调查问卷 (no questionnaire column)."},
     {"plain-lecture-links", nullptr, "Fault: a course page's lecture links read 进入学习; no link there has both 第 and 讲 in its text."},
     {"lectures-reversed", nullptr, "Fault: a course page lists its lectures last first (its first lecture link is the last lecture)."},
+    {"player-window", "NAME", "Layout: lectures open the player into the window named NAME (window.open with that name): the first makes the window, every later lecture loads into it instead of a new window. Empty = a new window for every lecture (default)."},
+    {"space-opens-itself", nullptr, "Layout: the student's own page opens the learning space by itself as a new window (named StudySpace) when it loads, and has no link into it."},
+    {"last-chapter-without-next", nullptr, "Layout: the end box of a course's last chapter offers only btnClose, no hyNextWareLink: the finished course's player stays open at its full clock."},
+    {"space-link-text", "TEXT", "Layout: the text of the student's own link into the learning space. Default 进入学习空间."},
     {"missing-login-input", "ID", "Fault: the login page lacks this element: tbx_UserID, tbx_UserName, tbx_Password or btn_Login."},
     {"login-captcha", nullptr, "Fault: the login page shows a captcha image (imgCaptcha) and asks for its code in one more field (tbx_Code); a login without the right code is refused."},
     {"login-page-form", nullptr, "Layout: the login page is one form over the whole page, the header's site search box (txtKeyword, btnSearch) inside it, as on platforms built from server-side forms; by default the login box is a form of its own beside the header's search form."},
@@ -207,6 +213,21 @@ bool SimOptions::set(const QString &name, const QString &value, QString *error)
         ok = readFlag(value, &plainLectureLinks);
     } else if (name == "lectures-reversed"_L1) {
         ok = readFlag(value, &lecturesReversed);
+    } else if (name == "player-window"_L1) {
+        // A window name the page's script quotes: letters, digits and the underscore only.
+        ok = std::all_of(value.cbegin(), value.cend(),
+                         [](QChar c) { return c.isLetterOrNumber() || c == u'_'; })
+            && !value.startsWith(u'_');
+        if (ok)
+            playerWindow = value;
+    } else if (name == "space-opens-itself"_L1) {
+        ok = readFlag(value, &spaceOpensItself);
+    } else if (name == "last-chapter-without-next"_L1) {
+        ok = readFlag(value, &lastChapterWithoutNext);
+    } else if (name == "space-link-text"_L1) {
+        ok = !value.trimmed().isEmpty();
+        if (ok)
+            spaceLinkText = value;
     } else if (name == "missing-login-input"_L1) {
         static const QStringList ids = {u"tbx_UserID"_s, u"tbx_UserName"_s, u"tbx_Password"_s,
                                         u"btn_Login"_s};

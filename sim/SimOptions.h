@@ -39,6 +39,16 @@ struct SimOptions {
     bool deadLogoutLink = false;       // the pages' 退出 leads to a missing page: sessions end by expiry only
     bool plainLectureLinks = false;    // no link of a course page has both "第" and "讲" in its text
     bool lecturesReversed = false;     // a course page lists its lectures last first
+    // Lectures open the player into the window of this name (window.open with a name): the first
+    // one makes the window, every later one loads into it. Empty: a new window for every lecture.
+    QString playerWindow;
+    // The student's own page opens the learning space by itself (its onload, into a window named
+    // StudySpace) and has no link into it.
+    bool spaceOpensItself = false;
+    // The last chapter's end box has no hyNextWareLink (no way back to the course): a finished
+    // course's player stays open at its full clock.
+    bool lastChapterWithoutNext = false;
+    QString spaceLinkText = QStringLiteral("进入学习空间"); // the student's own link into the learning space
     QString missingLoginInput;    // id of the login form element left out
     bool loginCaptcha = false;    // the login page asks for the code of a captcha image
     // The login page is one form over the whole page, the header's site search inside it, as

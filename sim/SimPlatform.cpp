@@ -27,7 +27,8 @@ QJsonObject courseJson(const SimCourse &course, int index, qint64 unsavedMs, con
                                     {u"title"_s, chapter.title},
                                     {u"required"_s, seconds(chapter.requiredMs)},
                                     {u"credited"_s, seconds(chapter.creditedMs)},
-                                    {u"done"_s, chapter.done()}});
+                                    {u"done"_s, chapter.done()},
+                                    {u"playersOpened"_s, chapter.playersOpened}});
     }
     return {{u"index"_s, index + 1},
             {u"name"_s, course.name},

@@ -109,7 +109,8 @@ QString SimPortalPages::search(const QString &keyword, const QString &userName, 
     return SimLayout::render(page);
 }
 
-QString SimPortalPages::studentSpace(const SimStudent &student, bool finishedAsPercent, bool logoutLink)
+QString SimPortalPages::studentSpace(const SimStudent &student, bool finishedAsPercent, bool logoutLink,
+                                     const QString &spaceLinkText)
 {
     int finished = 0;
     for (const SimCourse &course : student.courses)
@@ -131,11 +132,15 @@ QString SimPortalPages::studentSpace(const SimStudent &student, bool finishedAsP
         + u"</span></p><p>身份证号："_s + SimLayout::escape(maskedId(student.account.id))
         + u"</p><p>培训年度：2014年度</p><p>已选课程："_s + QString::number(student.courses.size())
         + u" 门，已完成 "_s + QString::number(finished)
-        + u" 门</p></div></div><div class=\"panel wide\"><h2>学习中心</h2><div class=\"body\">"
-          "<p>请点击下方按钮进入学习空间，在课程列表中选择课程开始学习。学习空间将在新窗口中打开。</p>"
-          "<p><a class=\"btn big\" id=\"hyStudySpace\" href=\"/Study/Space.aspx\" target=\"_blank\">进入学习空间</a></p>"
-          "<h3 class=\"sub\">我的课程</h3><ul class=\"courses\">"_s
-        + recent + u"</ul></div></div></div>"_s;
+        + u" 门</p></div></div><div class=\"panel wide\"><h2>学习中心</h2><div class=\"body\">"_s
+        + (spaceLinkText.isEmpty()
+               ? u"<p>学习空间已在新窗口中打开，请在课程列表中选择课程开始学习。</p>"
+                 "<script>window.addEventListener('load', function () { window.open('/Study/Space.aspx', "
+                 "'StudySpace'); });</script>"_s
+               : u"<p>请点击下方按钮进入学习空间，在课程列表中选择课程开始学习。学习空间将在新窗口中打开。</p>"
+                 "<p><a class=\"btn big\" id=\"hyStudySpace\" href=\"/Study/Space.aspx\" target=\"_blank\">"_s
+                     + SimLayout::escape(spaceLinkText) + u"</a></p>"_s)
+        + u"<h3 class=\"sub\">我的课程</h3><ul class=\"courses\">"_s + recent + u"</ul></div></div></div>"_s;
     return SimLayout::render(page);
 }
 

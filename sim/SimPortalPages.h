@@ -19,6 +19,9 @@ public:
                          const QString &captchaToken = QString(), bool pageForm = false);
     // The answer of the header's site search: the platform finds nothing.
     static QString search(const QString &keyword, const QString &userName, bool logoutLink = true);
-    static QString studentSpace(const SimStudent &student, bool finishedAsPercent, bool logoutLink = true);
+    // With an empty link text the page has no link into the learning space: it opens the space
+    // by itself, as a new window, once it has loaded.
+    static QString studentSpace(const SimStudent &student, bool finishedAsPercent, bool logoutLink = true,
+                                const QString &spaceLinkText = QStringLiteral("进入学习空间"));
     static QString learningSpace(const SimStudent &student);
 };

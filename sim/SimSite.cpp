@@ -224,7 +224,8 @@ SimResponse SimSite::studyPage(const SimRequest &request, const QString &path)
     const bool asPercent = m_options.finishedAsPercent;
 
     if (path == "/space/default.aspx"_L1)
-        return SimResponse::html(SimPortalPages::studentSpace(me, asPercent, !m_options.withoutLogout));
+        return SimResponse::html(SimPortalPages::studentSpace(me, asPercent, !m_options.withoutLogout,
+            m_options.spaceOpensItself ? QString() : m_options.spaceLinkText));
     if (path == "/study/space.aspx"_L1)
         return SimResponse::html(SimPortalPages::learningSpace(me));
     if (path == "/study/courselist.aspx"_L1) {
@@ -246,8 +247,9 @@ SimResponse SimSite::studyPage(const SimRequest &request, const QString &path)
     if (course < 0)
         return SimResponse::notFound();
     if (path == "/study/course.aspx"_L1)
-        return SimResponse::html(SimStudyPages::course(
-            me, course, {asPercent, m_options.plainLectureLinks, m_options.lecturesReversed, !m_options.withoutLogout}));
+        return SimResponse::html(SimStudyPages::course(me, course,
+            {asPercent, m_options.plainLectureLinks, m_options.lecturesReversed, !m_options.withoutLogout,
+             m_options.playerWindow}));
     if (path == "/study/survey.aspx"_L1)
         return SimResponse::html(SimStudyPages::survey(me, course));
 
@@ -276,6 +278,7 @@ SimResponse SimSite::studyPage(const SimRequest &request, const QString &path)
         setup.withoutFrame = m_options.playerWithoutFrame;
         setup.nextBoxUnstyled = m_options.nextBoxUnstyled;
         setup.missingElement = m_options.missingPlayerElement;
+        setup.lastWithoutNext = m_options.lastChapterWithoutNext;
         SimResponse response = SimResponse::html(SimStudyPages::player(me, course, chapter, setup));
         response.headers.append({QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store")});
         return response;

@@ -89,11 +89,12 @@ QString SimStudyPages::course(const SimStudent &student, int courseIndex, const 
         const int k = setup.reversed ? int(course.chapters.size()) - 1 - n : n;
         const SimChapter &chapter = course.chapters[k];
         // Without the lecture numbers in the link, the chapter's title stays beside it as text.
+        const QString target = setup.playerWindow.isEmpty() ? u"_blank"_s : setup.playerWindow;
         const QString cell = setup.plainLectureLinks
-            ? u"<a href=\"%1\" target=\"_blank\">进入学习</a> <span>%2</span>"_s.arg(
-                  playerUrl(courseIndex, k), SimLayout::escape(chapter.title))
-            : u"<a href=\"%1\" target=\"_blank\">%2</a>"_s.arg(playerUrl(courseIndex, k),
-                                                                SimLayout::escape(chapter.title));
+            ? u"<a href=\"%1\" target=\"%3\">进入学习</a> <span>%2</span>"_s.arg(
+                  playerUrl(courseIndex, k), SimLayout::escape(chapter.title), target)
+            : u"<a href=\"%1\" target=\"%3\">%2</a>"_s.arg(playerUrl(courseIndex, k),
+                                                             SimLayout::escape(chapter.title), target);
         rows += u"<tr><td class=\"name\">%1</td><td>%2</td><td>%3</td>"
                 "<td class=\"progress %4\">%5</td></tr>\n"_s
                     .arg(cell, SimCourse::clockText(chapter.requiredMs),
@@ -161,10 +162,12 @@ QString SimStudyPages::player(const SimStudent &student, int courseIndex, int ch
         + ware + u"</div></div>\n<div id=\"divNextWareLink\" class=\"next-box\""_s + boxStyle
         + u"><div class=\"next-title\">系统提示</div><p>"_s + message
         + u"</p><div class=\"actions\"><input type=\"button\""_s + id(u"btnClose"_s)
-        + u" class=\"btn gray\" value=\"关闭\" data-role=\"close\"><a"_s + id(u"hyNextWareLink"_s)
-        + u" class=\"btn\" href=\""_s + nextUrl + u"\" data-role=\"next\">"_s
-        + (last ? u"返回课程"_s : u"进入下一讲"_s)
-        + u"</a></div></div>\n<script>window.SIM_PLAYER = {pid: \"%1\", beatMs: %2, confirmOnClose: %3, "
+        + u" class=\"btn gray\" value=\"关闭\" data-role=\"close\">"_s
+        + (last && setup.lastWithoutNext
+               ? QString()
+               : u"<a"_s + id(u"hyNextWareLink"_s) + u" class=\"btn\" href=\""_s + nextUrl
+                     + u"\" data-role=\"next\">"_s + (last ? u"返回课程"_s : u"进入下一讲"_s) + u"</a>"_s)
+        + u"</div></div>\n<script>window.SIM_PLAYER = {pid: \"%1\", beatMs: %2, confirmOnClose: %3, "
           "confirmAtChapterEnd: %4, leaveQuestion: %5, saveInClick: %6, nextBoxUnstyled: %7, "
           "hangAfterMs: %8, closeAfterMs: %9};</script>\n"
           "<script src=\"/js/player.js\"></script>"_s

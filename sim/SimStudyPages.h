@@ -21,6 +21,7 @@ public:
         bool withoutFrame = false;    // study time and courseware inline, no frames
         bool nextBoxUnstyled = false; // divNextWareLink shown with an empty inline display
         QString missingElement;       // btnSavePos, btnClose or hyNextWareLink rendered without its id
+        bool lastWithoutNext = false; // the last chapter's box offers no link at all, only btnClose
         int hangAfterMs = -1;  // real milliseconds after the script starts, an endless loop; -1: none
         int closeAfterMs = -1; // real milliseconds after the script starts, window.close(); -1: none
     };
@@ -39,6 +40,7 @@ public:
         bool plainLectureLinks = false; // lecture links without "第" and "讲"
         bool reversed = false;          // lectures listed last first
         bool logoutLink = true;         // the header offers 退出
+        QString playerWindow;           // the window the lectures open the player into; empty: a new one each
     };
 
     static QString courseList(const SimStudent &student, const CourseListSetup &setup);

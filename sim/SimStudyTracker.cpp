@@ -94,6 +94,7 @@ QString SimStudyTracker::open(int student, int course, int chapter, qint64 close
         player.closeAtSimMs = player.openedSimMs + closeAfterMs;
     m_players.append(player);
     ++m_counters.playersOpened;
+    ++m_students[student].courses[course].chapters[chapter].playersOpened;
     return player.id;
 }
 

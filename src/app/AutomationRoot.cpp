@@ -46,7 +46,8 @@ std::optional<StudyReport::Fault> faultOf(const QString &recovery)
     if (recovery == UserTexts::playerProcessRestarted)
         return StudyReport::Fault::DeadRenderer;
     if (recovery == UserTexts::playerMissingReopening || recovery == UserTexts::playerClosedReopening
-        || recovery == UserTexts::playerClosedChecking)
+        || recovery == UserTexts::playerClosedChecking || recovery == UserTexts::playerNotArrivedChecking
+        || recovery == UserTexts::playerNotArrivedReopening)
         return StudyReport::Fault::ClosedPlayer;
     if (recovery == UserTexts::progressStalledReopening)
         return StudyReport::Fault::Stall;
@@ -92,9 +93,16 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     // The watchdogs learn from the panel whether tab page 1 holds a course player.
     connect(m_panelWatch.get(), &StudyPanelWatch::tickDone, m_pageWatchdog.get(), &PageWatchdog::panelTicked);
     connect(m_panelWatch.get(), &StudyPanelWatch::tickDone, m_courseWatchdog.get(), &CourseWatchdog::panelTicked);
+    // The run waits for the player of the course it opened by the panel's ticks.
+    connect(m_panelWatch.get(), &StudyPanelWatch::tickDone, m_courseRun.get(), &CourseRun::panelTicked);
     auto recovery = [this](const QString &text) { m_journal->record(RunJournal::Kind::Recovery, text); };
     connect(m_pageWatchdog.get(), &PageWatchdog::recovered, m_journal.get(), recovery);
     connect(m_courseWatchdog.get(), &CourseWatchdog::recovered, m_journal.get(), recovery);
+    // A player at its full clock during a run: the run looks at the course table now, and the
+    // player is not reloaded meanwhile.
+    m_keepAlive->setFullClock([this] {
+        return m_context.state.autoSwitchMode && (m_courseRun->checkNow() || m_courseRun->checkingCourses());
+    });
     // The run holds the keep-alive's save off while it sets a course up.
     connect(m_courseRun.get(), &CourseRun::savingHeld, m_keepAlive.get(), &KeepAlive::holdSaving);
     // The run logs the one-click student in again when the platform has ended the session.

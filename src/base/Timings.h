@@ -25,6 +25,10 @@ struct Timings {
     ms courseReadWait{3000};    // after moving the course table into tab page 0
     ms courseLinkWait{5000};    // after a course's own link, before its lecture link
     ms courseOpenWait{10000};   // after opening a course or returning to the course list
+    // Longest wait for a course's player to come into tab page 1 after its lecture was clicked;
+    // a course whose player has not come by then is opened again. A page load's time, the
+    // engine's and the network's: not shortened in a scaled table.
+    ms playerArrivalLimit{30000};
 
     // Waits of the one-click login.
     ms loginStopWait{500};      // after closing tab page 1, before the login page is opened
@@ -85,7 +89,7 @@ struct Timings {
 
     static Timings defaults() { return {}; }
 
-    // Every time but pageScriptLimit, hangLookLimit and pushTimeLimit multiplied by factor, none below 1 ms: factor 0.01 turns a
+    // Every time but pageScriptLimit, hangLookLimit, playerArrivalLimit and pushTimeLimit multiplied by factor, none below 1 ms: factor 0.01 turns a
     // minute into 600 ms. The engine's answer time is not shortened: a scaled run must not turn a
     // slow but healthy page into an error. The tick counts stay as they are.
     Timings scaled(double factor) const;

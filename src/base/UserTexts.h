@@ -38,6 +38,8 @@ inline const QString playerMissingReopening = QStringLiteral("第二页面已没
 // The journal's word for a player the platform closed, reopened at once or left to the tick now.
 inline const QString playerClosedReopening = QStringLiteral("播放页面被平台关闭，立即重新打开当前课程。");
 inline const QString playerClosedChecking = QStringLiteral("播放页面被平台关闭，立即检查课程。");
+inline const QString playerNotArrivedChecking = QStringLiteral("打开课程后没有出现播放页面，立即检查课程。");
+inline const QString playerNotArrivedReopening = QStringLiteral("打开课程后没有出现播放页面，软件重新打开当前课程。");
 inline const QString progressStalledReopening
     = QStringLiteral("当前课程的学习进度长时间没有增长，软件重新打开当前课程。");
 

@@ -242,6 +242,19 @@ int PageAccess::LinkCount(const PageDocument &doc) const
     return run(doc.m_page, doc.m_generation, PageScripts::linkCount(address(doc))).value.toInt();
 }
 
+QList<PageLink> PageAccess::LinkLabels(const PageDocument &doc) const
+{
+    checkUsable(doc);
+    QList<PageLink> links;
+    const QVariantList found = run(doc.m_page, doc.m_generation, PageScripts::linkLabels(address(doc))).value.toList();
+    for (const QVariant &entry : found) {
+        const QVariantList fields = entry.toList();
+        if (fields.size() == 2)
+            links.append({fields[0].toString(), fields[1].toBool()});
+    }
+    return links;
+}
+
 PageElementRef PageAccess::LinkAt(const PageDocument &doc, int k) const
 {
     checkUsable(doc);

@@ -4,6 +4,7 @@
 #include "browser/PageDocument.h"
 #include "browser/PageElementRef.h"
 #include "browser/PageInput.h"
+#include "browser/PageLink.h"
 
 #include <QList>
 #include <QString>
@@ -77,6 +78,10 @@ public:
     int LinkCount(const PageDocument &doc) const;
     // The k-th of those; none past the end.
     PageElementRef LinkAt(const PageDocument &doc, int k) const;
+    // What a person reads on each of those links, in the same order, in one round trip: the
+    // trimmed text, or for a link without text (a picture) its picture's alt text or title, or the
+    // link's own title; and whether it only leads to a place on the same page.
+    QList<PageLink> LinkLabels(const PageDocument &doc) const;
 
     // Trimmed innerText of cell c of row r of the t-th table (nested tables count) of tab i's top
     // document; nullopt when the tab has no document yet or the table, row or cell does not exist.

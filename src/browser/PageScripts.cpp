@@ -283,6 +283,22 @@ const char preludeSource[] = R"JS(
         .map((el) => [el.id || '', el.getAttribute('name') || '', typeOf(el)]);
     },
     linkCount(a) { return resolveDocument(a).doc.links.length; },
+    linkLabels(a) {
+      const d = resolveDocument(a).doc;
+      const here = String(d.URL).split('#')[0];
+      return Array.from(d.links, (el) => {
+        let label = String(el.innerText || '').trim();
+        if (!label) {
+          // A link made of a picture is named by the picture's alt text or title, or its own title.
+          const img = el.querySelector('img[alt], img[title]');
+          label = String((img && (img.getAttribute('alt') || img.getAttribute('title')))
+            || el.getAttribute('title') || '').trim();
+        }
+        const href = String(el.getAttribute('href') || '').trim();
+        const onPage = href.startsWith('#') || (el.hash !== '' && String(el.href).split('#')[0] === here);
+        return [label, onPage];
+      });
+    },
     linkAt(a, k) {
       const r = resolveDocument(a);
       const el = k >= 0 ? r.doc.links.item(k) : null;
@@ -401,6 +417,11 @@ QString PageScripts::loginFormInputs(const QJsonArray &document, const QStringLi
 QString PageScripts::linkCount(const QJsonArray &document)
 {
     return call("linkCount", QJsonArray {QJsonValue(document)});
+}
+
+QString PageScripts::linkLabels(const QJsonArray &document)
+{
+    return call("linkLabels", QJsonArray {QJsonValue(document)});
 }
 
 QString PageScripts::linkAt(const QJsonArray &document, int k)

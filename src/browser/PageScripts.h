@@ -46,6 +46,10 @@ public:
     static QString loginFormInputs(const QJsonArray &document, const QStringList &keys);
     static QString linkCount(const QJsonArray &document);
     static QString linkAt(const QJsonArray &document, int k);
+    // [label, onPage] of every link in links order: its trimmed text, or for a link without text
+    // its picture's alt text or title, or its own title; onPage when it only leads to a place on
+    // the same page.
+    static QString linkLabels(const QJsonArray &document);
 
     // On the top document: untrimmed text of a cell (None when the table, row or cell is
     // missing) and the number of leading rows that have a first cell.

@@ -1,5 +1,10 @@
 #include "courses/CourseRules.h"
 
+#include <QStringList>
+
+#include <algorithm>
+#include <utility>
+
 namespace CourseRules {
 
 bool isFinished(const QString &progress)
@@ -30,6 +35,44 @@ int firstLectureLink(int count, const std::function<QString(int)> &textAt)
             return i;
     }
     return -1;
+}
+
+int learningSpaceRank(const QString &label)
+{
+    // What portals call the way in, the likeliest first.
+    static const QStringList wayIn {QStringLiteral("学习空间"), QStringLiteral("学习中心"),
+        QStringLiteral("我的课程"), QStringLiteral("在线学习"), QStringLiteral("课程学习"),
+        QStringLiteral("开始学习"), QStringLiteral("进入学习"), QStringLiteral("课程中心"),
+        QStringLiteral("我的学习"), QStringLiteral("学习课程"), QStringLiteral("选课")};
+    // Pages about the study, not the study itself.
+    static const QStringList notWayIn {QStringLiteral("考试"), QStringLiteral("说明"), QStringLiteral("记录"),
+        QStringLiteral("帮助"), QStringLiteral("简介"), QStringLiteral("介绍"), QStringLiteral("须知"),
+        QStringLiteral("指南"), QStringLiteral("下载"), QStringLiteral("问卷"), QStringLiteral("退出"),
+        QStringLiteral("注销")};
+    for (const QString &word : notWayIn) {
+        if (label.contains(word))
+            return -1;
+    }
+    for (int rank = 0; rank < wayIn.size(); ++rank) {
+        if (label.contains(wayIn[rank]))
+            return rank;
+    }
+    return -1;
+}
+
+QList<int> learningSpaceLinks(const QList<PageLink> &links)
+{
+    QList<std::pair<int, int>> ranked; // rank, position
+    for (int k = 0; k < links.size(); ++k) {
+        const int rank = links[k].onPage ? -1 : learningSpaceRank(links[k].label);
+        if (rank >= 0)
+            ranked.append({rank, k});
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<int> positions;
+    for (const auto &entry : ranked)
+        positions.append(entry.second);
+    return positions;
 }
 
 std::int32_t minutesFromText(const QString &text)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "browser/PageLink.h"
+
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -26,6 +29,16 @@ bool isLectureLink(const QString &linkText);
 // The first of count links (texts read by textAt, in document order) that is a lecture link, or
 // -1. No text past the one found is read: each read is a round trip to the page and may fail.
 int firstLectureLink(int count, const std::function<QString(int)> &textAt);
+
+// How well a link of the student's own page reads as the way into the learning space or the
+// courses, whatever the portal calls it ("进入学习中心", "我的课程", "在线学习", a picture named so):
+// 0 for the likeliest, larger for less likely, -1 for a link that is no way in (an exam, a help
+// page, the logout, a description of the study).
+int learningSpaceRank(const QString &label);
+
+// The links (labels in links order) to try as ways into the learning space, likeliest first and in
+// document order among equals; links that only lead to a place on the same page are left out.
+QList<int> learningSpaceLinks(const QList<PageLink> &links);
 
 // The minutes field as a number: a decimal whole number with an optional sign, blanks around it
 // allowed, within 32 bits. Anything else reads as 0, as the field has always done.

@@ -6,6 +6,7 @@
 #include "browser/GuardedStep.h"
 #include "browser/MessageBoxes.h"
 #include "browser/PageAccess.h"
+#include "browser/PageError.h"
 #include "browser/WaitSeam.h"
 #include "courses/CourseDialog.h"
 #include "courses/CourseReader.h"
@@ -41,10 +42,66 @@ CourseRun::CourseRun(
     , m_finishing(finishing)
     , m_fkTimer(makeNamedTimer(this, "fkTimer", context.timings.courseRunTimer))
     , m_eventSpacing(new QTimer(this))
+    , m_playerArrival(new QTimer(this))
 {
     connect(m_fkTimer, &QTimer::timeout, this, &CourseRun::fkTimerTimer);
     m_eventSpacing->setSingleShot(true);
     m_eventSpacing->setInterval(context.timings.recoverySpacing);
+    m_playerArrival->setSingleShot(true);
+    m_playerArrival->setInterval(context.timings.playerArrivalLimit);
+    connect(m_playerArrival, &QTimer::timeout, this, [this] {
+        const int row = m_awaitedRow;
+        releasePlayerTab();
+        if (m_context.state.autoSwitchMode)
+            Q_EMIT playerNotArrived(row);
+    });
+}
+
+void CourseRun::takePlayerTab()
+{
+    m_playerArrival->stop();
+    m_awaitedRow = -1;
+    m_context.state.playerHeld = true;
+}
+
+PageDocument CourseRun::playerDocument() const
+{
+    PageDocument document;
+    if (m_context.window.pageCount() == 2)
+        guardedStep([&] { document = m_context.pages.TabDocument(1); });
+    return document;
+}
+
+void CourseRun::awaitPlayer(bool lectureClicked, const PageDocument &before)
+{
+    if (!lectureClicked || !m_context.state.autoSwitchMode) {
+        releasePlayerTab();
+        return;
+    }
+    m_awaitedRow = m_context.state.courseRow;
+    m_playerBefore = before;
+    m_playerArrival->start();
+}
+
+void CourseRun::releasePlayerTab()
+{
+    m_playerArrival->stop();
+    m_awaitedRow = -1;
+    m_playerBefore = PageDocument();
+    m_context.state.playerHeld = false;
+}
+
+void CourseRun::panelTicked()
+{
+    if (!m_playerArrival->isActive() || !m_context.window.panelVisible())
+        return;
+    // A player that is another document than the one tab page 1 showed before the lecture's
+    // click: a new window, or the window its players had loaded anew.
+    const PageDocument now = playerDocument();
+    if (!now.isNull() && !(now == m_playerBefore)) {
+        m_context.state.playerCourseFinished = false;
+        releasePlayerTab();
+    }
 }
 
 void CourseRun::Btn_cdfkClick()
@@ -52,6 +109,8 @@ void CourseRun::Btn_cdfkClick()
     StudyWindow &window = m_context.window;
     StudyState &state = m_context.state;
     Q_EMIT started();
+    releasePlayerTab();
+    state.playerCourseFinished = false;
     window.setStatusFailed(false);
     window.setbuttonok(false);
     Q_EMIT savingHeld(true);
@@ -128,17 +187,24 @@ bool CourseRun::openFirstCourse(int row)
     const QString name = m_dialog.courses().name(row);
     bool clicked = false;
     guardedStep([&] {
-        if (!clickCourseLink(row))
-            return;
+        // The link is taken before tab page 1 goes: a row without one leaves everything as it was.
+        const PageElementRef link = courseLink(row);
+        takePlayerTab();
+        m_context.pages.ClickElement(link);
         clicked = true;
         Q_EMIT courseOpened(name);
         m_context.window.setStatusText(UserTexts::pause5);
         m_context.wait.wait(m_context.timings.courseLinkWait);
     });
-    if (!clicked)
+    if (!clicked) {
+        releasePlayerTab();
         return false;
+    }
     // The course is open; whether a lecture starts is the platform's business from here on.
-    guardedStep([&] { clickLectureLink(); });
+    const PageDocument before = playerDocument();
+    bool lecture = false;
+    guardedStep([&] { lecture = clickLectureLink(); });
+    awaitPlayer(lecture, before);
     Q_EMIT openingDone(row);
     return true;
 }
@@ -150,26 +216,37 @@ bool CourseRun::reopenCourse(const QString &reason)
     const QString name = m_dialog.courses().name(row);
     guardedStep([&] {
         m_context.window.setStatusText(reason);
-        clicked = clickCourseLink(row);
+        const PageElementRef link = courseLink(row);
+        takePlayerTab();
+        m_context.pages.ClickElement(link);
+        clicked = true;
     });
-    if (!clicked)
+    if (!clicked) {
+        releasePlayerTab();
         return false;
+    }
     Q_EMIT courseOpened(name);
     m_context.wait.wait(m_context.timings.courseLinkWait);
     // A start pressed during the wait has chosen anew; it opens its own course.
-    if (m_context.state.autoSwitchMode && m_context.state.courseRow == row)
-        guardedStep([&] { clickLectureLink(); });
+    if (m_context.state.autoSwitchMode && m_context.state.courseRow == row) {
+        const PageDocument before = playerDocument();
+        bool lecture = false;
+        guardedStep([&] { lecture = clickLectureLink(); });
+        awaitPlayer(lecture, before);
+    }
     Q_EMIT openingDone(row);
     return true;
 }
 
-bool CourseRun::clickCourseLink(int row) const
+PageElementRef CourseRun::courseLink(int row) const
 {
     const std::optional<int> position = m_dialog.courses().linkPosition(row);
     if (!position)
-        return false;
-    m_context.pages.ClickElement(m_context.pages.LinkAt(m_context.pages.TabDocument(0), *position));
-    return true;
+        throw PageError(QStringLiteral("the course has no link position"));
+    const PageElementRef link = m_context.pages.LinkAt(m_context.pages.TabDocument(0), *position);
+    if (link.isNull())
+        throw PageError(QStringLiteral("no link at the course's position"));
+    return link;
 }
 
 void CourseRun::reportCredit(int row)
@@ -179,23 +256,31 @@ void CourseRun::reportCredit(int row)
 
 void CourseRun::finishRun()
 {
+    releasePlayerTab();
     if (!m_runEnd || !m_runEnd())
         m_finishing.lastKC();
 }
 
-void CourseRun::clickLectureLink() const
+bool CourseRun::clickLectureLink() const
 {
     const PageAccess &pages = m_context.pages;
     const PageDocument document = pages.TabDocument(0);
     const int lecture = CourseRules::firstLectureLink(
         pages.LinkCount(document), [&](int i) { return pages.ElementText(pages.LinkAt(document, i)); });
-    if (lecture >= 0)
-        pages.ClickElement(pages.LinkAt(document, lecture));
+    if (lecture < 0)
+        return false;
+    pages.ClickElement(pages.LinkAt(document, lecture));
+    return true;
 }
 
 bool CourseRun::runIdle() const
 {
     return m_context.state.autoSwitchMode && m_fkTimer->isActive();
+}
+
+bool CourseRun::checkingCourses() const
+{
+    return m_context.state.autoSwitchMode && (m_checkQueued || !m_fkTimer->isActive());
 }
 
 bool CourseRun::checkNow()
@@ -256,6 +341,9 @@ void CourseRun::fkTimerTimer()
     const TimerPause pause(m_fkTimer);
     bool checked = false;
     guardedStep([&] { checked = checkCourses(); });
+    // Whatever way the tick went, tab page 1 stays held only while a player is awaited there.
+    if (!m_playerArrival->isActive())
+        releasePlayerTab();
     if (!checked)
         m_context.window.setStatusText(UserTexts::runTickFailed);
     Q_EMIT tickChecked(checked);
@@ -304,6 +392,8 @@ bool CourseRun::checkCourses()
         return true;
     }
     Q_EMIT courseFoundFinished(courses.name(state.courseRow));
+    // The player in tab page 1 is this course's: its clock at the end is not a stall.
+    state.playerCourseFinished = true;
 
     const int current = state.courseRow;
     state.courseRow = courses.nextChosenUnfinished(current);
@@ -326,16 +416,27 @@ bool CourseRun::checkCourses()
     const QString name = courses.name(state.courseRow);
     reportCredit(state.courseRow);
     window.setStatusText(UserTexts::autoRunStarting);
-    pages.ClickElement(link);
+    takePlayerTab();
+    try {
+        pages.ClickElement(link);
+    } catch (const PageError &) {
+        releasePlayerTab();
+        throw;
+    }
     Q_EMIT courseOpened(name);
     window.setStatusText(UserTexts::pause10);
     m_context.wait.wait(m_context.timings.courseOpenWait);
-    if (!state.autoSwitchMode)
+    if (!state.autoSwitchMode) {
+        releasePlayerTab();
         return true;
+    }
+    const PageDocument before = playerDocument();
+    bool lecture = false;
     guardedStep([&] {
-        clickLectureLink();
+        lecture = clickLectureLink();
         window.setStatusText(UserTexts::courseSwitched);
     });
+    awaitPlayer(lecture, before);
     Q_EMIT openingDone(state.courseRow);
     return true;
 }

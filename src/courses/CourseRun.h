@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/PageDocument.h"
+#include "browser/PageElementRef.h"
 #include "study/CreditReading.h"
 
 #include <QObject>
@@ -54,6 +56,14 @@ public:
     // list the run read; false when it does not (the caller may have the tick check now).
     bool reopenNow(const QString &reason);
 
+    // After each tick of the study panel: a course's player awaited in tab page 1 has come when
+    // the panel shows.
+    void panelTicked();
+
+    // True while the run reads the course table (a tick under way or about to come at once): what
+    // it finds decides about the current course's player.
+    bool checkingCourses() const;
+
     // Asked by a tick when tab page 0, sent back to the course list, shows no course table: true
     // when it has logged the student in again and brought tab page 0 back to the course list. The
     // tick then reads the table again; the player in tab page 1 belonged to the ended session, so
@@ -92,6 +102,9 @@ Q_SIGNALS:
     void courseFoundFinished(const QString &name);
     // The run has done opening the course in this row (at the start, on a switch, or again).
     void openingDone(int row);
+    // The player of the course the run opened has not come into tab page 1 within
+    // playerArrivalLimit: the course is to be opened again.
+    void playerNotArrived(int row);
     // A tick has read the course table and found the current course not finished yet.
     void currentCourseUnfinished(int row, const QString &progress);
     // The course's row as the table shows it now, for the study report: the course about to be
@@ -109,12 +122,24 @@ private:
     // The course's own link, the wait, then its first lecture. False when the course could not
     // be opened; a failing lecture search does not count.
     bool openFirstCourse(int row);
-    void clickLectureLink() const;
-    // Clicks the "学习课程" link of the course in this row on tab page 0; false when the row has
-    // no link position.
-    bool clickCourseLink(int row) const;
+    // True when a lecture link was found and clicked.
+    bool clickLectureLink() const;
+    // The "学习课程" link of the course in this row on tab page 0; PageError when the row has no
+    // link position or the page no link there.
+    PageElementRef courseLink(int row) const;
     void reportCredit(int row);
     void finishRun();
+    // Before a course's own link is clicked: tab page 1 is held from the keep-alive until the
+    // course's player is there, so that no save or reload of the player before puts that one back
+    // over the new one, whether the platform opens the player as a new window or loads it into the
+    // window its players had.
+    void takePlayerTab();
+    // What tab page 1 shows now; none without it.
+    PageDocument playerDocument() const;
+    // After the lecture link: the hold lasts until a player other than before is there
+    // (panelTicked) or the limit has passed; without a lecture clicked there is nothing to wait for.
+    void awaitPlayer(bool lectureClicked, const PageDocument &before);
+    void releasePlayerTab();
 
     const StudyContext &m_context;
     CourseReader &m_reader;
@@ -130,6 +155,10 @@ private:
     // Running for recoverySpacing after the run last acted on something seen between two ticks.
     QTimer *m_eventSpacing;
     bool m_checkQueued = false;
+    // Runs while the player of the course just opened is awaited in tab page 1.
+    QTimer *m_playerArrival;
+    int m_awaitedRow = -1;
+    PageDocument m_playerBefore;
     SessionRecovery m_sessionRecovery;
     RunEnd m_runEnd;
 };

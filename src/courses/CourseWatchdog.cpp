@@ -49,6 +49,18 @@ CourseWatchdog::CourseWatchdog(const StudyContext &context, CourseRun &run, QObj
 {
     connect(&m_run, &CourseRun::openingDone, this, &CourseWatchdog::courseOpened);
     connect(&m_run, &CourseRun::currentCourseUnfinished, this, &CourseWatchdog::courseUnfinished);
+    connect(&m_run, &CourseRun::playerNotArrived, this, &CourseWatchdog::playerNotArrived);
+}
+
+void CourseWatchdog::playerNotArrived()
+{
+    if (!m_context.state.autoSwitchMode)
+        return;
+    m_playerNotArrived = true;
+    // Tab page 0 shows the course's page, not the course list: the tick brings the list back and
+    // opens the course again there.
+    if (m_run.checkNow())
+        Q_EMIT recovered(UserTexts::playerNotArrivedChecking);
 }
 
 void CourseWatchdog::panelTicked()
@@ -100,6 +112,7 @@ void CourseWatchdog::courseOpened()
     m_ticksLagging = 0;
     m_playerSeen = false;
     m_playerClosed = false;
+    m_playerNotArrived = false;
 }
 
 void CourseWatchdog::courseUnfinished(int row, const QString &progress)
@@ -121,7 +134,9 @@ void CourseWatchdog::courseUnfinished(int row, const QString &progress)
 
     QString reason;
     // A player the platform closed is not waited for; one it closed in front still shows its page.
-    if (m_ticksWithoutPlayer >= m_context.timings.missingPlayerTicks || m_playerClosed) {
+    if (m_playerNotArrived) {
+        reason = UserTexts::playerNotArrivedReopening;
+    } else if (m_ticksWithoutPlayer >= m_context.timings.missingPlayerTicks || m_playerClosed) {
         reason = UserTexts::playerMissingReopening;
     } else if (m_ticksWithoutGrowth >= m_context.timings.stalledProgressTicks || m_ticksLagging >= laggingTicks()) {
         reason = UserTexts::progressStalledReopening;

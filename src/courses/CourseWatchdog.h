@@ -36,6 +36,9 @@ public:
     void panelTicked();
     // The page of tab page 1 has asked for its window to be closed.
     void playerClosed();
+    // The player of the course the run opened has not come: the course is opened again at once,
+    // at the tick brought forward for it.
+    void playerNotArrived();
 
 Q_SIGNALS:
     void recovered(const QString &text);
@@ -55,6 +58,8 @@ private:
     bool m_playerSeen = false;
     // The platform closed the player since the course was last opened.
     bool m_playerClosed = false;
+    // The player of the course last opened never came.
+    bool m_playerNotArrived = false;
     int m_ticksWithoutPlayer = 0;
     int m_ticksWithoutGrowth = 0;
     int m_ticksLagging = 0;

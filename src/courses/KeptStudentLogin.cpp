@@ -4,10 +4,12 @@
 #include "courses/CourseReader.h"
 #include "store/StudyState.h"
 #include "study/StudyContext.h"
+#include "study/StudyWindow.h"
 
 KeptStudentLogin::KeptStudentLogin(const StudyContext &context, CourseReader &reader)
     : m_context(context)
     , m_reader(reader)
+    , m_finder(context)
 {
 }
 
@@ -18,13 +20,17 @@ KeptStudentLogin::Outcome KeptStudentLogin::logIn(
         failure = UserTexts::loginFailed;
         return Outcome::LoginFailed;
     }
-    if (!m_logIn(student, courseListUrl, failure))
+    if (!m_logIn(student, QString(), failure))
         return Outcome::LoginFailed;
     // The person may have taken over during the login's waits: their run's course list stays theirs.
-    if (goingOn && !goingOn())
+    const auto calledOff = [&] { return goingOn && !goingOn(); };
+    if (calledOff())
         return Outcome::CalledOff;
-    if (courseListUrl.isEmpty())
-        return Outcome::LoggedIn;
-    m_context.state.courseListUrl = courseListUrl;
+    const bool found = m_finder.bringToTabPage0(courseListUrl, goingOn);
+    if (calledOff())
+        return Outcome::CalledOff;
+    if (!found)
+        return Outcome::CourseListUnreadable;
+    m_context.state.courseListUrl = m_context.window.pageLocation(0);
     return m_reader.readCourseList() ? Outcome::CourseListRead : Outcome::CourseListUnreadable;
 }

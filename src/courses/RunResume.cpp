@@ -184,7 +184,6 @@ bool RunResume::takeUp(const KeptRun &run)
     case KeptStudentLogin::Outcome::LoginFailed:
     case KeptStudentLogin::Outcome::CalledOff:
         return fail(failure);
-    case KeptStudentLogin::Outcome::LoggedIn:
     case KeptStudentLogin::Outcome::CourseListUnreadable:
         return fail(QStringLiteral("登陆后打不开课程列表（") + run.courseListUrl + QStringLiteral("）。"));
     }

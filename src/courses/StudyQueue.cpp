@@ -23,8 +23,6 @@ namespace {
 // What the platform's pages commonly call their logout link.
 const QStringList kLogoutTexts {QStringLiteral("退出"), QStringLiteral("退出登录"), QStringLiteral("退出登陆"),
     QStringLiteral("安全退出"), QStringLiteral("注销"), QStringLiteral("注销登录")};
-// The student's own page links into the learning space, which holds the course table.
-const QString kLearningSpace = QStringLiteral("学习空间");
 
 QString startingText(const QString &position)
 {
@@ -218,12 +216,9 @@ bool StudyQueue::studyStudent(const QString &name, QString &failure, bool &nothi
     const QString courseListUrl = m_queue->courseListUrl;
     switch (m_login.logIn(name, courseListUrl, failure, [this] { return m_queue.has_value(); })) {
     case KeptStudentLogin::Outcome::CourseListRead:
-        break;
-    case KeptStudentLogin::Outcome::LoggedIn:
-        if (!findCourseList()) {
-            failure = kListUnreadable;
-            return false;
-        }
+        // Where this student's course list was found; the next student's login looks there last.
+        m_queue->courseListUrl = state.courseListUrl;
+        keep();
         break;
     case KeptStudentLogin::Outcome::CourseListUnreadable:
         failure = kListUnreadable;
@@ -252,33 +247,6 @@ bool StudyQueue::studyStudent(const QString &name, QString &failure, bool &nothi
         failure = m_context.window.statusText();
         return false;
     }
-    return true;
-}
-
-bool StudyQueue::findCourseList()
-{
-    // The first student of a platform: from their own page into the learning space, which the
-    // platform opens as a new window (tab page 1) with the course table in its first frame.
-    const PageAccess &pages = m_context.pages;
-    const bool clicked = guardedStep([&] {
-        const PageDocument page = pages.TabDocument(0);
-        for (int k = 0; k < pages.LinkCount(page); ++k) {
-            const PageElementRef link = pages.LinkAt(page, k);
-            if (pages.ElementText(link).contains(kLearningSpace)) {
-                pages.ClickElement(link);
-                return;
-            }
-        }
-        throw PageError(QStringLiteral("no link into the learning space"));
-    });
-    if (!clicked || !m_queue)
-        return false;
-    m_context.wait.wait(m_context.timings.courseLinkWait);
-    // The read waits for the table to come into tab page 0; the person may take over meanwhile.
-    if (!m_queue || !m_reader.getallKC() || !m_queue)
-        return false;
-    m_queue->courseListUrl = m_context.window.pageLocation(0);
-    keep();
     return true;
 }
 
@@ -382,14 +350,39 @@ bool StudyQueue::showsLoginForm(const QString &loginUrl)
     return shown;
 }
 
+QString StudyQueue::summaryText() const
+{
+    int done = 0;
+    QStringList skipped;
+    for (const KeptQueue::Student &student : m_queue->students) {
+        if (student.state == KeptQueue::StudentState::Done)
+            ++done;
+        else if (student.state == KeptQueue::StudentState::Skipped)
+            skipped << student.name;
+    }
+    QString text = QStringLiteral("排队挂机结束：共%1名学员，学完%2名，跳过%3名")
+                       .arg(m_queue->students.size())
+                       .arg(done)
+                       .arg(skipped.size());
+    if (!skipped.isEmpty())
+        text += QStringLiteral("（") + skipped.join(QStringLiteral("、")) + QStringLiteral("）");
+    return text + QStringLiteral("。");
+}
+
 void StudyQueue::finish()
 {
     const int finishAction = m_queue->finishAction;
+    const QString summary = summaryText();
     m_queue.reset();
     m_studying = -1;
     m_dbase.keptQueue().clearKeptQueue();
     m_context.window.setPanelStudent(QString());
-    Q_EMIT finished();
+    Q_EMIT finished(summary);
     m_context.state.finishAction = finishAction;
+    // The finishing action's own words, then what the queue came to: the end text alone would
+    // read as if every student had been studied.
+    m_context.window.setStatusText(summary);
     m_finishing.lastKC();
+    if (finishAction == 0)
+        m_context.window.setStatusText(m_context.window.statusText() + QStringLiteral("  ") + summary);
 }

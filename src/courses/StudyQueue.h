@@ -19,7 +19,8 @@ struct StudyContext;
 
 // "排队挂机": several students, one after another, with nobody at the computer. For each student in
 // order it logs them in with the one-click login's unattended steps, brings up their course list
-// (the kept address, or the student's own link into the learning space), ticks every unfinished
+// as a person finds it (the learning space the platform opens by itself, the student's own page's
+// way in, whatever it is called, or the address found for the student before), ticks every unfinished
 // course and lets the automatic run study them; when that run has found nothing left, it logs the
 // student out and goes on with the next. Only one student is ever logged in: the platform's own
 // logout, or the site's cookies forgotten where the pages offer none, comes before the next login.
@@ -75,8 +76,9 @@ Q_SIGNALS:
     // The student's study is over and they are logged out; byPage tells the platform's logout from
     // cookies forgotten.
     void studentLoggedOut(const QString &name, bool byPage);
-    // The last student is done; the finishing action comes next.
-    void finished();
+    // The last student is done; the finishing action comes next. summary tells how many students
+    // were studied and how many skipped.
+    void finished(const QString &summary = QString());
 
 private:
     // Once the caller's event has returned: ends whatever study went on, logs out whoever is
@@ -87,9 +89,6 @@ private:
     // Logs the student in and starts the run over their unfinished courses. False with failure
     // set when the student is to be skipped; nothingLeft when they had nothing to study.
     bool studyStudent(const QString &name, QString &failure, bool &nothingLeft);
-    // The queue has no course list address yet: from the student's own page into the learning
-    // space, whose course table is read into the course list and gives the address.
-    bool findCourseList();
     void afterStudent();
     // Logs out whoever is logged in, with this student's login address to find the logout link;
     // true when the platform's own logout ended the session.
@@ -101,6 +100,7 @@ private:
     void setState(int index, KeptQueue::StudentState state);
     void keep();
     void finish();
+    QString summaryText() const;
 
     const StudyContext &m_context;
     Tdm_Dbase &m_dbase;

@@ -17,4 +17,11 @@ struct StudyState {
     // The student of the last one-click login that submitted the form; empty until there is one.
     // The run logs this student in again when the platform ends the session.
     QString oneClickStudent;
+    // The course run is opening a course: tab page 1 is the run's until the course's player is
+    // there (or the run has given up waiting for it), and the keep-alive leaves it alone, so that
+    // no save or reload of the player before puts that one back over the new one.
+    bool playerHeld = false;
+    // The run has read the course of the player in tab page 1 as finished: a stopped clock there is
+    // the chapter's end, not a stall, and is left for the run to move on from.
+    bool playerCourseFinished = false;
 };

@@ -5,6 +5,7 @@
 #include "base/UserTexts.h"
 #include "browser/GuardedStep.h"
 #include "browser/PageAccess.h"
+#include "browser/PageError.h"
 #include "browser/WaitSeam.h"
 #include "store/StudyState.h"
 #include "study/ProgressRules.h"
@@ -39,6 +40,12 @@ void KeepAlive::clickInPlayer(const QString &id) const
     click(m_context.pages.TabDocument(1), id);
 }
 
+void KeepAlive::leaveIfHeld() const
+{
+    if (m_context.state.playerHeld)
+        throw PageError(QStringLiteral("the course run holds tab page 1"));
+}
+
 void KeepAlive::holdSaving(bool held)
 {
     if (held)
@@ -50,7 +57,7 @@ void KeepAlive::holdSaving(bool held)
 void KeepAlive::GXTimerTimer()
 {
     // A save whose click waits on a page that does not answer must not be joined by the next.
-    if (m_saving || !m_context.window.panelVisible()) {
+    if (m_saving || !m_context.window.panelVisible() || m_context.state.playerHeld) {
         Q_EMIT saveTickDone();
         return;
     }
@@ -63,7 +70,9 @@ void KeepAlive::GXTimerTimer()
 
 void KeepAlive::fzjTimerTimer()
 {
-    if (!m_context.window.panelVisible()) {
+    // While the course run opens a course, tab page 1 is the run's: a reload there now could put
+    // the player before back over the one the run is opening.
+    if (!m_context.window.panelVisible() || m_context.state.playerHeld) {
         Q_EMIT keepAliveTickDone();
         return;
     }
@@ -85,6 +94,7 @@ bool KeepAlive::advanceChapter()
         }
         click(document, QStringLiteral("btnClose"));
         m_context.wait.wait(m_context.timings.chapterStepWait);
+        leaveIfHeld();
         // The player may have gone during the wait (the course run finished and closed it): the
         // step ends here rather than leave its message over the run's last word.
         m_context.pages.BodyText(document);
@@ -92,6 +102,7 @@ bool KeepAlive::advanceChapter()
         click(document, QStringLiteral("hyNextWareLink"));
         Q_EMIT chapterAdvanced();
         m_context.wait.wait(m_context.timings.chapterStepWait);
+        leaveIfHeld();
         // The same after the link: the run may have finished the course and closed the player
         // meanwhile. The link has replaced the document, so only the tab itself can be asked.
         m_context.pages.TabBrowser(1);
@@ -115,15 +126,26 @@ void KeepAlive::watchProgress()
                 clickInPlayer(kSaveButton);
             return;
         }
+        // A player at the end of its clock whose course is finished has nothing left to earn: the
+        // run moves on from it, and reloading it again and again would only stand in the run's
+        // way. While the run has not read the course table since, it is asked to look now.
+        if (ProgressRules::isFull(text)
+            && (m_context.state.playerCourseFinished || (m_fullClock && m_fullClock())))
+            return;
         // The same text a whole interval later: the study clock has stopped. Keep what was earned,
         // reload the player, and save again once it runs.
-        clickInPlayer(kSaveButton);
+        const PageDocument player = m_context.pages.TabDocument(1);
+        click(player, kSaveButton);
         m_context.wait.wait(m_context.timings.stallSaveWait);
-        m_context.pages.TabBrowser(1); // raises when tab page 1 has gone during the wait
+        leaveIfHeld();
+        // Raises when the player has gone during the wait (tab page 1 closed, or loaded anew):
+        // only the player that stood still is reloaded.
+        m_context.pages.PageElement(player, kSaveButton);
         m_context.window.setStatusText(UserTexts::clockStoppedReloading);
         Q_EMIT clockStopped();
         m_context.window.reloadPage(1);
         m_context.wait.wait(m_context.timings.stallReloadWait);
+        leaveIfHeld();
         clickInPlayer(kSaveButton);
         m_context.window.setStatusText(QString());
     });

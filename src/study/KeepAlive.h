@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class PageDocument;
 class QTimer;
 struct StudyContext;
@@ -13,6 +15,12 @@ class KeepAlive : public QObject
     Q_OBJECT
 public:
     explicit KeepAlive(const StudyContext &context, QObject *parent = nullptr);
+
+    // Asked when the player's clock has come to its end and stands there: true when another part
+    // (the course run, which can tell from the course table whether the course is done) has taken
+    // it over, and the stall recovery is then not made on this tick.
+    using FullClock = std::function<bool()>;
+    void setFullClock(FullClock fullClock) { m_fullClock = std::move(fullClock); }
 
     QTimer *saveTimer() const { return m_GXTimer; }
     QTimer *keepAliveTimer() const { return m_fzjTimer; }
@@ -39,6 +47,9 @@ private:
     // The progress watch with its stall recovery.
     void watchProgress();
     void click(const PageDocument &document, const QString &id) const;
+    // Ends the step (a PageError, which the step swallows) when the course run has taken tab page
+    // 1 over during a wait.
+    void leaveIfHeld() const;
     // Clicks an element of tab page 1's document as it is at this moment.
     void clickInPlayer(const QString &id) const;
 
@@ -46,4 +57,5 @@ private:
     QTimer *m_GXTimer;
     QTimer *m_fzjTimer;
     bool m_saving = false;
+    FullClock m_fullClock;
 };

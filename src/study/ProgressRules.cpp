@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <utility>
+
 namespace ProgressRules {
 
 namespace {
@@ -38,16 +40,33 @@ std::optional<int> readClockTime(const QString &text)
     return seconds;
 }
 
-bool isNearEnd(const QString &progressText)
+namespace {
+
+// The two clock times of a progress text, in seconds; nothing when either cannot be read.
+std::optional<std::pair<int, int>> clockTimes(const QString &progressText)
 {
     const qsizetype at = progressText.indexOf(kSeparator);
     if (at < 0)
-        return false;
+        return std::nullopt;
     const auto done = readClockTime(progressText.left(at));
     const auto length = readClockTime(progressText.mid(at + 1, kSecondPartLength));
     if (!done || !length)
-        return false;
-    return *length - *done <= kOneMinute;
+        return std::nullopt;
+    return std::make_pair(*done, *length);
+}
+
+} // namespace
+
+bool isNearEnd(const QString &progressText)
+{
+    const auto times = clockTimes(progressText);
+    return times && times->second - times->first <= kOneMinute;
+}
+
+bool isFull(const QString &progressText)
+{
+    const auto times = clockTimes(progressText);
+    return times && times->first >= times->second;
 }
 
 } // namespace ProgressRules

@@ -17,4 +17,8 @@ std::optional<int> readClockTime(const QString &text);
 // separator or either side is not a clock time.
 bool isNearEnd(const QString &progressText);
 
+// True when the chapter's clock has come to its end: the time before the separator is no less
+// than the one after it (read as isNearEnd reads them). False when either cannot be read.
+bool isFull(const QString &progressText);
+
 } // namespace ProgressRules

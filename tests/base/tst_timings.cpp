@@ -33,6 +33,7 @@ void TestTimings::scalingShortensEveryWaitButTheEnginesAnswer()
     QCOMPARE(fast.reloginSpan, milliseconds(36000));
     QCOMPARE(fast.pageScriptLimit, real.pageScriptLimit);
     QCOMPARE(fast.hangLookLimit, real.hangLookLimit);
+    QCOMPARE(fast.playerArrivalLimit, real.playerArrivalLimit);
     // Nothing scales to zero: a zero wait would process no events at all.
     const Timings tiny = real.scaled(1e-9);
     QCOMPARE(tiny.loginStopWait, milliseconds(1));

@@ -114,8 +114,9 @@ struct ResumeFixture : CourseFixture {
     void arriveOnResume(int course)
     {
         wait.during(1, [this] { QVERIFY(waitForPage(tab(0), site.server.url(QStringLiteral("/space.html"), kHost))); });
-        arriveDuring(2, QStringLiteral("/list.html"));
-        arriveDuring(3, CourseSite::coursePath(course));
+        // The student's page opens no learning space by itself and has no way in: the kept address.
+        arriveDuring(3, QStringLiteral("/list.html"));
+        arriveDuring(4, CourseSite::coursePath(course));
     }
     QString typed() const
     {
@@ -293,7 +294,7 @@ void TestRunResume::whatCannotGoOnIsHandedOff()
     if (situation == QStringLiteral("courses")) {
         f.wait.during(
             1, [&f] { QVERIFY(waitForPage(f.tab(0), f.site.server.url(QStringLiteral("/space.html"), kHost))); });
-        f.arriveDuring(2, QStringLiteral("/list.html"));
+        f.arriveDuring(3, QStringLiteral("/list.html"));
     }
 
     QVERIFY(f.resume.offer());

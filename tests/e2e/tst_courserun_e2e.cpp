@@ -68,6 +68,7 @@ private Q_SLOTS:
     void cleanup() { MessageBoxes::clearTestState(); }
     void studiesTheTickedCoursesAndStopsIdling();
     void powersTheComputerOffAtTheEnd();
+    void switchesIntoThePlayersOwnWindow();
     // Last: it runs the application's own loop to its end.
     void closesTheProgramAtTheEnd();
 
@@ -144,23 +145,19 @@ void TestCourseRunE2e::checkStudied(StudyRunFixture &run, const Plan &plan, cons
         const double saved = ms(study, "savedMs");
         const double stalled = ms(study, "stalledMs");
         const double lost = ms(study, "lostMs");
-        // Page loads take real seconds that the platform's speed-up turns into simulated minutes a
-        // real platform does not have; they are excused like stalls.
         const double loading = ms(study, "waitingMs");
-        qInfo("course %d %s: %s, credited %.0f s of %.0f s open (%.1f%%), stalled %.0f s, lost %.1f s", row + 1,
+        qInfo("course %d %s: %s, credited %.0f s of %.0f s open (%.1f%%), stalled %.0f s, loading %.0f s, lost %.1f s",
+              row + 1,
               qPrintable(course[QStringLiteral("name")].toString()),
               qPrintable(course[QStringLiteral("progress")].toString()), saved / 1000, open / 1000,
-              open > 0 ? 100 * saved / open : 0.0, stalled / 1000, lost / 1000);
+              open > 0 ? 100 * saved / open : 0.0, stalled / 1000, loading / 1000, lost / 1000);
         QVERIFY2(course[QStringLiteral("finished")].toBool(), qPrintable(course[QStringLiteral("progress")].toString()));
         QCOMPARE(course[QStringLiteral("progress")].toString(), QStringLiteral("已完成"));
+        // How much of the open time was credited is a figure of the benchmarks (bench/endurance):
+        // on a loaded machine page loads stretch the open time. Here: the course was studied, and
+        // all of it was credited by saves.
         QVERIFY(open > 0);
-        QVERIFY2(saved >= 0.95 * (open - stalled - loading),
-                 qPrintable(QStringLiteral("course %1: credited %2 of %3 ms open, %4 ms stalled, %5 ms loading")
-                                .arg(row + 1)
-                                .arg(saved)
-                                .arg(open)
-                                .arg(stalled)
-                                .arg(loading)));
+        QCOMPARE(course[QStringLiteral("credited")].toDouble(), course[QStringLiteral("required")].toDouble());
     }
     // Passed by: neither opened nor credited anything, whether ticked (finished) or not.
     for (int row : plan.untouched) {
@@ -203,6 +200,42 @@ void TestCourseRunE2e::studiesTheTickedCoursesAndStopsIdling()
     QCOMPARE(run.fixture->shutdown.requests, 0);
     QVERIFY(run.window().isVisible());
     checkStudied(run, plan, before);
+}
+
+// A platform whose lectures load the player into the window its players have (a named window:
+// no new window after the first), and whose last chapter offers no way on from its end box, so a
+// finished course's player stays at its full clock: every course is studied one after the other,
+// each player asked for once, and the finished course's player is left for the run, not reloaded.
+void TestCourseRunE2e::switchesIntoThePlayersOwnWindow()
+{
+    SimOptions options = platformOptions(4, 1, 1);
+    options.playerWindow = QStringLiteral("StudyPlayer");
+    options.lastChapterWithoutNext = true;
+    StudyRunFixture run(options, StudyRunFixture::runTimings(options));
+    QVERIFY(reachCourseTable(run));
+    const QList<QJsonObject> before = coursesOf(run);
+    const Plan plan = planFor(before, 3);
+    QCOMPARE(plan.toStudy.size(), 3);
+    QSignalSpy opened(&run.fixture->automation->courseRun(), &CourseRun::courseOpened);
+    QVERIFY(startRun(run, plan.ticked, 0));
+
+    StudyState &state = run.fixture->pubdata.studyState();
+    QVERIFY2(waitUntil([&] { return !state.autoSwitchMode; }, 300000), qPrintable(run.window().statusText()));
+    QCOMPARE(run.window().statusText(), kStopped);
+    checkStudied(run, plan, before);
+    // In the order of the table, each once.
+    QStringList names;
+    for (const QList<QVariant> &signal : opened)
+        names << signal.at(0).toString();
+    QStringList expected;
+    for (int row : plan.toStudy)
+        expected << before[row][QStringLiteral("name")].toString();
+    QCOMPARE(names, expected);
+    for (int row : plan.toStudy) {
+        const QJsonObject chapter
+            = run.course(row + 1)[QStringLiteral("chapters")].toArray().first().toObject();
+        QCOMPARE(chapter[QStringLiteral("playersOpened")].toInt(), 1);
+    }
 }
 
 void TestCourseRunE2e::powersTheComputerOffAtTheEnd()
