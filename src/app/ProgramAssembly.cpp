@@ -21,13 +21,14 @@
 
 namespace {
 
-// The database a running program uses: beside it as built, in the user's data folder as installed
-// (made there from the installed script on the first start). A test names its own folder.
-QString databaseFile(const ProgramAssembly::Services &services, const QString &programFolder)
+// The database a running program uses: beside it whenever it is there, in the user's data folder
+// when it is not (made there from the installed script on the first start). A test names its own
+// folders.
+QString databaseFile(const ProgramAssembly::Services &services, const QString &appFolder)
 {
-    if (!services.databaseFolder.isEmpty())
-        return services.databaseFolder + QStringLiteral("sysfiles/dbase.kvq");
-    const DatabaseLocation location(programFolder, DatabaseLocation::userDataFolder());
+    const QString programFolder = services.databaseFolder.isEmpty() ? appFolder : services.databaseFolder;
+    const DatabaseLocation location(programFolder,
+        services.userDataFolder.isEmpty() ? DatabaseLocation::userDataFolder() : services.userDataFolder);
     QString error;
     if (!location.prepare(InstalledFiles::sysfilesFolder(programFolder) + QStringLiteral("dbase.sql"), &error))
         qWarning("The database could not be made: %s", qPrintable(error));

@@ -37,8 +37,9 @@ public:
     struct Services {
         // How the automation powers the computer off.
         SystemShutdown &shutdown;
-        // The folder whose sysfiles hold the database; where the program keeps it when empty
-        // (DatabaseLocation: beside the executable, or in the user's data folder).
+        // The program folder whose sysfiles/dbase.kvq is used when it is there, and from which
+        // the installed script is found when it is not (DatabaseLocation); the executable's when
+        // empty.
         QString databaseFolder {};
         // Where the password key lives; the user's own when empty.
         QString keyFolder {};
@@ -55,6 +56,9 @@ public:
         SleepInhibitor *sleepInhibitor = nullptr;
         // How messages reach the person's phone or mail; the network's when null.
         PushTransport *push = nullptr;
+        // Where the database goes when none is beside the program; the user's data folder when
+        // empty.
+        QString userDataFolder {};
     };
 
     ProgramAssembly(const Timings &timings, QWebEngineProfile *profile, const Services &services);

@@ -27,8 +27,8 @@ template<typename Control> Control *named(Control *control, const char *name)
 QLabel *makeLabel(QWidget *parent, const QString &text, QRect place)
 {
     auto *label = new QLabel(text, parent);
-    // The given height is that of a smaller face; the text must not be cut off at the bottom.
-    place.setHeight(std::max(place.height(), label->sizeHint().height()));
+    // The given size is that of a smaller face; the text must not be cut off.
+    place.setSize(place.size().expandedTo(label->sizeHint()));
     label->setGeometry(place);
     return label;
 }
@@ -64,10 +64,12 @@ Tfrm_cdfk::Tfrm_cdfk(StudyState &state, QWidget *parent)
     Label2
         = named(makeLabel(GroupBox1, QStringLiteral("每门课程要求学习的时间（分钟）："), {12, 46, 213, 13}), "Label2");
     SpinEdit1 = named(new WholeNumberSpinBox(GroupBox1), "SpinEdit1");
-    SpinEdit1->setGeometry(227, 39, 78, 23);
+    // Beside its label's whole text (224 pixels in a 14-pixel CJK face), ending under the combo box.
+    SpinEdit1->setGeometry(238, 39, 68, 23);
 
     CheckListBox1 = named(new QListWidget(this), "CheckListBox1");
-    CheckListBox1->setGeometry(14, 37, 314, 379);
+    // It ends above the frame: the finishing action and the minutes stay in sight.
+    CheckListBox1->setGeometry(14, 37, 314, 311);
 
     Button1 = named(makeButton(this, QStringLiteral("确定"), {151, 428, 75, 25}), "Button1");
     Button2 = named(makeButton(this, QStringLiteral("取消"), {241, 428, 75, 25}), "Button2");

@@ -17,9 +17,10 @@ struct StudyState;
 // another. Made once and kept for the whole run of the program, so the course list and its check
 // marks stay here between two showings; every full read of the course table replaces them.
 //
-// The finishing action and the minutes per course sit in a frame that the course list covers
-// all but its lowest pixels of. They are reached with the Tab key only and normally keep the
-// values the dialog shows them with; OK stores them back.
+// The finishing action and the minutes per course sit in a frame below the course list, in sight
+// and within reach of the mouse however many courses the list holds: a student must see that the
+// computer will be shut down at the end, and be able to change it. The keyboard reaches them
+// between OK and Cancel; OK stores them back.
 class Tfrm_cdfk : public QDialog
 {
     Q_OBJECT

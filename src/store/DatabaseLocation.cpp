@@ -8,9 +8,10 @@
 
 DatabaseLocation::DatabaseLocation(const QString &programFolder, const QString &userFolder)
 {
-    const QFileInfo sysfiles(programFolder + QStringLiteral("sysfiles"));
     const QString beside = programFolder + QStringLiteral("sysfiles/dbase.kvq");
-    m_besideProgram = sysfiles.isDir() && sysfiles.isWritable() && QFileInfo(beside).isFile();
+    // Whether it can be written is the store's business: a database going elsewhere because its
+    // folder became read-only would leave every stored student behind.
+    m_besideProgram = QFileInfo(beside).isFile();
     m_path = m_besideProgram ? beside : QDir(userFolder).filePath(QStringLiteral("dbase.kvq"));
 }
 

@@ -2,11 +2,12 @@
 
 #include <QString>
 
-// Where the program's database lives. A program folder whose sysfiles folder the user can write
-// and which holds dbase.kvq keeps it there: the program run from its build folder, or copied
-// together with its database, as it always was. Any other program (an installed one, whose folder
-// nobody writes) keeps it in the user's data folder, made there from the installed script when
-// the program first starts.
+// Where the program's database lives. A program folder whose sysfiles folder holds dbase.kvq keeps
+// it there, whether the user may write it or not: the program run from its build folder, copied
+// together with its database, or such a folder later made read-only (a shared or read-only medium,
+// another user's folder), where the store opens it for reading only. Only a program without one
+// beside it (an installed one) keeps it in the user's data folder, made there from the installed
+// script when the program first starts.
 class DatabaseLocation
 {
 public:

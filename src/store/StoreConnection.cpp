@@ -26,6 +26,14 @@ bool isDatabaseFile(const QString &path)
     return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) && file.read(kMagic.size()) == kMagic;
 }
 
+// Asked by opening it, not of its permission bits: root may write a file whatever they say, but
+// not one on a read-only medium or marked immutable.
+bool opensForWriting(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly);
+}
+
 // A busy or locked file says another copy is at work, not that this user may not write: the
 // next operation tries a writable connection again.
 bool isBusy(const QSqlError &error)
@@ -117,7 +125,10 @@ bool StoreConnection::ensureOpen()
         : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeout.count()));
     bool busy = false;
-    if (openAndRead(db, m_path, Access::ReadWrite, busy)) {
+    // SQLite falls back to reading a file it cannot open for writing, and the connection would then
+    // pass for a writable one: a write would make the user's key for a password it cannot store.
+    // Such a file is opened for reading outright.
+    if (opensForWriting(m_path) && openAndRead(db, m_path, Access::ReadWrite, busy)) {
         m_readOnly = false;
         QSqlQuery pragma(db);
         // Write-ahead logging lets a second copy of the program read while this one writes. A file

@@ -1,20 +1,28 @@
-// Start-up of the main window: its controls, timers, the first show and the database check.
+// Start-up of the main window: its controls, timers, the first show and the database check, also
+// on a program folder that can no longer be written.
 
 #include "LocalPages.h"
 #include "WindowTestMain.h"
+#include "UnwritableFiles.h"
 #include "WindowFixture.h"
 #include "app/AnchoredPanel.h"
 #include "app/Application.h"
+#include "app/InstalledFiles.h"
 #include "browser/MessageBoxes.h"
 #include "app/StatusLine.h"
 #include "browser/WebView.h"
+#include "login/LoginDialog.h"
 #include "study/StudyPanel.h"
 
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 
 class TestMainWindow : public QObject
@@ -25,6 +33,8 @@ private Q_SLOTS:
     void controlsAndTimers();
     void firstShowLoadsHomePage();
     void missingDatabaseEndsStartup();
+    void readOnlyFolderStartsOnItsDatabase_data();
+    void readOnlyFolderStartsOnItsDatabase();
     void homePageAlreadyShownIsNotLoadedAgain();
     void setAsHomeStoresWithoutChangingMemory();
     void addressOfBlanksLoadsNothing();
@@ -151,6 +161,84 @@ void TestMainWindow::missingDatabaseEndsStartup()
     QCOMPARE(MessageBoxes::shown().at(0).text, QStringLiteral("读取数据库出错，请查看软件包是否全部解压。"));
     // The home page step never ran.
     QVERIFY(f.window->ui().lbledit_url->text().isEmpty());
+}
+
+void TestMainWindow::readOnlyFolderStartsOnItsDatabase_data()
+{
+    QTest::addColumn<bool>("folderWritable");
+    QTest::newRow("folder and database read-only") << false;
+    QTest::newRow("database read-only") << true;
+}
+
+// A program folder used once, then made read-only (a shared or read-only medium, another user's
+// folder), with the script an installed program makes its database from within reach: the
+// program starts on the database beside it, read-only, not on a new one in the user's folder.
+void TestMainWindow::readOnlyFolderStartsOnItsDatabase()
+{
+    QFETCH(bool, folderWritable);
+    LocalPages pages;
+    pages.set(QStringLiteral("/home.html"), QStringLiteral("<title>首页</title><p>欢迎</p>"));
+    const QUrl home = pages.url(QStringLiteral("/home.html"));
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString program = root.path() + QStringLiteral("/bin/");
+    const QString sysfiles = program + QStringLiteral("sysfiles");
+    const QString database = sysfiles + QStringLiteral("/dbase.kvq");
+    const QString script = InstalledFiles::sysfilesFolder(program) + QStringLiteral("dbase.sql");
+    QVERIFY(QDir().mkpath(sysfiles) && QDir().mkpath(QFileInfo(script).path()));
+    QVERIFY(QFile::copy(QStringLiteral(VARNELLE_DBASE_SQL), script));
+    QVERIFY(TempAppFolder::makeDatabase(database));
+    const QString keys = root.path() + QStringLiteral("/keys");
+    const QStringList students {QStringLiteral("王小明"), QStringLiteral("李四")};
+    {
+        PasswordVault vault(keys);
+        Tdm_Dbase dbase(Tdm_Dbase::File {database}, vault);
+        QVERIFY(dbase.saveMainURL(home.toString()));
+        for (const QString &name : students) {
+            QVERIFY(dbase.insertStudent({name, QStringLiteral("http://www.varnelle.cn/Space/Login.aspx"),
+                QStringLiteral("110101199001011234"), QStringLiteral("密码-") + name, 600}));
+        }
+    }
+    const UnwritableFiles locked(folderWritable ? QStringList {database} : QStringList {sysfiles, database});
+    if (!locked.isValid())
+        QSKIP(qPrintable(locked.problem()));
+
+    const QString userData = root.path() + QStringLiteral("/user");
+    BrowserProfile profile(QString(), true);
+    RecordingShutdown shutdown;
+    ProgramAssembly assembly(WindowFixture::testTimings(), profile.profile(),
+        ProgramAssembly::Services {shutdown, program, keys, nullptr, nullptr,
+            root.path() + QStringLiteral("/autostart"), nullptr, nullptr, userData});
+    assembly.automation().start();
+    Tfrm_main &w = assembly.window();
+    QSignalSpy failed(&w, &Tfrm_main::startupFailed);
+    w.show();
+    // The home page comes from the settings of the database beside the program.
+    QVERIFY(waitForPage(w.tabView(0), home));
+    QCOMPARE(failed.count(), 0);
+    QVERIFY(MessageBoxes::shown().isEmpty());
+    QCOMPARE(assembly.dbase().databasePath(), database);
+    QVERIFY(!QFileInfo::exists(userData + QStringLiteral("/dbase.kvq")));
+
+    // The stored students are there: the one-click login lists them, and each reads whole.
+    Tfrm_onelog &login = assembly.automation().loginDialog();
+    QStringList listed;
+    connect(
+        &login, &Tfrm_onelog::formShown, &login,
+        [&] {
+            for (int i = 0; i < login.ComboBox1->count(); ++i)
+                listed << login.ComboBox1->itemText(i);
+            login.reject();
+        },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    w.ui().Btn_onelog->click();
+    QCOMPARE(listed, students);
+    for (const QString &name : students) {
+        StudentRecord read;
+        QVERIFY(assembly.dbase().readStudent(name, read));
+        QCOMPARE(read.password, QStringLiteral("密码-") + name);
+    }
+    QVERIFY(MessageBoxes::shown().isEmpty());
 }
 
 void TestMainWindow::homePageAlreadyShownIsNotLoadedAgain()

@@ -1,6 +1,6 @@
-// The course choice dialog: its controls and their places, the keyboard's way to the fields the
-// course list covers, what showing, OK, cancel and select-all do to the list and the study state,
-// and how the minutes field reads what is typed.
+// The course choice dialog: its controls and their places, the finishing action and the minutes in
+// sight and within the mouse's reach, the keyboard's order, what showing, OK, cancel and select-all
+// do to the list and the study state, and how the minutes field reads what is typed.
 
 #include "WindowTestMain.h"
 #include "browser/MessageBoxes.h"
@@ -8,11 +8,14 @@
 #include "courses/WholeNumberSpinBox.h"
 #include "store/StudyState.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTimer>
 
 #include <functional>
@@ -24,8 +27,9 @@ class TestCourseDialog : public QObject
 private Q_SLOTS:
     void init() { MessageBoxes::clearTestState(); }
     void controls();
-    void courseListCoversTheFrame();
-    void keyboardReachesTheCoveredFields();
+    void endOfRunFieldsInSight();
+    void mouseChangesTheEndOfRun();
+    void keyboardOrder();
     void showingDisplaysStoredValues();
     void okWithoutChosenCourse_data();
     void okWithoutChosenCourse();
@@ -74,6 +78,16 @@ int execWith(Tfrm_cdfk &dialog, const std::function<void(Tfrm_cdfk &)> &act)
     return dialog.exec();
 }
 
+// Clicks where a person's pointer would: at that point of the window, so that whatever lies on
+// top there takes the click, not necessarily the widget aimed at.
+void clickOnScreen(QWidget *target, QPoint at)
+{
+    QWidget *window = target->window();
+    const QPoint inWindow = target->mapTo(window, at);
+    QTest::mouseMove(window->windowHandle(), inWindow);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, inWindow);
+}
+
 void typeMinutes(Tfrm_cdfk &d, const QString &text)
 {
     d.SpinEdit1->clear();
@@ -105,8 +119,8 @@ void TestCourseDialog::controls()
     } places[] = {
         {d.GroupBox1, &d, {14, 354, 314, 68}, "GroupBox1"},
         {d.ComboBox1, d.GroupBox1, {199, 12, 107, 22}, "ComboBox1"},
-        {d.SpinEdit1, d.GroupBox1, {227, 39, 78, 23}, "SpinEdit1"},
-        {d.CheckListBox1, &d, {14, 37, 314, 379}, "CheckListBox1"},
+        {d.SpinEdit1, d.GroupBox1, {238, 39, 68, 23}, "SpinEdit1"},
+        {d.CheckListBox1, &d, {14, 37, 314, 311}, "CheckListBox1"},
         {d.Button1, &d, {151, 428, 75, 25}, "Button1"},
         {d.Button2, &d, {241, 428, 75, 25}, "Button2"},
         {d.Button3, &d, {253, 6, 75, 25}, "Button3"},
@@ -130,7 +144,9 @@ void TestCourseDialog::controls()
     for (const auto &l : labels) {
         QCOMPARE(l.label->parentWidget(), l.parent);
         QCOMPARE(l.label->pos(), l.at);
-        QCOMPARE(l.label->width(), l.width);
+        // At least as wide as given, and as its text: none is cut off.
+        QVERIFY(l.label->width() >= l.width);
+        QVERIFY2(l.label->width() >= l.label->sizeHint().width(), l.text);
         QCOMPARE(l.label->text(), QString::fromUtf8(l.text));
     }
     QCOMPARE(d.Button1->text(), QStringLiteral("确定"));
@@ -147,28 +163,93 @@ void TestCourseDialog::controls()
     QCOMPARE(d.CheckListBox1->count(), 0);
 }
 
-void TestCourseDialog::courseListCoversTheFrame()
+void TestCourseDialog::endOfRunFieldsInSight()
 {
     StudyState state;
+    state.finishAction = 2;
     Tfrm_cdfk d(state);
-    const auto inList = [&](QPoint at) {
-        QWidget *w = d.childAt(at);
-        return w && (w == d.CheckListBox1 || d.CheckListBox1->isAncestorOf(w));
-    };
-    const QPoint frame = d.GroupBox1->pos();
-    // The combo box, the minutes field and their labels lie under the course list...
-    for (QWidget *covered : {static_cast<QWidget *>(d.ComboBox1), static_cast<QWidget *>(d.SpinEdit1),
-             static_cast<QWidget *>(d.Label2), static_cast<QWidget *>(d.Label3)}) {
-        QVERIFY2(inList(frame + covered->geometry().center()), qPrintable(covered->objectName()));
+    // More courses than the list shows at once: it scrolls, it does not grow.
+    QStringList many;
+    for (int k = 1; k <= 40; ++k)
+        many << QStringLiteral("课程%1").arg(k);
+    fill(d.courses(), many);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QCOMPARE(d.CheckListBox1->count(), 40);
+
+    // The dialog allows one size: whatever it is asked to take, it keeps that one.
+    for (const QSize &asked : {QSize(200, 200), QSize(800, 900), d.size()}) {
+        d.resize(asked);
+        QCOMPARE(d.size(), QSize(334, 461));
+        const QRect list = d.CheckListBox1->geometry();
+        for (QWidget *field : {static_cast<QWidget *>(d.ComboBox1), static_cast<QWidget *>(d.SpinEdit1),
+                 static_cast<QWidget *>(d.Label2), static_cast<QWidget *>(d.Label3)}) {
+            const QString name = field->objectName();
+            const QRect place(field->mapTo(&d, QPoint(0, 0)), field->size());
+            QVERIFY2(field->isVisible(), qPrintable(name));
+            QVERIFY2(!place.intersects(list), qPrintable(name));
+            QVERIFY2(d.rect().contains(place), qPrintable(name));
+            QVERIFY2(d.GroupBox1->geometry().contains(place), qPrintable(name));
+            // Nothing lies over it: what the mouse meets there is the field (at its corners too for
+            // the two fields; the frame's label ends under the combo box beside it, past its text).
+            const bool control = field == d.ComboBox1 || field == d.SpinEdit1;
+            const QList<QPoint> points = control ? QList<QPoint> {place.topLeft(), place.bottomRight(), place.center()}
+                                                 : QList<QPoint> {place.center()};
+            for (const QPoint &at : points) {
+                QWidget *hit = d.childAt(at);
+                QVERIFY2(hit == field || field->isAncestorOf(hit), qPrintable(name));
+            }
+        }
     }
-    // ...which reaches down to 416; the frame's lowest 6 pixels show below it.
-    QVERIFY(inList({100, 415}));
-    QCOMPARE(d.childAt(20, 419), d.GroupBox1);
-    // "全选 " lies over the end of the label beside it.
-    QCOMPARE(d.childAt(255, 15), d.Button3);
+    // The labels' texts end before the fields beside them.
+    for (QLabel *label : {d.Label2, d.Label3}) {
+        const QRect text(label->pos(), label->sizeHint());
+        QVERIFY2(!text.intersects(d.ComboBox1->geometry()), qPrintable(label->objectName()));
+        QVERIFY2(!text.intersects(d.SpinEdit1->geometry()), qPrintable(label->objectName()));
+    }
+    QCOMPARE(d.ComboBox1->currentText(), QStringLiteral("关闭计算机"));
+    d.reject();
 }
 
-void TestCourseDialog::keyboardReachesTheCoveredFields()
+void TestCourseDialog::mouseChangesTheEndOfRun()
+{
+    StudyState state;
+    state.minutesPerCourse = 90;
+    Tfrm_cdfk d(state);
+    fill(d.courses(), threeNames());
+    const int result = execWith(d, [](Tfrm_cdfk &dialog) {
+        dialog.CheckListBox1->item(0)->setCheckState(Qt::Checked);
+        // The finishing action: its list opened and "关闭计算机" picked, with the mouse only.
+        clickOnScreen(dialog.ComboBox1, dialog.ComboBox1->rect().center());
+        QAbstractItemView *items = dialog.ComboBox1->view();
+        QVERIFY(QTest::qWaitFor([&] { return items->isVisible(); }, 10000));
+        const QRect item = items->visualRect(items->model()->index(2, 0));
+        // A release that comes too soon after the list opened is taken for the end of the click
+        // that opened it; the item is then clicked again.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (items->isVisible())
+                    clickOnScreen(items->viewport(), item.center());
+                return !items->isVisible();
+            },
+            10000));
+        QCOMPARE(dialog.ComboBox1->currentIndex(), 2);
+        // The minutes: one step up by the field's arrow.
+        QStyleOptionSpinBox option;
+        option.initFrom(dialog.SpinEdit1);
+        option.subControls = QStyle::SC_SpinBoxUp;
+        const QRect up = dialog.SpinEdit1->style()->subControlRect(
+            QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, dialog.SpinEdit1);
+        clickOnScreen(dialog.SpinEdit1, up.center());
+        QCOMPARE(dialog.SpinEdit1->value(), 91);
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+    });
+    QCOMPARE(result, int(QDialog::Accepted));
+    QCOMPARE(state.finishAction, 2);
+    QCOMPARE(state.minutesPerCourse, 91);
+}
+
+void TestCourseDialog::keyboardOrder()
 {
     StudyState state;
     Tfrm_cdfk d(state);
@@ -181,7 +262,7 @@ void TestCourseDialog::keyboardReachesTheCoveredFields()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY2(next->hasFocus(), qPrintable(next->objectName()));
     }
-    // The hidden fields take keys: the finishing action and the minutes change without a mouse.
+    // The finishing action and the minutes change without a mouse too.
     for (int i = 0; i < 2; ++i)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QVERIFY(d.SpinEdit1->hasFocus());

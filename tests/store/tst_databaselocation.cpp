@@ -1,7 +1,8 @@
-// Where the database lives: beside a program folder that holds it and can be written, else in the
+// Where the database lives: beside a program folder that holds it, written or not, else in the
 // user's data folder, made there once from the installed script and kept from then on.
 
 #include "TempAppFolder.h"
+#include "UnwritableFiles.h"
 #include "store/DatabaseLocation.h"
 #include "store/Dbase.h"
 #include "store/PasswordVault.h"
@@ -27,16 +28,22 @@ void TestDatabaseLocation::chosenFolder_data()
 {
     QTest::addColumn<bool>("withSysfiles");
     QTest::addColumn<bool>("withDatabase");
+    QTest::addColumn<bool>("readOnly");
     QTest::addColumn<bool>("besideProgram");
-    QTest::newRow("built: sysfiles with the database") << true << true << true;
-    QTest::newRow("sysfiles without the database") << true << false << false;
-    QTest::newRow("installed: no sysfiles beside the program") << false << false << false;
+    QTest::newRow("built: sysfiles with the database") << true << true << false << true;
+    // A folder used once, then made read-only (a shared medium, another user's folder): its
+    // students are in that database, not in a new one.
+    QTest::newRow("sysfiles with the database, read-only") << true << true << true << true;
+    QTest::newRow("sysfiles without the database") << true << false << false << false;
+    QTest::newRow("sysfiles without the database, read-only") << true << false << true << false;
+    QTest::newRow("installed: no sysfiles beside the program") << false << false << false << false;
 }
 
 void TestDatabaseLocation::chosenFolder()
 {
     QFETCH(bool, withSysfiles);
     QFETCH(bool, withDatabase);
+    QFETCH(bool, readOnly);
     QFETCH(bool, besideProgram);
     QTemporaryDir program;
     QTemporaryDir user;
@@ -46,6 +53,15 @@ void TestDatabaseLocation::chosenFolder()
         QVERIFY(QDir().mkpath(folder + QStringLiteral("sysfiles")));
     if (withDatabase)
         QVERIFY(TempAppFolder::makeDatabase(folder + QStringLiteral("sysfiles/dbase.kvq")));
+    QStringList unwritable;
+    if (readOnly) {
+        unwritable << folder + QStringLiteral("sysfiles");
+        if (withDatabase)
+            unwritable << folder + QStringLiteral("sysfiles/dbase.kvq");
+    }
+    const UnwritableFiles locked(unwritable);
+    if (!locked.isValid())
+        QSKIP(qPrintable(locked.problem()));
 
     const DatabaseLocation location(folder, user.path());
     QCOMPARE(location.besideProgram(), besideProgram);

@@ -1,6 +1,7 @@
 // The database: settings rows, students, password protection and two programs sharing the file.
 
 #include "TempAppFolder.h"
+#include "UnwritableFiles.h"
 #include "store/Dbase.h"
 #include "store/PasswordVault.h"
 
@@ -199,6 +200,7 @@ private Q_SLOTS:
     void notADatabaseIsLeftAsItIs();
     void readOnlyDatabaseIsRead_data();
     void readOnlyDatabaseIsRead();
+    void fileThatCannotBeWrittenIsOnlyRead();
     void busyAtFirstUseStaysWritable();
     void readOutcomeSaysWhy_data();
     void readOutcomeSaysWhy();
@@ -606,6 +608,42 @@ void TestDbase::readOnlyDatabaseIsRead()
     QCOMPARE(names, QStringList{kLastWritten});
     QVERIFY(db.readStudent(kLastWritten, read));
     QCOMPARE(read.minutesPerCourse, 600);
+}
+
+// Whoever runs the test, root included: the file itself refuses to be written (SQLite would
+// otherwise fall back to reading it on its own, and the store take it for a writable one).
+void TestDbase::fileThatCannotBeWrittenIsOnlyRead()
+{
+    TempAppFolder folder;
+    QVERIFY(folder.isValid());
+    const QString name = QStringLiteral("李四");
+    {
+        PasswordVault vault(folder.keyFolder());
+        Tdm_Dbase db(folder.path(), vault);
+        QVERIFY(db.insertStudent(student(name)));
+    }
+    QFile file(folder.databasePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    const UnwritableFiles locked({folder.databasePath()});
+    if (!locked.isValid())
+        QSKIP(qPrintable(locked.problem()));
+
+    // Another user's key folder, empty: a write that cannot happen makes no key in it.
+    QTemporaryDir otherKeys;
+    QVERIFY(otherKeys.isValid());
+    PasswordVault vault(otherKeys.path());
+    Tdm_Dbase db(folder.path(), vault);
+    QVERIFY(db.readSoftFlag());
+    QStringList names;
+    QVERIFY(db.listNames(names));
+    QCOMPARE(names, QStringList {name});
+    QVERIFY(!db.insertStudent(student(QStringLiteral("新学员"))));
+    QVERIFY(!QFile::exists(vault.keyFilePath()));
+    QVERIFY(!db.saveMainURL(QStringLiteral("http://x/")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
 }
 
 void TestDbase::busyAtFirstUseStaysWritable()

@@ -6,7 +6,7 @@ WindowFixture::WindowFixture(
     , profile(QString(), true)
     , program(std::make_unique<ProgramAssembly>(timings, profile.profile(),
           ProgramAssembly::Services {systemShutdown ? *systemShutdown : shutdown, folder.path(), folder.keyFolder(),
-              clock, nullptr, autostartFolder()}))
+              clock, nullptr, autostartFolder(), nullptr, nullptr, userDataFolder()}))
     , window(&program->window())
     , vault(program->vault())
     , dbase(program->dbase())
@@ -20,6 +20,11 @@ WindowFixture::WindowFixture(
 QString WindowFixture::autostartFolder() const
 {
     return folder.path() + QStringLiteral("autostart");
+}
+
+QString WindowFixture::userDataFolder() const
+{
+    return folder.path() + QStringLiteral("user");
 }
 
 Timings WindowFixture::testTimings()

@@ -31,6 +31,8 @@ struct WindowFixture {
     static Timings testTimings();
     // Where "设置" puts the autostart entry: inside the throw-away folder, never the user's.
     QString autostartFolder() const;
+    // Where the database would go were none beside the program: inside the throw-away folder too.
+    QString userDataFolder() const;
 
     TempAppFolder folder;
     BrowserProfile profile;
