@@ -13,6 +13,7 @@
 //   run started         the run begun with --start-run is on
 //   opened NAME         the run has clicked a course's own link
 //   finished NAME       the run found a course finished
+//   run ended           the run found no chosen course left; the finishing action comes next
 //   journal KIND: TEXT  every record of the journal but plain status texts
 
 #include "PageWaits.h"
@@ -156,6 +157,8 @@ int main(int argc, char *argv[])
             [](const QString &name) { say(QStringLiteral("opened ") + name); });
         QObject::connect(&automation.courseRun(), &CourseRun::courseFoundFinished, &window,
             [](const QString &name) { say(QStringLiteral("finished ") + name); });
+        QObject::connect(&automation.courseRun(), &CourseRun::runEnded, &window,
+            [] { say(QStringLiteral("run ended")); });
         RunJournal &journal = automation.journal();
         const auto tell = [&journal] {
             const RunJournal::Entry &entry = journal.entries().constLast();

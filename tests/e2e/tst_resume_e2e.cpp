@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 constexpr double kSpeed = 60;
@@ -79,6 +81,12 @@ public:
         }
     }
     bool started() { return m_process.waitForStarted(20000); }
+    // How many lines read so far begin with prefix.
+    int count(const QString &prefix) const
+    {
+        return int(std::count_if(
+            m_lines.cbegin(), m_lines.cend(), [&prefix](const QString &line) { return line.startsWith(prefix); }));
+    }
     void kill()
     {
         m_process.kill(); // SIGKILL: nothing of the program runs any more
@@ -109,18 +117,27 @@ private Q_SLOTS:
 void TestResumeE2e::killedRunIsTakenUp_data()
 {
     QTest::addColumn<bool>("cancel");
-    QTest::newRow("goes on after the notice") << false;
-    QTest::newRow("notice cancelled") << true;
+    QTest::addColumn<bool>("sessionKept");
+    QTest::addColumn<QString>("playerWindow");
+    QTest::newRow("goes on after the notice") << false << false << QString();
+    QTest::newRow("notice cancelled") << true << false << QString();
+    // The browser profile still holds the platform's session, and the lectures load the player into
+    // the window the players had: the run goes on from the course it was in to the last one.
+    QTest::newRow("session kept, players into their own window") << false << true << QStringLiteral("StudyPlayer");
 }
 
 void TestResumeE2e::killedRunIsTakenUp()
 {
     QFETCH(bool, cancel);
+    QFETCH(bool, sessionKept);
+    QFETCH(QString, playerWindow);
     SimOptions options;
     options.speed = kSpeed;
     options.courses = 3;
     options.chapters = 1;
     options.chapterMinutes = 10;
+    options.playerWindow = playerWindow;
+    options.lastChapterWithoutNext = !playerWindow.isEmpty();
     SimPlatform platform(options);
     QVERIFY(platform.start());
     TempAppFolder folder;
@@ -174,8 +191,9 @@ void TestResumeE2e::killedRunIsTakenUp()
     QCOMPARE(run.courses,
         (QList<KeptRun::Course> {{names[0], KeptRun::CourseState::Finished}, {names[1], KeptRun::CourseState::Open},
             {names[2], KeptRun::CourseState::Waiting}}));
-    // The night goes by: the platform's session has timed out by the next start.
-    platform.expireSessions();
+    // The night goes by: the platform's session has timed out by the next start, unless it is kept.
+    if (!sessionKept)
+        platform.expireSessions();
     const int loginsBefore = logins();
 
     Program second(home.path(), cancel ? arguments + QStringList {QStringLiteral("--cancel-notice")} : arguments);
@@ -201,9 +219,14 @@ void TestResumeE2e::killedRunIsTakenUp()
     QVERIFY2(resumed.contains(QStringLiteral("中断了")), qPrintable(resumed));
     QVERIFY(!second.waitForLine(QStringLiteral("finished ") + names[1], 180000).isEmpty());
     QVERIFY(!second.waitForLine(QStringLiteral("finished ") + names[2], 180000).isEmpty());
-    QCOMPARE(logins(), loginsBefore + 1);
-    // The first course was not opened again.
+    // A kept session needs no login: the platform shows the student's own page at the login address.
+    QCOMPARE(logins(), loginsBefore + (sessionKept ? 0 : 1));
+    // The first course was not opened again, each of the others once, and the run ended once.
     QVERIFY(second.waitForLine(QStringLiteral("opened ") + names[0], 0).isEmpty());
+    QVERIFY(!second.waitForLine(QStringLiteral("run ended"), 60000).isEmpty());
+    QCOMPARE(second.count(QStringLiteral("opened ") + names[1]), 1);
+    QCOMPARE(second.count(QStringLiteral("opened ") + names[2]), 1);
+    QCOMPARE(second.count(QStringLiteral("run ended")), 1);
     for (int c = 0; c < 3; ++c) {
         const QJsonObject course = courses()[c].toObject();
         QVERIFY2(

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void init() { MessageBoxes::clearTestState(); }
     void cleanup() { MessageBoxes::clearTestState(); }
     void studiesEveryStudentOneAfterAnother();
+    void findsTheLearningSpaceThatOpensByItself();
     void skipsAStudentWhosePasswordIsWrong();
     void forgetsTheCookiesWhereThePlatformHasNoLogout_data();
     void forgetsTheCookiesWhereThePlatformHasNoLogout();
@@ -214,6 +215,45 @@ void TestStudyQueueE2e::studiesEveryStudentOneAfterAnother()
     QVERIFY(panel->pnl_ts_student->text().isEmpty());
 }
 
+// A platform whose student page opens the learning space by itself as a new window and has no
+// link into it, and whose lectures load the player into the players' own named window: both
+// students are studied from the course table that window shows.
+void TestStudyQueueE2e::findsTheLearningSpaceThatOpensByItself()
+{
+    SimOptions options = queueOptions(2, 1);
+    options.students.removeLast();
+    options.spaceOpensItself = true;
+    options.playerWindow = QStringLiteral("StudyPlayer");
+    StudyRunFixture run(options, StudyRunFixture::runTimings(options));
+    StudyQueue &queue = run.fixture->automation->studyQueue();
+    QSignalSpy skipped(&queue, &StudyQueue::studentSkipped);
+    QSignalSpy finished(&queue, &StudyQueue::finished);
+    QList<int> finishedBefore;
+    for (int k = 0; k < 2; ++k) {
+        const QJsonArray courses = studentAt(run, k)[QStringLiteral("courses")].toArray();
+        for (int c = 0; c < courses.size(); ++c) {
+            if (courses[c][QStringLiteral("finished")].toBool())
+                finishedBefore << c;
+        }
+    }
+    QCOMPARE(finishedBefore.size(), 2);
+
+    QVERIFY(startQueue(run, -1));
+    QVERIFY2(waitUntil([&] { return !finished.isEmpty(); }, 150000), qPrintable(run.window().statusText()));
+    QCOMPARE(skipped.size(), 0);
+    for (int k = 0; k < 2; ++k) {
+        const QJsonObject student = studentAt(run, k);
+        QVERIFY2(allFinished(student), qPrintable(student[QStringLiteral("name")].toString()));
+        const QJsonObject passed = student[QStringLiteral("courses")].toArray()[finishedBefore[k]].toObject();
+        QCOMPARE(passed[QStringLiteral("study")].toObject()[QStringLiteral("openMs")].toDouble(), 0.0);
+    }
+    // The end tells what the queue came to, not the finishing action's words alone.
+    const QString summary = finished.constFirst().constFirst().toString();
+    QCOMPARE(summary, QStringLiteral("排队挂机结束：共2名学员，学完2名，跳过0名。"));
+    QCOMPARE(run.fixture->shutdown.requests, 1);
+    checkNoOverlap(run);
+}
+
 void TestStudyQueueE2e::skipsAStudentWhosePasswordIsWrong()
 {
     const SimOptions options = queueOptions(1, 0);
@@ -244,6 +284,9 @@ void TestStudyQueueE2e::skipsAStudentWhosePasswordIsWrong()
     QCOMPARE(books[QStringLiteral("logouts")].toInt(), 2);
     QVERIFY(books[QStringLiteral("failedLogins")].toInt() >= 1);
     checkNoOverlap(run);
+    // The skipped student is named at the end, with the finishing action's words.
+    QCOMPARE(finished.constFirst().constFirst().toString(),
+        QStringLiteral("排队挂机结束：共3名学员，学完2名，跳过1名（李小红）。"));
 }
 
 // Without a logout on the platform the site's cookies are forgotten: the next student meets the
