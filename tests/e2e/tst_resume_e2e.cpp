@@ -219,8 +219,12 @@ void TestResumeE2e::killedRunIsTakenUp()
     QVERIFY2(resumed.contains(QStringLiteral("中断了")), qPrintable(resumed));
     QVERIFY(!second.waitForLine(QStringLiteral("finished ") + names[1], 180000).isEmpty());
     QVERIFY(!second.waitForLine(QStringLiteral("finished ") + names[2], 180000).isEmpty());
-    // A kept session needs no login: the platform shows the student's own page at the login address.
-    QCOMPARE(logins(), loginsBefore + (sessionKept ? 0 : 1));
+    // One login at most. The browser writes its cookies to disk a while after they change, so a
+    // session kept on the platform may have been lost with the kill; either way the run goes on.
+    if (sessionKept)
+        QVERIFY(logins() <= loginsBefore + 1);
+    else
+        QCOMPARE(logins(), loginsBefore + 1);
     // The first course was not opened again, each of the others once, and the run ended once.
     QVERIFY(second.waitForLine(QStringLiteral("opened ") + names[0], 0).isEmpty());
     QVERIFY(!second.waitForLine(QStringLiteral("run ended"), 60000).isEmpty());
