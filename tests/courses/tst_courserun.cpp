@@ -494,6 +494,10 @@ void TestCourseRun::startPressedDuringATick()
     QVERIFY(timerOffInStart);
     QVERIFY(f.run.timer()->isActive());
     QCOMPARE(f.shutdown.requests, 0);
+    // The lecture the start clicked loads in tab page 0; its request may reach the site after the
+    // tick, and a load of the marker before it had arrived would stop it.
+    if (chosenAgain)
+        QVERIFY(waitForPage(f.tab(0), f.site.url(CourseSite::lecturePath(3, 1))));
     QVERIFY(loadMarker(f.tab(0), f.site.url(QStringLiteral("/home.html"))));
     // The course the old choice would have switched to is not opened.
     QCOMPARE(f.site.server.requests(CourseSite::coursePath(2)), 0);
@@ -503,8 +507,7 @@ void TestCourseRun::startPressedDuringATick()
         QCOMPARE(f.state.courseRow, 2);
         QVERIFY(f.state.autoSwitchMode);
         QCOMPARE(statusesSince(f.window, statuses), (QStringList{kStartPause, kRunning, kTickFailed}));
-        // The lecture opens in a new window; its request may reach the site after the tick.
-        QTRY_COMPARE_WITH_TIMEOUT(f.site.lectureRequests(3, 1), 1, 20000);
+        QCOMPARE(f.site.lectureRequests(3, 1), 1);
     } else {
         // The run was called off: the tick takes neither a course nor the finishing action.
         QVERIFY(!f.state.autoSwitchMode);
