@@ -48,7 +48,6 @@ CourseRun::CourseRun(
     m_eventSpacing->setSingleShot(true);
     m_eventSpacing->setInterval(context.timings.recoverySpacing);
     m_playerArrival->setSingleShot(true);
-    m_playerArrival->setInterval(context.timings.playerArrivalLimit);
     connect(m_playerArrival, &QTimer::timeout, this, [this] {
         const int row = m_awaitedRow;
         releasePlayerTab();
@@ -80,7 +79,7 @@ void CourseRun::awaitPlayer(bool lectureClicked, const PageDocument &before)
     }
     m_awaitedRow = m_context.state.courseRow;
     m_playerBefore = before;
-    m_playerArrival->start();
+    m_playerArrival->start(m_context.timings.playerArrivalLimit);
 }
 
 void CourseRun::releasePlayerTab()

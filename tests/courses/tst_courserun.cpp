@@ -38,6 +38,8 @@ private Q_SLOTS:
     void idleTickDoesNothing();
     void startPressedDuringATick_data();
     void startPressedDuringATick();
+    void playerTabHeldUntilTheNewPlayerComes_data();
+    void playerTabHeldUntilTheNewPlayerComes();
     void journalKeepsTheCourses();
     void creditReadForTheReport_data();
     void creditReadForTheReport();
@@ -513,6 +515,43 @@ void TestCourseRun::startPressedDuringATick()
         QVERIFY(!f.state.autoSwitchMode);
         QVERIFY(f.window.statusHistory().size() == statuses);
         QCOMPARE(f.state.courseRow, 0);
+    }
+}
+
+// From the click on a course's link until a player other than the one before is in tab page 1,
+// the keep-alive is to leave tab page 1 alone; a player that does not come within the limit has the
+// course opened again.
+void TestCourseRun::playerTabHeldUntilTheNewPlayerComes_data()
+{
+    QTest::addColumn<bool>("playerComes");
+    QTest::newRow("the player comes") << true;
+    QTest::newRow("no player comes") << false;
+}
+
+void TestCourseRun::playerTabHeldUntilTheNewPlayerComes()
+{
+    QFETCH(bool, playerComes);
+    CourseFixture f(courses({QStringLiteral("0%"), QStringLiteral("0%")}));
+    QVERIFY(f.ok);
+    f.context.timings.playerArrivalLimit = milliseconds(playerComes ? 60000 : 300);
+    QSignalSpy notArrived(&f.run, &CourseRun::playerNotArrived);
+    f.startWith({0, 1}, 1);
+    QVERIFY(f.state.autoSwitchMode);
+    QVERIFY(f.state.playerHeld);
+    // The learning space still in tab page 1 is no player; nor is the page tab page 1 had before.
+    f.window.showPanel();
+    f.run.panelTicked();
+    QVERIFY(f.state.playerHeld);
+    if (playerComes) {
+        f.site.server.set(QStringLiteral("/player.html"), QStringLiteral("<span id='lblCourseName'>课程1</span>"));
+        QVERIFY(load(f.tab(1), f.site.url(QStringLiteral("/player.html"))));
+        f.run.panelTicked();
+        QVERIFY(!f.state.playerHeld);
+        QCOMPARE(notArrived.count(), 0);
+    } else {
+        QVERIFY(notArrived.wait(20000));
+        QCOMPARE(notArrived.constFirst().constFirst().toInt(), 0);
+        QVERIFY(!f.state.playerHeld);
     }
 }
 

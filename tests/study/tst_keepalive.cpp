@@ -35,6 +35,10 @@ private Q_SLOTS:
     void progressWatch_data();
     void progressWatch();
     void stalledClockIsRecoveredEveryTime();
+    void heldPlayerIsLeftAlone_data();
+    void heldPlayerIsLeftAlone();
+    void fullClockOfAFinishedCourse_data();
+    void fullClockOfAFinishedCourse();
     void ownTimerIsOffForTheWholeTick();
     void playerReplacedDuringAWaitFailsTheStep();
     void playerGoneDuringRecovery();
@@ -234,6 +238,89 @@ void TestKeepAlive::stalledClockIsRecoveredEveryTime()
     keepAlive.fzjTimerTimer();
     QCOMPARE(f.server.requests(QStringLiteral("/player.html")), loads + 2);
     QCOMPARE(f.window.statusHistory().size(), 4);
+}
+
+// While the course run opens a course, tab page 1 is the run's: a tick that finds it held does
+// nothing there, and one that was waiting when the run took it over ends before its reload, so
+// that the player before is not put back over the one the run is opening.
+void TestKeepAlive::heldPlayerIsLeftAlone_data()
+{
+    QTest::addColumn<int>("heldAt"); // -1: before the tick; else during the wait of that index
+    QTest::addColumn<int>("saves");
+    QTest::newRow("held before the tick") << -1 << 0;
+    QTest::newRow("held during the wait after the save") << 0 << 1;
+}
+
+void TestKeepAlive::heldPlayerIsLeftAlone()
+{
+    QFETCH(int, heldAt);
+    QFETCH(int, saves);
+    PlayerFixture f;
+    QVERIFY(f.ok);
+    KeepAlive keepAlive(f.context);
+    QSignalSpy stopped(&keepAlive, &KeepAlive::clockStopped);
+    f.window.showPanel();
+    const QString text = QStringLiteral("0:12:00/0:45:00");
+    f.setProgress(text);
+    f.state.lastProgressText = text;
+    const int loads = f.server.requests(QStringLiteral("/player.html"));
+    if (heldAt < 0)
+        f.state.playerHeld = true;
+    else
+        f.wait.during(heldAt, [&] { f.state.playerHeld = true; });
+    keepAlive.fzjTimerTimer();
+    keepAlive.GXTimerTimer();
+    QCOMPARE(stopped.count(), 0);
+    QCOMPARE(f.count("saves"), saves);
+    QVERIFY(f.window.statusHistory().isEmpty());
+    QVERIFY(loadMarker(f.window.tabView(1), f.server.url(QStringLiteral("/list.html"))));
+    QCOMPARE(f.server.requests(QStringLiteral("/player.html")), loads);
+}
+
+// A player standing at its full clock: reloaded as any stopped clock, unless its course is known to
+// be finished or the course run takes it over (it reads the course table now).
+void TestKeepAlive::fullClockOfAFinishedCourse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("courseFinished");
+    QTest::addColumn<int>("runTakesOver"); // -1: no run asked; 0 or 1: what it answers
+    QTest::addColumn<bool>("reloaded");
+    const QString full = QStringLiteral("0:45:00/0:45:00");
+    QTest::newRow("full, course finished") << full << true << -1 << false;
+    QTest::newRow("full, the run looks") << full << false << 1 << false;
+    QTest::newRow("full, the run does not look") << full << false << 0 << true;
+    QTest::newRow("full, no run") << full << false << -1 << true;
+    QTest::newRow("not full, course finished") << QStringLiteral("0:44:00/0:45:00") << true << 1 << true;
+}
+
+void TestKeepAlive::fullClockOfAFinishedCourse()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, courseFinished);
+    QFETCH(int, runTakesOver);
+    QFETCH(bool, reloaded);
+    PlayerFixture f;
+    QVERIFY(f.ok);
+    KeepAlive keepAlive(f.context);
+    int asked = 0;
+    if (runTakesOver >= 0) {
+        keepAlive.setFullClock([&] {
+            ++asked;
+            return runTakesOver == 1;
+        });
+    }
+    QSignalSpy stopped(&keepAlive, &KeepAlive::clockStopped);
+    f.window.showPanel();
+    f.setProgress(text);
+    f.state.lastProgressText = text;
+    f.state.playerCourseFinished = courseFinished;
+    QSignalSpy reload(f.window.tabView(1), &WebView::documentComplete);
+    f.wait.during(1, [&] { QVERIFY(reload.wait(20000)); });
+    keepAlive.fzjTimerTimer();
+    QCOMPARE(stopped.count(), reloaded ? 1 : 0);
+    QCOMPARE(f.wait.waits().size(), reloaded ? 2 : 0);
+    // The run is asked only about a full clock of a course not known to be finished.
+    QCOMPARE(asked, runTakesOver >= 0 && !courseFinished && text.startsWith(QStringLiteral("0:45")) ? 1 : 0);
 }
 
 void TestKeepAlive::ownTimerIsOffForTheWholeTick()
