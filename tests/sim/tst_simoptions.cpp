@@ -69,6 +69,9 @@ void TestSimOptions::defaults()
     QCOMPARE(o.playerCloseTimes, 1);
     QVERIFY(o.credits(0, 0) && o.credits(4, 100000000));
     QVERIFY(!o.loginCaptcha);
+    // A new window for every lecture, a link into the learning space, a way back from the last chapter.
+    QVERIFY(o.playerWindow.isEmpty() && !o.spaceOpensItself && !o.lastChapterWithoutNext);
+    QCOMPARE(o.spaceLinkText, u"进入学习空间"_s);
     QVERIFY(!o.showHelp);
 }
 
@@ -88,6 +91,8 @@ void TestSimOptions::everyOption()
         u"--player-hang"_s, u"90"_s, u"--player-hang-times"_s, u"0"_s, u"--course-list-hang"_s, u"2.5"_s,
         u"--course-list-hang-times"_s, u"3"_s, u"--player-close"_s, u"120"_s, u"--player-close-times"_s, u"2"_s,
         u"--uncredited-after"_s, u"600"_s, u"--uncredited-course"_s, u"3"_s, u"--login-captcha"_s,
+        u"--player-window"_s, u"StudyPlayer"_s, u"--space-opens-itself"_s, u"--space-link-text"_s, u"进入学习中心"_s,
+        u"--last-chapter-without-next"_s,
     };
     QString error;
     const SimOptions o = parse(arguments, &error);
@@ -121,6 +126,9 @@ void TestSimOptions::everyOption()
     QCOMPARE(o.uncreditedAfterSeconds, 600.0);
     QCOMPARE(o.uncreditedCourse, 3);
     QVERIFY(o.loginCaptcha);
+    QCOMPARE(o.playerWindow, u"StudyPlayer"_s);
+    QVERIFY(o.spaceOpensItself && o.lastChapterWithoutNext);
+    QCOMPARE(o.spaceLinkText, u"进入学习中心"_s);
 
     // Every option is documented in --help.
     const QString help = SimOptions::helpText();
@@ -170,6 +178,10 @@ void TestSimOptions::refused_data()
     QTest::newRow("negative hang count") << QStringList{u"--course-list-hang-times"_s, u"-1"_s} << u"--course-list-hang-times"_s;
     QTest::newRow("close, not a number") << QStringList{u"--player-close"_s, u"soon"_s} << u"--player-close"_s;
     QTest::newRow("uncredited course past the table") << QStringList{u"--uncredited-course"_s, u"6"_s} << u"--uncredited-course"_s;
+    // The name is written into the page's markup: nothing but a plain window name.
+    QTest::newRow("player window with a quote") << QStringList{u"--player-window"_s, u"a\"b"_s} << u"--player-window"_s;
+    QTest::newRow("player window _blank") << QStringList{u"--player-window"_s, u"_blank"_s} << u"--player-window"_s;
+    QTest::newRow("blank way in") << QStringList{u"--space-link-text"_s, u" "_s} << u"--space-link-text"_s;
 }
 
 void TestSimOptions::refused()
