@@ -69,6 +69,7 @@ void TestSimOptions::defaults()
     QCOMPARE(o.playerCloseTimes, 1);
     QVERIFY(o.credits(0, 0) && o.credits(4, 100000000));
     QVERIFY(!o.loginCaptcha);
+    QCOMPARE(o.loginBusyTimes, 0);
     QVERIFY(!o.showHelp);
 }
 
@@ -88,6 +89,7 @@ void TestSimOptions::everyOption()
         u"--player-hang"_s, u"90"_s, u"--player-hang-times"_s, u"0"_s, u"--course-list-hang"_s, u"2.5"_s,
         u"--course-list-hang-times"_s, u"3"_s, u"--player-close"_s, u"120"_s, u"--player-close-times"_s, u"2"_s,
         u"--uncredited-after"_s, u"600"_s, u"--uncredited-course"_s, u"3"_s, u"--login-captcha"_s,
+        u"--login-busy"_s, u"2"_s,
     };
     QString error;
     const SimOptions o = parse(arguments, &error);
@@ -121,6 +123,7 @@ void TestSimOptions::everyOption()
     QCOMPARE(o.uncreditedAfterSeconds, 600.0);
     QCOMPARE(o.uncreditedCourse, 3);
     QVERIFY(o.loginCaptcha);
+    QCOMPARE(o.loginBusyTimes, 2);
 
     // Every option is documented in --help.
     const QString help = SimOptions::helpText();
@@ -169,6 +172,8 @@ void TestSimOptions::refused_data()
     QTest::newRow("negative hang") << QStringList{u"--player-hang"_s, u"-5"_s} << u"--player-hang"_s;
     QTest::newRow("negative hang count") << QStringList{u"--course-list-hang-times"_s, u"-1"_s} << u"--course-list-hang-times"_s;
     QTest::newRow("close, not a number") << QStringList{u"--player-close"_s, u"soon"_s} << u"--player-close"_s;
+    QTest::newRow("busy logins, negative") << QStringList{u"--login-busy"_s, u"-1"_s} << u"--login-busy"_s;
+    QTest::newRow("busy logins, not a count") << QStringList{u"--login-busy"_s, u"once"_s} << u"--login-busy"_s;
     QTest::newRow("uncredited course past the table") << QStringList{u"--uncredited-course"_s, u"6"_s} << u"--uncredited-course"_s;
 }
 
@@ -208,6 +213,9 @@ void TestSimOptions::runtimeSwitches_data()
     QTest::newRow("uncredited from") << u"uncredited-after"_s << u"300"_s << true << u"uncredited=300/0"_s;
     QTest::newRow("login captcha") << u"login-captcha"_s << u"yes"_s << true << u"captcha"_s;
     QTest::newRow("login page one form") << u"login-page-form"_s << u"on"_s << true << u"pageform"_s;
+    QTest::newRow("busy logins") << u"login-busy"_s << u"1"_s << true << u"busy=1"_s;
+    QTest::newRow("busy logins off") << u"login-busy"_s << u"0"_s << true << QString();
+    QTest::newRow("busy logins, not a count") << u"login-busy"_s << u"on"_s << false << QString();
 }
 
 void TestSimOptions::runtimeSwitches()
@@ -249,6 +257,8 @@ void TestSimOptions::runtimeSwitches()
         on << u"captcha"_s;
     if (o.loginPageForm)
         on << u"pageform"_s;
+    if (o.loginBusyTimes > 0)
+        on << u"busy=%1"_s.arg(o.loginBusyTimes);
     QCOMPARE(on.join(u' '), faults);
 }
 
