@@ -3,7 +3,8 @@
 // middle of the second, and started again with nothing else done. After its notice it logs the
 // student in again, goes on with the second and third course, writes that it resumed, and the
 // platform credits every course in full. When the person cancels the notice instead, nothing is
-// logged in and the run stays kept.
+// logged in and the run stays kept. When "一键登陆" had met the platform logged in already (the
+// student logged in by hand), the run is taken up all the same, with the student it found.
 
 #include "PageWaits.h"
 #include "SimPlatform.h"
@@ -109,13 +110,16 @@ private Q_SLOTS:
 void TestResumeE2e::killedRunIsTakenUp_data()
 {
     QTest::addColumn<bool>("cancel");
-    QTest::newRow("goes on after the notice") << false;
-    QTest::newRow("notice cancelled") << true;
+    QTest::addColumn<bool>("loggedInFirst"); // "一键登陆" met the platform logged in already
+    QTest::newRow("goes on after the notice") << false << false;
+    QTest::newRow("notice cancelled") << true << false;
+    QTest::newRow("one-click login met the platform logged in") << false << true;
 }
 
 void TestResumeE2e::killedRunIsTakenUp()
 {
     QFETCH(bool, cancel);
+    QFETCH(bool, loggedInFirst);
     SimOptions options;
     options.speed = kSpeed;
     options.courses = 3;
@@ -156,7 +160,10 @@ void TestResumeE2e::killedRunIsTakenUp()
         folder.keyFolder(), QStringLiteral("--speed"), QString::number(kSpeed)};
 
     {
-        Program first(home.path(), arguments + QStringList {QStringLiteral("--start-run")});
+        QStringList start {QStringLiteral("--start-run")};
+        if (loggedInFirst)
+            start << QStringLiteral("--logged-in-first");
+        Program first(home.path(), arguments + start);
         QVERIFY(first.started());
         QVERIFY(!first.waitForLine(QStringLiteral("run started"), 120000).isEmpty());
         QVERIFY(!first.waitForLine(QStringLiteral("finished ") + names[0], 120000).isEmpty());
