@@ -9,6 +9,7 @@ struct SimCounters {
     int logins = 0;
     int failedLogins = 0;
     int captchaRefusals = 0; // logins refused for a missing or wrong captcha code
+    int busyRefusals = 0;    // logins turned down with the busy page (--login-busy)
     int playersOpened = 0;
     int saves = 0;           // by btnSavePos
     int chapterEndSaves = 0; // by the player itself when a chapter's time was full
@@ -41,6 +42,7 @@ struct SimCounters {
                 {QStringLiteral("logins"), logins},
                 {QStringLiteral("failedLogins"), failedLogins},
                 {QStringLiteral("captchaRefusals"), captchaRefusals},
+                {QStringLiteral("busyRefusals"), busyRefusals},
                 {QStringLiteral("playersOpened"), playersOpened},
                 {QStringLiteral("saves"), saves},
                 {QStringLiteral("chapterEndSaves"), chapterEndSaves},

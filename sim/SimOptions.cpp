@@ -51,6 +51,7 @@ constexpr OptionInfo kOptions[] = {
     {"missing-login-input", "ID", "Fault: the login page lacks this element: tbx_UserID, tbx_UserName, tbx_Password or btn_Login."},
     {"login-captcha", nullptr, "Fault: the login page shows a captcha image (imgCaptcha) and asks for its code in one more field (tbx_Code); a login without the right code is refused."},
     {"login-page-form", nullptr, "Layout: the login page is one form over the whole page, the header's site search box (txtKeyword, btnSearch) inside it, as on platforms built from server-side forms; by default the login box is a form of its own beside the header's search form."},
+    {"login-busy", "N", "Fault: the next N logins (counted from the start, or from when it was switched on) are turned down because the platform is busy: the answer raises alert('系统繁忙，请稍后再试。') before its doctype and shows the same text (lblError), with no login form and no session made. 0 = off (default)."},
     {"missing-player-element", "ID", "Fault: the course player lacks this element: btnSavePos, btnClose or hyNextWareLink (the control is still there for a person, without its id)."},
     {"player-without-frame", nullptr, "Fault: the course player has no frames; the study time (LenInfoDiv) and the courseware are part of the player's own page."},
     {"len-info-hold", "SECONDS", "Fault: LenInfoDiv keeps its not-ready text for this many simulated seconds after the player opened; no study time counts meanwhile. 0 = off (default)."},
@@ -240,6 +241,8 @@ bool SimOptions::set(const QString &name, const QString &value, QString *error)
         ok = readFlag(value, &loginCaptcha);
     } else if (name == "login-page-form"_L1) {
         ok = readFlag(value, &loginPageForm);
+    } else if (name == "login-busy"_L1) {
+        ok = readInt(value, 0, 1000000, &loginBusyTimes);
     } else if (name == "missing-player-element"_L1) {
         static const QStringList ids = {u"btnSavePos"_s, u"btnClose"_s, u"hyNextWareLink"_s};
         ok = value.isEmpty() || ids.contains(value);
@@ -380,5 +383,6 @@ QString SimOptions::helpText()
           "Uncredited saves (--uncredited-after, --uncredited-course) leave the course table as it\n"
           "was; the counters uncreditedSaves, playerHangs, courseListHangs and playersClosed tell\n"
           "how often each struck. heartbeats counts the players' reports, and refusedSaves the saves of\n"
-          "players the platform no longer knows.\n"_s;
+          "players the platform no longer knows. A busy platform (--login-busy) answers a login with\n"
+          "its busy page; busyRefusals counts them, and failedLogins counts them with the others.\n"_s;
 }

@@ -54,6 +54,9 @@ struct SimOptions {
     // The login page is one form over the whole page, the header's site search inside it, as
     // pages made of server-side forms are; otherwise the login box is a form of its own.
     bool loginPageForm = false;
+    // The platform is too busy to log anybody in: the next so many logins (counted from when it
+    // was switched on) are answered with its busy page, an alert and no form, and no session.
+    int loginBusyTimes = 0;
     QString missingPlayerElement; // id of the player's button or link left out
     bool playerWithoutFrame = false; // the player shows its study time and courseware inline
     double lenInfoHoldSeconds = 0;   // LenInfoDiv shows its not-ready text this long after opening

@@ -241,6 +241,7 @@ QJsonObject SimPlatform::state() const
                      {u"missingLoginInput"_s, m_options.missingLoginInput},
                      {u"loginCaptcha"_s, m_options.loginCaptcha},
                      {u"loginPageForm"_s, m_options.loginPageForm},
+                     {u"loginBusy"_s, m_options.loginBusyTimes},
                      {u"missingPlayerElement"_s, m_options.missingPlayerElement},
                      {u"playerWithoutFrame"_s, m_options.playerWithoutFrame},
                      {u"lenInfoHold"_s, m_options.lenInfoHoldSeconds},

@@ -98,6 +98,23 @@ QString SimPortalPages::login(const QString &error, const QString &notice,
     return SimLayout::render(page);
 }
 
+QString SimPortalPages::busy()
+{
+    const QString message = u"系统繁忙，请稍后再试。"_s;
+    // As pages written straight into the answer by the server's code are: the script comes
+    // before the doctype, and the page waits for the box before it shows.
+    return u"<script type=\"text/javascript\">alert('"_s + message
+        + u"');</script>\n<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
+          "<title>提示信息 - "_s
+        + SimLayout::siteName()
+        + u"</title>\n<link rel=\"stylesheet\" href=\"/css/site.css\">\n</head>\n<body class=\"login-page\">\n"
+          "<div class=\"main\"><div class=\"panel\"><h2>提示信息</h2><div class=\"body\">"
+          "<p><span class=\"error\" id=\"lblError\">"_s
+        + message
+        + u"</span></p><p>登录的学员较多，请错开学习高峰时段，稍后重新登录。</p>"
+          "<p><a class=\"btn\" href=\"/Space/Login.aspx\">返回登录页面</a></p></div></div></div>\n</body>\n</html>\n"_s;
+}
+
 QString SimPortalPages::search(const QString &keyword, const QString &userName, bool logoutLink)
 {
     SimLayout::Page page;

@@ -17,6 +17,9 @@ public:
     static QString login(const QString &error, const QString &notice, const QString &missingInput,
                          const QString &typedId, const QString &typedName,
                          const QString &captchaToken = QString(), bool pageForm = false);
+    // The answer to a login when the platform is too busy: an alert raised before the document
+    // starts, the same words in lblError, a way back to the login page and no form.
+    static QString busy();
     // The answer of the header's site search: the platform finds nothing.
     static QString search(const QString &keyword, const QString &userName, bool logoutLink = true);
     // With an empty link text the page has no link into the learning space: it opens the space

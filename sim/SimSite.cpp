@@ -56,6 +56,8 @@ void SimSite::faultSwitched(const QString &optionName)
         m_courseListHangsStruck = 0;
     else if (optionName.startsWith("player-close"_L1))
         m_playerClosesStruck = 0;
+    else if (optionName == "login-busy"_L1)
+        m_busyLoginsStruck = 0;
 }
 
 bool SimSite::strikes(double seconds, int times, int *struck)
@@ -168,6 +170,13 @@ SimResponse SimSite::login(const SimRequest &request)
         QUrlQuery query;
         query.addQueryItem(u"txtKeyword"_s, request.form.value(u"txtKeyword"_s));
         return SimResponse::redirect(u"/Search.aspx?"_s + query.toString(QUrl::FullyEncoded));
+    }
+    // Too busy to look at the form at all.
+    if (m_busyLoginsStruck < m_options.loginBusyTimes) {
+        ++m_busyLoginsStruck;
+        ++m_counters.failedLogins;
+        ++m_counters.busyRefusals;
+        return SimResponse::html(SimPortalPages::busy());
     }
     const QString id = request.form.value(u"tbx_UserID"_s);
     const QString name = request.form.value(u"tbx_UserName"_s);

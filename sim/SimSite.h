@@ -52,5 +52,6 @@ private:
     int m_playerHangsStruck = 0;
     int m_courseListHangsStruck = 0;
     int m_playerClosesStruck = 0;
+    int m_busyLoginsStruck = 0;
     SimCaptchas m_captchas;
 };

@@ -117,6 +117,9 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
         }
     });
     connect(m_loginDialog.get(), &Tfrm_onelog::loginSubmitted, m_relogin.get(), &RunRelogin::rememberOneClickLogin);
+    // A one-click login that met the platform logged in already: the run studies whoever is in.
+    connect(
+        m_loginDialog.get(), &Tfrm_onelog::studentFoundLoggedIn, m_relogin.get(), &RunRelogin::rememberOneClickLogin);
     connect(m_relogin.get(), &RunRelogin::reloggingIn, m_journal.get(),
         [this](const QString &text) { m_journal->record(RunJournal::Kind::Relogin, text); });
     // The run is kept while it is on: written at each change, cleared by a new start (the person's
@@ -125,6 +128,7 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     connect(m_courseRun.get(), &CourseRun::runKept, m_courseRun.get(), [this] { m_keeper->keep(); });
     connect(m_courseRun.get(), &CourseRun::runEnded, m_courseRun.get(), [this] { m_keeper->clear(); });
     connect(m_loginDialog.get(), &Tfrm_onelog::loginSubmitted, m_courseRun.get(), [this] { m_keeper->keep(); });
+    connect(m_loginDialog.get(), &Tfrm_onelog::studentFoundLoggedIn, m_courseRun.get(), [this] { m_keeper->keep(); });
     m_keptLogin->setLogIn([this](const QString &student, const QString &courseListUrl, QString &failure) {
         return m_relogin->logInKeptStudent(student, courseListUrl, failure);
     });

@@ -19,8 +19,8 @@ Timings Timings::scaled(double factor) const
                       &t.chapterStepWait, &t.stallSaveWait, &t.stallReloadWait, &t.finishStepWait,
                       &t.courseReadWait, &t.courseLinkWait, &t.courseOpenWait, &t.loginStopWait,
                       &t.loginSubmitWait, &t.loginPageLimit, &t.recoverySpacing, &t.unansweredBoxTime,
-                      &t.reloginSpan, &t.resumeNoticeWait, &t.resumeNoticeStep, &t.pushRetryPause,
-                      &t.pushRoundPause, &t.pushProgressInterval}) {
+                      &t.reloginSpan, &t.reloginRetryPause, &t.resumeNoticeWait, &t.resumeNoticeStep,
+                      &t.pushRetryPause, &t.pushRoundPause, &t.pushProgressInterval}) {
         *entry = scale(*entry, factor);
     }
     return t;

@@ -72,6 +72,9 @@ struct Timings {
     // not logged in to in a loop.
     ms reloginSpan {3600000};
     int reloginsPerSpan = 3;
+    // A login nobody watches that the platform turns down (a busy platform, or the form back) is
+    // made once more after this pause; only a second refusal in a row counts as a wrong password.
+    ms reloginRetryPause {60000};
 
     // A run that did not end by the person's hand is taken up again at the next start after this
     // notice, which counts down in steps of resumeNoticeStep and may be cancelled meanwhile.

@@ -93,6 +93,7 @@ void Tfrm_onelog::Btn_logClick()
     m_window.setStatusText(UserTexts::loginStarted);
     m_window.setbuttonok(false);
 
+    // A person is watching: a login the platform turns down is told, not sent again.
     const bool submitted = m_login.OneKeyLongin(name);
     if (submitted)
         m_window.setStatusText(UserTexts::loginSucceeded);
@@ -105,6 +106,8 @@ void Tfrm_onelog::Btn_logClick()
     close();
     if (submitted)
         Q_EMIT loginSubmitted(name);
+    else if (!m_login.studentFoundLoggedIn().isEmpty())
+        Q_EMIT studentFoundLoggedIn(m_login.studentFoundLoggedIn());
 }
 
 void Tfrm_onelog::reject()

@@ -33,8 +33,11 @@ public:
 Q_SIGNALS:
     // FormShow has run: the dialog is open with its list.
     void formShown();
-    // The login of this student has submitted the platform's form.
+    // The login of this student has submitted the platform's form, and the platform did not
+    // turn it down.
     void loginSubmitted(const QString &name);
+    // The login found the platform logged in already (no login form), by this stored student.
+    void studentFoundLoggedIn(const QString &name);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -42,11 +42,15 @@ LoginPageCheck::Kind LoginPageCheck::onTabPage(const PageAccess &pages, int i)
     Kind kind = Kind::NotLoginPage;
     guardedStep([&] {
         const PageDocument document = pages.TabDocument(i);
-        if (document.isNull())
-            return;
-        const QList<PageInput> fillable = pages.LoginFormInputs(document, kFormFields + QStringList {kButton});
-        const bool hasButton = !pages.PageElement(document, kButton).isNull();
-        kind = classify(fillable, hasButton);
+        if (!document.isNull())
+            kind = ofDocument(pages, document);
     });
     return kind;
+}
+
+LoginPageCheck::Kind LoginPageCheck::ofDocument(const PageAccess &pages, const PageDocument &document)
+{
+    const QList<PageInput> fillable = pages.LoginFormInputs(document, kFormFields + QStringList {kButton});
+    const bool hasButton = !pages.PageElement(document, kButton).isNull();
+    return classify(fillable, hasButton);
 }

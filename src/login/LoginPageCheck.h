@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/PageDocument.h"
 #include "browser/PageInput.h"
 
 #include <QList>
@@ -24,5 +25,7 @@ public:
 
     // The kind of page tab page i shows; NotLoginPage when it shows no document or cannot be read.
     static Kind onTabPage(const PageAccess &pages, int i);
+    // The kind of page the document is; PageError when it cannot be read.
+    static Kind ofDocument(const PageAccess &pages, const PageDocument &document);
     static Kind onTabPage0(const PageAccess &pages) { return onTabPage(pages, 0); }
 };

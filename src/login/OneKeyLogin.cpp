@@ -5,6 +5,8 @@
 #include "browser/GuardedStep.h"
 #include "browser/PageAccess.h"
 #include "browser/WaitSeam.h"
+#include "login/CurrentStudentReader.h"
+#include "login/LoginAnswer.h"
 #include "login/LoginPageCheck.h"
 #include "login/LoginWindow.h"
 #include "login/NavigationWait.h"
@@ -12,6 +14,8 @@
 #include "store/StudyState.h"
 #include "study/StudyContext.h"
 #include "study/StudyWindow.h"
+
+#include <QStringList>
 
 namespace {
 
@@ -29,6 +33,23 @@ QString noLoginForm(const QString &name)
 {
     return QStringLiteral("自动登陆失败！找不到登陆口。可能的原因：系统中学员：") + name
         + QStringLiteral("  的学习网址不是Varnelle登陆网址或您已登陆。错误代号：1-2");
+}
+
+// The platform's reason as a sentence of its own.
+QString sentence(const QString &reason)
+{
+    static const QString marks = QStringLiteral("。！？.!?");
+    return reason.isEmpty() || marks.contains(reason.back()) ? reason : reason + QStringLiteral("。");
+}
+
+QString refusedText(const LoginAnswer &answer, const QString &name)
+{
+    if (!answer.formShown())
+        return QStringLiteral("自动登陆失败！原因：平台拒绝登陆：") + sentence(answer.reason());
+    const QString check = QStringLiteral("请在“学员管理”中核对学员：") + name + QStringLiteral("  的帐号和密码。");
+    if (answer.reason().isEmpty())
+        return QStringLiteral("自动登陆失败！原因：平台拒绝登陆，又打开了登陆网页。") + check;
+    return QStringLiteral("自动登陆失败！原因：平台拒绝登陆：") + sentence(answer.reason()) + check;
 }
 
 QString noSuchStudent(const QString &name)
@@ -57,24 +78,16 @@ bool OneKeyLogin::fail(const QString &text) const
     return false;
 }
 
-OneKeyLogin::Unattended OneKeyLogin::failed(const QString &text) const
+OneKeyLogin::Outcome OneKeyLogin::failed(const QString &text) const
 {
     fail(text);
-    return Unattended::Failed;
+    return Outcome::Failed;
 }
 
-bool OneKeyLogin::OneKeyLongin(const QString &name)
+OneKeyLogin::Outcome OneKeyLogin::logIn(const QString &name, Forms forms, LoginPage page)
 {
-    return logIn(name, false) == Unattended::Submitted;
-}
-
-OneKeyLogin::Unattended OneKeyLogin::logInUnattended(const QString &name)
-{
-    return logIn(name, true);
-}
-
-OneKeyLogin::Unattended OneKeyLogin::logIn(const QString &name, bool onlyKnownForm)
-{
+    m_refusalReason.clear();
+    m_foundLoggedIn.clear();
     // The name reaches the store only as a query parameter. A student that another running copy
     // has removed since the dialog listed it, or whose password this user's key cannot open, is
     // told apart from a store that cannot be read; neither touches the minutes nor the browser.
@@ -97,34 +110,69 @@ OneKeyLogin::Unattended OneKeyLogin::logIn(const QString &name, bool onlyKnownFo
     if (!student.loginUrl.contains(Settings::instance().platformDomain, Qt::CaseSensitive))
         return failed(notOnPlatform(student.name));
 
-    if (!openLoginPage(student.loginUrl))
-        return Unattended::Failed;
+    if (!openLoginPage(student.loginUrl, page))
+        return Outcome::Failed;
 
     const PageAccess &pages = m_context.pages;
-    if (onlyKnownForm && LoginPageCheck::onTabPage0(pages) == LoginPageCheck::Kind::UnknownForm) {
+    if (forms == Forms::KnownOnly && LoginPageCheck::onTabPage0(pages) == LoginPageCheck::Kind::UnknownForm) {
         fail(UserTexts::loginFailed);
-        return Unattended::UnknownForm;
+        return Outcome::UnknownForm;
     }
     m_context.window.setStatusText(UserTexts::loginFilling);
+    PageDocument sentFrom;
     const bool submitted = guardedStep([&] {
         const PageDocument document = pages.TabDocument(0);
         pages.SetInputValue(pages.PageElement(document, QStringLiteral("tbx_UserID")), student.account);
         pages.SetInputValue(pages.PageElement(document, QStringLiteral("tbx_UserName")), student.name);
         pages.SetInputValue(pages.PageElement(document, QStringLiteral("tbx_Password")), student.password);
+        sentFrom = document;
+        // From here on a completed page is the platform's answer.
+        m_window.setNavigationDone(false);
         pages.ClickElement(pages.PageElement(document, QStringLiteral("btn_Login")));
     });
     if (!submitted) {
         fail(noLoginForm(student.name));
-        return Unattended::NoForm;
+        m_foundLoggedIn = storedStudentShown();
+        return Outcome::NoForm;
     }
 
     m_context.wait.wait(m_context.timings.loginSubmitWait);
-    if (!m_window.isClosing())
-        m_window.getcurruser();
-    return Unattended::Submitted;
+    if (m_window.isClosing())
+        return Outcome::Submitted;
+    m_window.getcurruser();
+    // Only an answer that has come is judged: the form's own page still shown tells nothing yet.
+    // A platform slower than the wait is waited for as its login page was; a submit that brings
+    // no page at all is left as it was sent.
+    LoginAnswer answer = LoginAnswer::read(pages, sentFrom);
+    if (answer.kind() == LoginAnswer::Kind::Pending) {
+        if (NavigationWait::wait(m_window, m_context.timings.loginPageLimit) == NavigationWait::Outcome::Closing)
+            return Outcome::Submitted;
+        answer = LoginAnswer::read(pages, sentFrom);
+    }
+    if (answer.refused()) {
+        m_refusalReason = answer.reason();
+        fail(refusedText(answer, student.name));
+        return Outcome::Refused;
+    }
+    return Outcome::Submitted;
 }
 
-bool OneKeyLogin::openLoginPage(const QString &address)
+QString OneKeyLogin::storedStudentShown() const
+{
+    const std::optional<QString> shown = CurrentStudentReader(m_context.pages).readName();
+    if (!shown || shown->trimmed().isEmpty())
+        return {};
+    QStringList names;
+    if (!m_dbase.listNames(names))
+        return {};
+    for (const QString &stored : std::as_const(names)) {
+        if (stored.trimmed() == shown->trimmed())
+            return stored;
+    }
+    return {};
+}
+
+bool OneKeyLogin::openLoginPage(const QString &address, LoginPage page)
 {
     StudyWindow &window = m_context.window;
     if (window.pageCount() < 1)
@@ -136,7 +184,7 @@ bool OneKeyLogin::openLoginPage(const QString &address)
         return fail(UserTexts::loginFailed);
 
     window.setStatusText(UserTexts::loginOpening);
-    if (window.pageLocation(0) != address) {
+    if (page == LoginPage::Fresh || window.pageLocation(0) != address) {
         m_window.setNavigationDone(false);
         window.navigatePage(0, address);
         switch (NavigationWait::wait(m_window, m_context.timings.loginPageLimit)) {

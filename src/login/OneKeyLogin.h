@@ -8,35 +8,60 @@ struct StudyContext;
 
 // Logs a stored student in to the platform in tab page 0: opens the student's login address,
 // fills the login form with account, name and password, submits it and shows who is logged in.
-// Progress and failure texts go to the status line; the caller colours the bar.
+// A login the platform turns down is told as a failure with the platform's reason. Progress and
+// failure texts go to the status line; the caller colours the bar.
 class OneKeyLogin
 {
 public:
     OneKeyLogin(const StudyContext &context, LoginWindow &window, Tdm_Dbase &dbase);
 
-    // True when the form was filled and submitted; false after a failure, whose text is then in
-    // the status line. Whether the platform accepted the student is for getcurruser to show.
-    bool OneKeyLongin(const QString &name);
-    // As OneKeyLongin, for a login nobody watches: a login form that asks for more than the
-    // program knows (a captcha) is left untouched. The outcome tells the failures apart; the
-    // failure's text is in the status line as for OneKeyLongin.
-    enum class Unattended {
+    enum class Outcome {
+        // The form was filled and submitted, and the platform's answer did not turn it down.
         Submitted,
+        // The platform turned the login down (refusalReason() tells its words).
+        Refused,
         UnknownForm,
         // The login page opened but shows no login form (the student may be logged in already).
         NoForm,
         Failed,
     };
-    Unattended logInUnattended(const QString &name);
+    // Which login forms the login fills: any (a person is watching), or only one that asks for
+    // nothing more than the program knows (no captcha), for a login nobody watches.
+    enum class Forms {
+        Any,
+        KnownOnly,
+    };
+    // The login page: the one tab page 0 shows when it is at the login address already, or loaded
+    // afresh (a login made again after the platform's answer to the last one, which may stand at
+    // the login address itself).
+    enum class LoginPage {
+        AsShown,
+        Fresh,
+    };
+    // One login, never repeated; after every outcome but Submitted the failure's text is in the
+    // status line.
+    Outcome logIn(const QString &name, Forms forms, LoginPage page = LoginPage::AsShown);
+
+    // True when the form was filled and submitted and the platform did not turn it down.
+    bool OneKeyLongin(const QString &name) { return logIn(name, Forms::Any) == Outcome::Submitted; }
+
+    // After Refused: the reason in the platform's words; empty when its page gives none.
+    const QString &refusalReason() const { return m_refusalReason; }
+    // After NoForm: the stored student the page shows logged in (the current-student detection's
+    // name, compared trimmed); empty when it names nobody or nobody the store holds.
+    const QString &studentFoundLoggedIn() const { return m_foundLoggedIn; }
 
 private:
-    Unattended logIn(const QString &name, bool onlyKnownForm);
     bool fail(const QString &text) const;
-    Unattended failed(const QString &text) const;
-    // Opens the login address in tab page 0 unless it is shown already; false after a failure.
-    bool openLoginPage(const QString &address);
+    Outcome failed(const QString &text) const;
+    // Opens the login address in tab page 0 unless it is shown already and may stay; false after
+    // a failure.
+    bool openLoginPage(const QString &address, LoginPage page);
+    QString storedStudentShown() const;
 
     const StudyContext &m_context;
     LoginWindow &m_window;
     Tdm_Dbase &m_dbase;
+    QString m_refusalReason;
+    QString m_foundLoggedIn;
 };

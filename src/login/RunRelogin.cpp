@@ -4,6 +4,7 @@
 #include "base/UserTexts.h"
 #include "browser/WaitSeam.h"
 #include "login/CurrentStudentReader.h"
+#include "login/LoginAnswer.h"
 #include "login/LoginPageCheck.h"
 #include "login/LoginWindow.h"
 #include "login/OneKeyLogin.h"
@@ -11,6 +12,10 @@
 #include "study/HandOff.h"
 #include "study/StudyContext.h"
 #include "study/StudyWindow.h"
+
+#include <QTime>
+
+#include <algorithm>
 
 namespace {
 
@@ -23,11 +28,33 @@ const QString kUnknownForm
     = QStringLiteral("平台已退出登陆，但登陆网页上有验证码或软件不认识的填写项，软件不能自动重新登陆。"
                      "请您手工登陆平台，软件会在下次定时检查时继续自动换课学习。");
 
-QString passwordRefusedText(const QString &name)
+// The platform's words in brackets, nothing when it gave none.
+QString reasonInBrackets(const QString &reason)
 {
-    return QStringLiteral("自动重新登陆学员：") + name
-        + QStringLiteral("  失败，平台不接受系统中保存的密码。请在“学员管理”中改正密码，再用“一键登陆”登陆，"
+    return reason.isEmpty() ? QString() : QStringLiteral("（") + reason + QStringLiteral("）");
+}
+
+QString passwordRefusedText(const QString &name, const QString &reason)
+{
+    return QStringLiteral("自动重新登陆学员：") + name + QStringLiteral("  失败，平台不接受系统中保存的密码")
+        + reasonInBrackets(reason)
+        + QStringLiteral("。请在“学员管理”中改正密码，再用“一键登陆”登陆，"
                          "软件会在下次定时检查时继续自动换课学习。");
+}
+
+QString pauseText(std::chrono::milliseconds pause)
+{
+    const qint64 seconds = std::max<qint64>(1, (pause.count() + 999) / 1000);
+    if (seconds < 60 || seconds % 60 != 0)
+        return QStringLiteral("%1秒").arg(seconds);
+    return QStringLiteral("%1分钟").arg(seconds / 60);
+}
+
+QString retryText(const QString &name, const QString &reason, std::chrono::milliseconds pause)
+{
+    const QString at = QTime::currentTime().addMSecs(int(pause.count())).toString(QStringLiteral("HH:mm:ss"));
+    return QStringLiteral("平台拒绝了学员：") + name + QStringLiteral("  的自动登陆") + reasonInBrackets(reason)
+        + QStringLiteral("，软件将在%1后（%2）再次自动登陆。").arg(pauseText(pause), at);
 }
 
 QString usedUpText(int attempts)
@@ -110,13 +137,22 @@ bool RunRelogin::logInAgain()
     const QString text = reloggingText(name);
     window.setStatusText(text);
     Q_EMIT reloggingIn(text);
-    if (!m_login.OneKeyLongin(name) || m_window.isClosing())
+    QString reason;
+    const OneKeyLogin::Outcome outcome = logInRetryingRefusal(name, OneKeyLogin::Forms::Any, reason);
+    if (m_window.isClosing())
         return false;
-
-    // Still a login page after the submit: the platform has turned the stored record down.
-    if (stillOnLoginPage()) {
+    switch (outcome) {
+    case OneKeyLogin::Outcome::Submitted:
+        break;
+    case OneKeyLogin::Outcome::Refused:
         m_passwordRefused = true;
-        m_handOff.raise(HandOff::Cause::WrongPassword, passwordRefusedText(name));
+        m_handOff.raise(HandOff::Cause::WrongPassword, passwordRefusedText(name, reason));
+        return false;
+    case OneKeyLogin::Outcome::UnknownForm:
+        m_handOff.raise(HandOff::Cause::UnknownLoginForm, kUnknownForm);
+        return false;
+    case OneKeyLogin::Outcome::NoForm:
+    case OneKeyLogin::Outcome::Failed:
         return false;
     }
     window.navigatePage(0, m_context.state.courseListUrl);
@@ -136,20 +172,26 @@ bool RunRelogin::logInKeptStudent(const QString &name, const QString &courseList
     window.setStatusFailed(false);
     window.setStatusText(UserTexts::loginStarted);
     window.setbuttonok(false);
-    const OneKeyLogin::Unattended outcome = m_login.logInUnattended(name);
+    QString reason;
+    const OneKeyLogin::Outcome outcome = logInRetryingRefusal(name, OneKeyLogin::Forms::KnownOnly, reason);
     window.setbuttonok(true);
     if (m_window.isClosing()) {
         failure = UserTexts::loginFailed;
         return false;
     }
     switch (outcome) {
-    case OneKeyLogin::Unattended::Submitted:
+    case OneKeyLogin::Outcome::Submitted:
         break;
-    case OneKeyLogin::Unattended::UnknownForm:
+    case OneKeyLogin::Outcome::Refused:
+        m_passwordRefused = true;
+        failure = QStringLiteral("平台不接受学员：") + name + QStringLiteral("  在系统中保存的密码")
+            + reasonInBrackets(reason) + QStringLiteral("，请在“学员管理”中改正密码。");
+        return false;
+    case OneKeyLogin::Outcome::UnknownForm:
         failure = QStringLiteral("学员：") + name
             + QStringLiteral("  的登陆网页上有验证码或软件不认识的填写项，软件不能自动登陆。");
         return false;
-    case OneKeyLogin::Unattended::NoForm: {
+    case OneKeyLogin::Outcome::NoForm: {
         // The browser kept the platform's session over the restart: the platform sends its login
         // page on to the student's own page. Only this very student counts as logged in.
         const std::optional<QString> current = CurrentStudentReader(m_context.pages).readName();
@@ -159,14 +201,8 @@ bool RunRelogin::logInKeptStudent(const QString &name, const QString &courseList
         }
         break;
     }
-    case OneKeyLogin::Unattended::Failed:
+    case OneKeyLogin::Outcome::Failed:
         failure = window.statusText();
-        return false;
-    }
-    if (outcome == OneKeyLogin::Unattended::Submitted && stillOnLoginPage()) {
-        m_passwordRefused = true;
-        failure = QStringLiteral("平台不接受学员：") + name
-            + QStringLiteral("  在系统中保存的密码，请在“学员管理”中改正密码。");
         return false;
     }
     window.setStatusText(UserTexts::loginSucceeded);
@@ -178,15 +214,45 @@ bool RunRelogin::logInKeptStudent(const QString &name, const QString &courseList
     return true;
 }
 
-bool RunRelogin::stillOnLoginPage() const
+OneKeyLogin::Outcome RunRelogin::logInRetryingRefusal(const QString &name, OneKeyLogin::Forms forms, QString &reason)
 {
-    if (LoginPageCheck::onTabPage0(m_context.pages) == LoginPageCheck::Kind::NotLoginPage)
+    OneKeyLogin::LoginPage page = OneKeyLogin::LoginPage::AsShown;
+    for (int attempt = 1;; ++attempt) {
+        OneKeyLogin::Outcome outcome = m_login.logIn(name, forms, page);
+        if (m_window.isClosing())
+            return outcome;
+        reason = m_login.refusalReason();
+        if (outcome == OneKeyLogin::Outcome::Submitted && refusedAfterSubmit(reason))
+            outcome = OneKeyLogin::Outcome::Refused;
+        // A platform that is busy for a moment turns a sound record down as well: only a refusal
+        // that comes again after a pause stands.
+        if (outcome != OneKeyLogin::Outcome::Refused || attempt == 2)
+            return outcome;
+        m_context.window.setStatusText(retryText(name, reason, m_context.timings.reloginRetryPause));
+        m_context.wait.wait(m_context.timings.reloginRetryPause);
+        if (m_window.isClosing())
+            return OneKeyLogin::Outcome::Failed;
+        // The refusal may stand at the login address itself: the second try loads the login page
+        // again. After a refusal the platform may ask for more there (a captcha): the second try
+        // fills only a form the program knows.
+        page = OneKeyLogin::LoginPage::Fresh;
+        forms = OneKeyLogin::Forms::KnownOnly;
+    }
+}
+
+bool RunRelogin::refusedAfterSubmit(QString &reason) const
+{
+    if (!LoginAnswer::read(m_context.pages).refused())
         return false;
     // The login page may only be the one the form was sent from, its answer still on the way (a
     // slow platform, a busy computer): the refusal is told only if the page a course page would
-    // have had to come in shows the login page still.
+    // have had to come in shows it still.
     m_context.wait.wait(m_context.timings.courseOpenWait);
-    return LoginPageCheck::onTabPage0(m_context.pages) != LoginPageCheck::Kind::NotLoginPage;
+    const LoginAnswer answer = LoginAnswer::read(m_context.pages);
+    if (!answer.refused())
+        return false;
+    reason = answer.reason();
+    return true;
 }
 
 bool RunRelogin::attemptAllowed()

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "login/OneKeyLogin.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
 
 class HandOff;
 class LoginWindow;
-class OneKeyLogin;
 class SteadyClock;
 struct StudyContext;
 
@@ -15,7 +16,9 @@ struct StudyContext;
 // shows no course table. It logs in only on a login form it knows, with the stored record and the
 // one-click login's own steps and texts, and at most reloginsPerSpan times within reloginSpan (on
 // the steady clock it is given).
-// Where it cannot go on by itself (a form it does not know, a password the platform turns down,
+// A login the platform turns down (its login page again, or a page that tells it is busy) is made
+// once more after reloginRetryPause, waited through the wait seam; the status line says when.
+// Where it cannot go on by itself (a form it does not know, a login turned down twice in a row,
 // attempts used up) it hands off once and types nothing; it tries again only after the run has
 // read the course table again or a new one-click login has been made.
 class RunRelogin : public QObject
@@ -31,11 +34,12 @@ public:
     bool recoverSession();
 
     // For a run taken up at start-up: logs the student in with the one-click login's steps, on a
-    // login form the program knows only, and brings tab page 0 to the course list address as a
-    // re-login does. A platform that still has this very student logged in (it sends its login
-    // page on to the student's own page) counts as logged in. False with failure set to a text
-    // for the person; nothing is typed into a form the program does not know. An empty address
-    // leaves tab page 0 on the page the platform answered the login with.
+    // login form the program knows only, a refusal tried once more as a re-login's is, and brings
+    // tab page 0 to the course list address as a re-login does. A platform that still has this
+    // very student logged in (it sends its login page on to the student's own page) counts as
+    // logged in. False with failure set to a text for the person; nothing is typed into a form
+    // the program does not know. An empty address leaves tab page 0 on the page the platform
+    // answered the login with.
     bool logInKeptStudent(const QString &name, const QString &courseListUrl, QString &failure);
 
 public Q_SLOTS:
@@ -51,8 +55,12 @@ Q_SIGNALS:
 private:
     // Logs the remembered student in and brings tab page 0 back to the course list.
     bool logInAgain();
-    // After a submit: whether tab page 0 shows a login page, looked at twice, a page wait apart.
-    bool stillOnLoginPage() const;
+    // One login, and when the platform turns it down, one more after the pause. reason is the
+    // platform's word on the last refusal.
+    OneKeyLogin::Outcome logInRetryingRefusal(const QString &name, OneKeyLogin::Forms forms, QString &reason);
+    // After a submit the login took for unanswered: whether tab page 0 shows a refusal, looked at
+    // twice, a page wait apart; reason is the platform's word then.
+    bool refusedAfterSubmit(QString &reason) const;
     // Forgets attempts older than the span; true when one more is allowed now.
     bool attemptAllowed();
     void clearCauses();

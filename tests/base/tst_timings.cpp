@@ -31,6 +31,7 @@ void TestTimings::scalingShortensEveryWaitButTheEnginesAnswer()
     QCOMPARE(fast.stallReloadWait, milliseconds(80));
     QCOMPARE(fast.loginPageLimit, milliseconds(600));
     QCOMPARE(fast.reloginSpan, milliseconds(36000));
+    QCOMPARE(fast.reloginRetryPause, milliseconds(600));
     QCOMPARE(fast.pageScriptLimit, real.pageScriptLimit);
     QCOMPARE(fast.hangLookLimit, real.hangLookLimit);
     QCOMPARE(fast.playerArrivalLimit, real.playerArrivalLimit);
@@ -47,6 +48,7 @@ void TestTimings::scalingShortensEveryWaitButTheEnginesAnswer()
     QCOMPARE(real.courseLinkWait, milliseconds(5000));
     QCOMPARE(real.courseOpenWait, milliseconds(10000));
     QCOMPARE(real.loginSubmitWait, milliseconds(3000));
+    QCOMPARE(real.reloginRetryPause, milliseconds(60000));
 }
 
 void TestTimings::dismissalMustComeRoundBeforeAPageCallGivesUp_data()

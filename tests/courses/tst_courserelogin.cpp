@@ -1,8 +1,10 @@
 // The run's tick when the platform has ended the session, on a fake study window over real pages:
 // the one-click student is logged in again on a login form the program knows, tab page 0 goes
-// back to the course table and the course is opened again; a form it does not know, a password
-// the platform turns down and attempts beyond the hourly bound are handed off once, with nothing
-// typed; without a one-click login the tick fails as it always has.
+// back to the course table and the course is opened again; a login the platform turns down once
+// (its login page again, or its busy page) is made once more after a pause and the run goes on; a
+// form it does not know, a login turned down twice in a row and attempts beyond the hourly bound
+// are handed off once, with nothing typed; without a one-click login the tick fails as it always
+// has.
 
 #include "CourseFixture.h"
 #include "TempAppFolder.h"
@@ -27,6 +29,8 @@ private Q_SLOTS:
     void reloginReturnsToTheTableAndReopensTheCourse();
     void loginPageKinds_data();
     void loginPageKinds();
+    void oneRefusalIsTriedAgainAfterAPause_data();
+    void oneRefusalIsTriedAgainAfterAPause();
     void refusedPasswordIsNotTriedAgain();
     void atMostThreeAttemptsAnHour();
 };
@@ -299,6 +303,83 @@ void TestCourseRelogin::loginPageKinds()
     }
 }
 
+void TestCourseRelogin::oneRefusalIsTriedAgainAfterAPause_data()
+{
+    QTest::addColumn<QString>("refusal"); // the platform's first answer to the form
+    QTest::addColumn<QString>("reason"); // its words, as the status line repeats them
+    QTest::newRow("login page again, with its message")
+        << loginPage(QStringLiteral("<span id=\"lblMessage\">身份证号或密码错误！</span>") + kKnownFields)
+        << QStringLiteral("（身份证号或密码错误！）");
+    QTest::newRow("login page again, no message") << loginPage(kKnownFields) << QString();
+    QTest::newRow("busy, no form") << QStringLiteral(
+        "<!DOCTYPE html><title>提示信息</title><span id=\"lblError\">系统繁忙，请稍后再试。</span>"
+        "<a href=\"/login.html\">返回登录页</a>")
+                                   << QStringLiteral("（系统繁忙，请稍后再试。）");
+}
+
+// The platform turns the first login down and takes the second in: the run tells when it tries
+// again, waits the pause through its wait, logs in and goes on with the course, handing nothing off.
+void TestCourseRelogin::oneRefusalIsTriedAgainAfterAPause()
+{
+    QFETCH(QString, refusal);
+    QFETCH(QString, reason);
+    ReloginFixture f;
+    QVERIFY(f.ok);
+    f.site.server.set(QStringLiteral("/login.html"), loginPage(kKnownFields, QStringLiteral("/answer.html")));
+    f.site.server.set(QStringLiteral("/answer.html"), refusal);
+    f.startWith({0, 1}, 1);
+    f.relogin.rememberOneClickLogin(kName);
+    f.endSession();
+    const QUrl answer = f.site.server.url(QStringLiteral("/answer.html"), kHost);
+    const qsizetype waits = f.wait.waits().size();
+    QSignalSpy relogging(&f.relogin, &RunRelogin::reloggingIn);
+    QSignalSpy handOffs(&f.handOff, &HandOff::handedOff);
+    QSignalSpy checked(&f.run, &CourseRun::tickChecked);
+
+    // Waits: the tick's return to the list, the first login's stop and submit, the pause, the
+    // second login's stop and submit, the return to the list, the course's link.
+    f.arriveDuring(0, QStringLiteral("/list.html"));
+    f.wait.during(2, [&] { QVERIFY(waitForPage(f.tab(0), answer)); });
+    int loginsAtPause = -1;
+    QString toldAtPause;
+    f.wait.during(3, [&] {
+        loginsAtPause = f.requests(QStringLiteral("/answer.html"));
+        toldAtPause = f.window.statusText();
+        // The platform takes the next login in.
+        f.site.server.set(QStringLiteral("/answer.html"),
+            QStringLiteral("<!DOCTYPE html><title>个人空间</title><span id=\"lblPersonName\">张三</span>"));
+    });
+    f.wait.during(5, [&] {
+        QVERIFY(waitForPage(f.tab(0), answer));
+        f.site.publish();
+    });
+    f.arriveDuring(6, QStringLiteral("/list.html"));
+    f.arriveDuring(7, CourseSite::coursePath(1));
+    f.run.fkTimerTimer();
+
+    QCOMPARE(f.wait.waits().mid(waits),
+        (QList<milliseconds> {f.timings.courseOpenWait, f.timings.loginStopWait, f.timings.loginSubmitWait,
+            f.timings.reloginRetryPause, f.timings.loginStopWait, f.timings.loginSubmitWait, f.timings.courseOpenWait,
+            f.timings.courseLinkWait}));
+    // Not at once: the pause came between the two logins, with the status line saying when.
+    QCOMPARE(loginsAtPause, 1);
+    // The pause of the table, a minute, and the clock time it ends at.
+    const QString told
+        = QStringLiteral("平台拒绝了学员：张三  的自动登陆") + reason + QStringLiteral("，软件将在1分钟后（");
+    QVERIFY2(toldAtPause.startsWith(told) && toldAtPause.endsWith(QStringLiteral("）再次自动登陆。")),
+        qPrintable(toldAtPause));
+    QCOMPARE(f.requests(QStringLiteral("/answer.html")), 2);
+    QCOMPARE(f.requests(QStringLiteral("/login.html")), 2);
+    // One re-login, the course table read again and the course opened again; nobody told.
+    QCOMPARE(relogging.count(), 1);
+    QCOMPARE(handOffs.count(), 0);
+    QCOMPARE(checked.count(), 1);
+    QVERIFY(checked.at(0).at(0).toBool());
+    QVERIFY(waitForPage(f.tab(0), f.site.url(CourseSite::lecturePath(1, 1))));
+    QVERIFY(f.window.buttonsEnabled());
+    QVERIFY(f.run.timer()->isActive());
+}
+
 void TestCourseRelogin::refusedPasswordIsNotTriedAgain()
 {
     ReloginFixture f;
@@ -310,27 +391,35 @@ void TestCourseRelogin::refusedPasswordIsNotTriedAgain()
     f.endSession();
     QSignalSpy relogging(&f.relogin, &RunRelogin::reloggingIn);
     QSignalSpy handOffs(&f.handOff, &HandOff::handedOff);
+    // The refusal, the pause and the same refusal again: the second submit lands after its wait.
+    const auto refusedTwice = [&f] {
+        f.wait.during(
+            5, [&f] { QVERIFY(waitForPage(f.tab(0), f.site.server.url(QStringLiteral("/login-again.html"), kHost))); });
+        f.tick(true, QStringLiteral("/login-again.html"));
+    };
 
-    f.tick(true, QStringLiteral("/login-again.html"));
+    refusedTwice();
     QCOMPARE(relogging.count(), 1);
     QCOMPARE(handOffs.count(), 1);
     QCOMPARE(handOffs.at(0).at(0).value<HandOff::Cause>(), HandOff::Cause::WrongPassword);
     QVERIFY(handOffs.at(0).at(1).toString().contains(kName));
     QVERIFY(!handOffs.at(0).at(1).toString().contains(kPassword));
     QCOMPARE(f.window.statusText(), kTickFailed);
-    QCOMPARE(f.requests(QStringLiteral("/login-again.html")), 1);
+    QCOMPARE(f.requests(QStringLiteral("/login-again.html")), 2);
+    QCOMPARE(f.wait.waits().count(f.timings.reloginRetryPause), 1);
 
     // The next tick finds the login page again and leaves it alone.
     f.tick(false);
     QCOMPARE(relogging.count(), 1);
     QCOMPARE(handOffs.count(), 1);
-    QCOMPARE(f.requests(QStringLiteral("/login.html")), 1);
+    QCOMPARE(f.requests(QStringLiteral("/login.html")), 2);
 
     // A new one-click login changes the situation: the tick tries again and tells again.
     f.relogin.rememberOneClickLogin(kName);
-    f.tick(true, QStringLiteral("/login-again.html"));
+    refusedTwice();
     QCOMPARE(relogging.count(), 2);
     QCOMPARE(handOffs.count(), 2);
+    QCOMPARE(f.requests(QStringLiteral("/login-again.html")), 4);
     QVERIFY(f.window.buttonsEnabled());
 }
 

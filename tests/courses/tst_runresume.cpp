@@ -1,7 +1,8 @@
 // The run kept over a restart, on a fake study window over real pages: the keeper writes the run at
 // each change and a new start clears it; at start-up a kept run counts down and then goes on with
 // nobody asked, or hands off where it cannot (a student deleted since, a course list without the
-// kept courses, a login form the program does not know) and stays kept; a cancel does nothing.
+// kept courses, a login form the program does not know, a login turned down twice in a row) and
+// stays kept; a login turned down once is made again after a pause; a cancel does nothing.
 
 #include "CourseFixture.h"
 #include "TempAppFolder.h"
@@ -35,6 +36,8 @@ private Q_SLOTS:
     void keptRunGoesOnAfterTheNotice();
     void whatCannotGoOnIsHandedOff_data();
     void whatCannotGoOnIsHandedOff();
+    void refusedLoginIsMadeOnceMore_data();
+    void refusedLoginIsMadeOnceMore();
     void cancelLeavesTheRunKept();
 };
 
@@ -48,13 +51,15 @@ const QString kFields = QStringLiteral("<input id=\"tbx_UserID\" name=\"tbx_User
                                        "<input type=\"submit\" id=\"btn_Login\" value=\"登 录\">");
 const QString kCaptcha = QStringLiteral("<input id=\"tbx_Code\" name=\"tbx_Code\"><img alt=\"验证码\">");
 
-QString loginPage(const QString &fields)
+QString loginPage(const QString &fields, const QString &action = QStringLiteral("/space.html"))
 {
     return QStringLiteral("<!DOCTYPE html><title>学员登录</title>"
                           "<body oninput=\"document.getElementById('typed').textContent = 'typed'\">"
-                          "<form method=\"post\" action=\"/space.html\">%1</form><span id=\"typed\"></span>")
-        .arg(fields);
+                          "<form method=\"post\" action=\"%2\">%1</form><span id=\"typed\"></span>")
+        .arg(fields, action);
 }
+
+const QString kSpace = QStringLiteral("<!DOCTYPE html><title>个人空间</title><span id=\"lblPersonName\">张三</span>");
 
 using State = KeptRun::CourseState;
 
@@ -76,8 +81,7 @@ struct ResumeFixture : CourseFixture {
         context.timings.resumeNoticeWait = milliseconds(150);
         context.timings.resumeNoticeStep = milliseconds(10);
         site.server.set(QStringLiteral("/login.html"), loginPage(kFields));
-        site.server.set(QStringLiteral("/space.html"),
-            QStringLiteral("<!DOCTYPE html><title>个人空间</title><span id=\"lblPersonName\">张三</span>"));
+        site.server.set(QStringLiteral("/space.html"), kSpace);
         ok = ok
             && dbase.insertStudent({kName, loginUrl(), QStringLiteral("220102199001010011"), QStringLiteral("pw"), 45});
         QObject::connect(&run, &CourseRun::started, &run, [this] { keeper.clear(); });
@@ -313,6 +317,70 @@ void TestRunResume::whatCannotGoOnIsHandedOff()
     QCOMPARE(resumed.count(), 0);
     QVERIFY(!f.state.autoSwitchMode);
     QVERIFY(!f.run.timer()->isActive());
+    QCOMPARE(f.stored(), std::optional<KeptRun>(kept));
+}
+
+void TestRunResume::refusedLoginIsMadeOnceMore_data()
+{
+    QTest::addColumn<int>("refusals"); // busy answers before the platform takes the student in
+    QTest::newRow("busy once, then taken in") << 1;
+    QTest::newRow("busy twice in a row") << 2;
+}
+
+// The platform is busy at the kept student's login: the login is made again after the pause, and
+// only a second refusal in a row stops the resume, told as a password the platform does not take.
+void TestRunResume::refusedLoginIsMadeOnceMore()
+{
+    QFETCH(int, refusals);
+    ResumeFixture f;
+    QVERIFY(f.ok);
+    f.site.server.set(QStringLiteral("/login.html"), loginPage(kFields, QStringLiteral("/answer.html")));
+    f.site.server.set(QStringLiteral("/answer.html"),
+        QStringLiteral("<!DOCTYPE html><title>提示信息</title><span id=\"lblError\">系统繁忙，请稍后再试。</span>"));
+    const KeptRun kept = f.keptRun({{QStringLiteral("课程2"), State::Open}});
+    QVERIFY(f.dbase.saveKeptRun(kept));
+    const QUrl answer = f.site.server.url(QStringLiteral("/answer.html"), kHost);
+    // Waits: the first login's stop and submit, the pause, the second login's stop and submit,
+    // and once logged in the course list and the course.
+    f.wait.during(1, [&] { QVERIFY(waitForPage(f.tab(0), answer)); });
+    int answersAtPause = -1;
+    f.wait.during(2, [&] {
+        answersAtPause = f.requests(QStringLiteral("/answer.html"));
+        if (refusals == 1)
+            f.site.server.set(QStringLiteral("/answer.html"), kSpace);
+    });
+    f.wait.during(4, [&] { QVERIFY(waitForPage(f.tab(0), answer)); });
+    if (refusals == 1) {
+        f.arriveDuring(5, QStringLiteral("/list.html"));
+        f.arriveDuring(6, CourseSite::coursePath(2));
+    }
+    QSignalSpy handOffs(&f.handOff, &HandOff::handedOff);
+    QSignalSpy resumed(&f.resume, &RunResume::resumed);
+
+    QVERIFY(f.resume.offer());
+    f.resume.resumeNow();
+
+    QCOMPARE(answersAtPause, 1);
+    QCOMPARE(f.requests(QStringLiteral("/answer.html")), 2);
+    QVERIFY(f.wait.waits().size() > 2);
+    QCOMPARE(f.wait.waits().at(2), f.context.timings.reloginRetryPause);
+    QCOMPARE(f.wait.waits().count(f.context.timings.reloginRetryPause), 1);
+    QVERIFY(f.window.buttonsEnabled());
+    if (refusals == 1) {
+        QCOMPARE(handOffs.count(), 0);
+        QCOMPARE(resumed.count(), 1);
+        QVERIFY(f.state.autoSwitchMode);
+        QCOMPARE(f.state.oneClickStudent, kName);
+        QVERIFY(waitForPage(f.tab(0), f.site.url(CourseSite::lecturePath(2, 1))));
+        return;
+    }
+    QCOMPARE(handOffs.count(), 1);
+    QCOMPARE(handOffs.at(0).at(0).value<HandOff::Cause>(), HandOff::Cause::ResumeFailed);
+    const QString text = handOffs.at(0).at(1).toString();
+    QVERIFY2(text.contains(QStringLiteral("平台不接受学员：张三  在系统中保存的密码（系统繁忙，请稍后再试。）")),
+        qPrintable(text));
+    QCOMPARE(resumed.count(), 0);
+    QVERIFY(!f.state.autoSwitchMode);
     QCOMPARE(f.stored(), std::optional<KeptRun>(kept));
 }
 

@@ -6,6 +6,8 @@
 // With --start-run it does once what a student does before leaving the computer: logs the stored
 // student in with "一键登陆", enters the learning space, presses "自动换课", ticks every course
 // and keeps "停止挂机". Without it, it does nothing but start: whatever it does then is its own.
+// With --logged-in-first as well, the student is first logged in by hand through the platform's
+// own form, so that "一键登陆" meets the platform logged in already.
 // With --cancel-notice it presses "取消" on the notice of a kept run as soon as the notice shows.
 // It reports on stdout, one line each:
 //   notice N            the notice of a kept run shows N seconds
@@ -32,6 +34,7 @@
 #include "courses/CourseRun.h"
 #include "courses/RunResume.h"
 #include "login/LoginDialog.h"
+#include "store/Dbase.h"
 #include "study/RunJournal.h"
 #include "study/SystemShutdown.h"
 
@@ -75,6 +78,30 @@ bool logInWithOneClick(ProgramAssembly &program)
     return waitUntil(
         [&] { return program.window().tabView(0)->url().path().endsWith(QStringLiteral("/Space/Default.aspx")); },
         60000);
+}
+
+// As a person in the browser: the first stored student through the platform's own form.
+bool logInByHand(ProgramAssembly &program)
+{
+    QStringList names;
+    StudentRecord student;
+    if (!program.dbase().listNames(names) || names.isEmpty() || !program.dbase().readStudent(names[0], student))
+        return false;
+    Tfrm_main &window = program.window();
+    const PageAccess &pages = window.pageAccess();
+    window.tabView(0)->load(QUrl(student.loginUrl));
+    if (!waitForPage(window.tabView(0), QUrl(student.loginUrl), 60000))
+        return false;
+    const bool sent = guardedStep([&] {
+        const PageDocument form = pages.TabDocument(0);
+        pages.SetInputValue(pages.PageElement(form, QStringLiteral("tbx_UserID")), student.account);
+        pages.SetInputValue(pages.PageElement(form, QStringLiteral("tbx_UserName")), student.name);
+        pages.SetInputValue(pages.PageElement(form, QStringLiteral("tbx_Password")), student.password);
+        pages.ClickElement(pages.PageElement(form, QStringLiteral("btn_Login")));
+    });
+    return sent
+        && waitUntil(
+            [&] { return window.tabView(0)->url().path().endsWith(QStringLiteral("/Space/Default.aspx")); }, 60000);
 }
 
 bool enterLearningSpace(ProgramAssembly &program)
@@ -133,7 +160,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption speed(QStringLiteral("speed"), QStringLiteral("platform speed"), QStringLiteral("factor"));
     const QCommandLineOption startRunOption(QStringLiteral("start-run"), QStringLiteral("log in and start the run"));
     const QCommandLineOption cancelNotice(QStringLiteral("cancel-notice"), QStringLiteral("cancel a resume notice"));
-    parser.addOptions({folder, keys, speed, startRunOption, cancelNotice});
+    const QCommandLineOption loggedInFirst(
+        QStringLiteral("logged-in-first"), QStringLiteral("log in by hand before the one-click login"));
+    parser.addOptions({folder, keys, speed, startRunOption, cancelNotice, loggedInFirst});
     parser.process(app);
     const double factor = parser.value(speed).toDouble();
     if (!parser.isSet(folder) || !parser.isSet(keys) || factor < 1) {
@@ -190,7 +219,8 @@ int main(int argc, char *argv[])
         if (parser.isSet(startRunOption)) {
             QTimer::singleShot(0, &window, [&] {
                 if (!waitUntil([&] { return window.formShown() && window.tabView(0); }, 60000)
-                    || !logInWithOneClick(program) || !enterLearningSpace(program) || !startRun(program)) {
+                    || (parser.isSet(loggedInFirst) && !logInByHand(program)) || !logInWithOneClick(program)
+                    || !enterLearningSpace(program) || !startRun(program)) {
                     say(QStringLiteral("failed to start the run"));
                     QCoreApplication::exit(1);
                     return;

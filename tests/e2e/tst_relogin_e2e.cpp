@@ -4,7 +4,8 @@
 // with the one-click login's steps, reads the course table again and opens the course again, which
 // then finishes. The platform's pages carry a site search box in their header, as portals do; when
 // its login page is one form over the whole page and asks for a captcha as well, the program hands
-// off and types nothing.
+// off and types nothing. A platform too busy for the re-login once is tried again after the pause
+// and the study goes on; busy twice in a row, it is handed off once.
 
 #include "../sim/SimHttpClient.h"
 #include "StudyRunFixture.h"
@@ -41,6 +42,8 @@ private Q_SLOTS:
     void endedSessionIsLoggedInAgain();
     void sessionEndSeenByThePlayerIsLoggedInAtOnce();
     void captchaIsHandedOff();
+    void busyPlatformAtTheRelogin_data();
+    void busyPlatformAtTheRelogin();
 
 private:
     // Logs the demonstration student in with "一键登陆", enters the learning space, starts
@@ -229,6 +232,88 @@ void TestReloginE2e::captchaIsHandedOff()
     QVERIFY(!run.student()[QStringLiteral("loggedIn")].toBool());
     for (const RunJournal::Entry &entry : automation.journal().entries())
         QVERIFY(entry.kind != RunJournal::Kind::Relogin);
+    QVERIFY(run.fixture->pubdata.studyState().autoSwitchMode);
+}
+
+void TestReloginE2e::busyPlatformAtTheRelogin_data()
+{
+    QTest::addColumn<int>("busy"); // logins the platform turns down as busy, in a row
+    QTest::newRow("busy once: logged in again after the pause") << 1;
+    QTest::newRow("busy twice in a row: handed off once") << 2;
+}
+
+void TestReloginE2e::busyPlatformAtTheRelogin()
+{
+    QFETCH(int, busy);
+    const SimOptions options = platformOptions();
+    StudyRunFixture run(options, StudyRunFixture::runTimings(options));
+    startStudying(run);
+    if (QTest::currentTestFailed())
+        return;
+    AutomationRoot &automation = *run.fixture->automation;
+    const QString name = SimOptions::demoStudent().name;
+    const qsizetype journalFrom = automation.journal().entries().size();
+    const auto journal = [&] {
+        QStringList texts;
+        for (const RunJournal::Entry &entry : automation.journal().entries().mid(journalFrom))
+            texts << RunJournal::kindText(entry.kind) + QLatin1Char(':') + entry.text;
+        return texts;
+    };
+
+    // The platform answers the next logins that it is busy; then it ends the session.
+    SimHttpClient control(run.platform);
+    QCOMPARE(control.get(QStringLiteral("/__sim/control?login-busy=%1").arg(busy)).status, 200);
+    QCOMPARE(control.get(QStringLiteral("/__sim/control?action=expire")).status, 200);
+    QSignalSpy handedOff(&automation.handOff(), &HandOff::handedOff);
+    QSignalSpy checked(&automation.courseRun(), &CourseRun::tickChecked);
+
+    if (busy == 1) {
+        // Turned down once, logged in by itself after the pause, the course open again.
+        QVERIFY2(waitUntil(
+                     [&] {
+                         return counter(run.platform.state(), "logins") == 2
+                             && counter(run.platform.state(), "playersOpened") >= 2
+                             && std::any_of(checked.cbegin(), checked.cend(),
+                                 [](const QList<QVariant> &a) { return a.at(0).toBool(); });
+                     },
+                     60000),
+            qPrintable(journal().join(QLatin1Char('|'))));
+        QVERIFY(run.student()[QStringLiteral("loggedIn")].toBool());
+        QVERIFY2(waitUntil([&] { return run.window().pageCount() == 2 && run.window().panelVisible(); }, 20000),
+            qPrintable(journal().join(QLatin1Char('|'))));
+        QCOMPARE(counter(run.platform.state(), "busyRefusals"), 1);
+        QCOMPARE(handedOff.count(), 0);
+        // The status line told that the platform refused and when the next try comes, before it came.
+        const QStringList texts = journal();
+        const QString status = RunJournal::kindText(RunJournal::Kind::Status) + QLatin1Char(':');
+        const qsizetype refused = std::find_if(texts.cbegin(), texts.cend(), [&](const QString &text) {
+            return text.startsWith(status + QStringLiteral("平台拒绝了学员：") + name
+                + QStringLiteral("  的自动登陆（系统繁忙，请稍后再试。），软件将在"));
+        }) - texts.cbegin();
+        QVERIFY2(refused < texts.size(), qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY2(texts.indexOf(status + kFilling, refused) > refused, qPrintable(texts.join(QLatin1Char('|'))));
+        QCOMPARE(texts.count(RunJournal::kindText(RunJournal::Kind::Relogin) + QLatin1Char(':') + kRelogging + name
+                     + QStringLiteral("。")),
+            1);
+        // And the study goes on to the course's end.
+        QVERIFY2(waitUntil([&] { return run.course(1)[QStringLiteral("finished")].toBool(); }, 120000),
+            qPrintable(run.course(1)[QStringLiteral("progress")].toString()));
+        QCOMPARE(handedOff.count(), 0);
+        return;
+    }
+
+    // Turned down twice in a row: told once, as the stored password the platform does not take.
+    QVERIFY(handedOff.wait(60000));
+    QCOMPARE(handedOff.at(0).at(0).value<HandOff::Cause>(), HandOff::Cause::WrongPassword);
+    QCOMPARE(counter(run.platform.state(), "busyRefusals"), 2);
+    // However many ticks find the login page afterwards, nothing is sent or told again.
+    QSignalSpy ticks(&automation.courseRun(), &CourseRun::tickDone);
+    QVERIFY(waitUntil([&] { return ticks.count() >= 2; }, 30000));
+    QCOMPARE(handedOff.count(), 1);
+    const QJsonObject state = run.platform.state();
+    QCOMPARE(counter(state, "logins"), 1);
+    QCOMPARE(counter(state, "failedLogins"), 2);
+    QVERIFY(!run.student()[QStringLiteral("loggedIn")].toBool());
     QVERIFY(run.fixture->pubdata.studyState().autoSwitchMode);
 }
 

@@ -3,7 +3,8 @@
 // middle of the second, and started again with nothing else done. After its notice it logs the
 // student in again, goes on with the second and third course, writes that it resumed, and the
 // platform credits every course in full. When the person cancels the notice instead, nothing is
-// logged in and the run stays kept.
+// logged in and the run stays kept. When "一键登陆" had met the platform logged in already (the
+// student logged in by hand), the run is taken up all the same, with the student it found.
 
 #include "PageWaits.h"
 #include "SimPlatform.h"
@@ -119,11 +120,14 @@ void TestResumeE2e::killedRunIsTakenUp_data()
     QTest::addColumn<bool>("cancel");
     QTest::addColumn<bool>("sessionKept");
     QTest::addColumn<QString>("playerWindow");
-    QTest::newRow("goes on after the notice") << false << false << QString();
-    QTest::newRow("notice cancelled") << true << false << QString();
+    QTest::addColumn<bool>("loggedInFirst"); // "一键登陆" met the platform logged in already
+    QTest::newRow("goes on after the notice") << false << false << QString() << false;
+    QTest::newRow("notice cancelled") << true << false << QString() << false;
     // The browser profile still holds the platform's session, and the lectures load the player into
     // the window the players had: the run goes on from the course it was in to the last one.
-    QTest::newRow("session kept, players into their own window") << false << true << QStringLiteral("StudyPlayer");
+    QTest::newRow("session kept, players into their own window")
+        << false << true << QStringLiteral("StudyPlayer") << false;
+    QTest::newRow("one-click login met the platform logged in") << false << false << QString() << true;
 }
 
 void TestResumeE2e::killedRunIsTakenUp()
@@ -131,6 +135,7 @@ void TestResumeE2e::killedRunIsTakenUp()
     QFETCH(bool, cancel);
     QFETCH(bool, sessionKept);
     QFETCH(QString, playerWindow);
+    QFETCH(bool, loggedInFirst);
     SimOptions options;
     options.speed = kSpeed;
     options.courses = 3;
@@ -173,7 +178,10 @@ void TestResumeE2e::killedRunIsTakenUp()
         folder.keyFolder(), QStringLiteral("--speed"), QString::number(kSpeed)};
 
     {
-        Program first(home.path(), arguments + QStringList {QStringLiteral("--start-run")});
+        QStringList start {QStringLiteral("--start-run")};
+        if (loggedInFirst)
+            start << QStringLiteral("--logged-in-first");
+        Program first(home.path(), arguments + start);
         QVERIFY(first.started());
         QVERIFY(!first.waitForLine(QStringLiteral("run started"), 120000).isEmpty());
         QVERIFY(!first.waitForLine(QStringLiteral("finished ") + names[0], 120000).isEmpty());

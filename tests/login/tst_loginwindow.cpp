@@ -1,10 +1,12 @@
 // The one-click login in the program's own main window against the simulated platform: the
 // window's document-complete handling ends the wait for the login page, the platform takes the
-// form (or refuses a wrong password, which is the platform's answer, not a failure of the login),
-// a student already logged in meets no form, and closing the main window ends the wait at once.
+// form or turns it down (a wrong password, a busy platform), which the status line tells as a
+// failure in the platform's words, a student already logged in meets no form, and closing the
+// main window ends the wait at once.
 
 #include "PageWaits.h"
 #include "SimPlatform.h"
+#include "ViewList.h"
 #include "WindowFixture.h"
 #include "WindowTestMain.h"
 #include "app/StatusLine.h"
@@ -32,6 +34,7 @@ private Q_SLOTS:
     void loginThroughThePlatform_data();
     void loginThroughThePlatform();
     void alreadyLoggedIn();
+    void loggedInByHandIsTheRunsStudent();
     void mainWindowClosesDuringTheWait();
 };
 
@@ -86,28 +89,45 @@ struct Rig {
 void TestLoginWindow::loginThroughThePlatform_data()
 {
     QTest::addColumn<QString>("password");
-    QTest::addColumn<bool>("accepted");
-    QTest::newRow("right password") << SimOptions::demoStudent().password << true;
-    QTest::newRow("wrong password") << QStringLiteral("wrong") << false;
+    QTest::addColumn<bool>("busy"); // the platform is too busy for one login
+    QTest::addColumn<QString>("told"); // the status line afterwards
+    const QString demo = SimOptions::demoStudent().password;
+    QTest::newRow("right password") << demo << false << kSucceeded;
+    QTest::newRow("wrong password")
+        << QStringLiteral("wrong") << false
+        << QStringLiteral("自动登陆失败！原因：平台拒绝登陆：登录失败：身份证号、姓名或密码错误，请重新输入。"
+                          "请在“学员管理”中核对学员：王小明  的帐号和密码。");
+    QTest::newRow("platform busy") << demo << true
+                                   << QStringLiteral("自动登陆失败！原因：平台拒绝登陆：系统繁忙，请稍后再试。");
 }
 
 void TestLoginWindow::loginThroughThePlatform()
 {
     QFETCH(QString, password);
-    QFETCH(bool, accepted);
+    QFETCH(bool, busy);
+    QFETCH(QString, told);
+    const bool accepted = told == kSucceeded;
     Rig rig;
     QVERIFY(rig.started);
     QVERIFY(rig.addStudent(password));
+    if (busy)
+        QVERIFY(rig.platform.setOption(QStringLiteral("login-busy"), QStringLiteral("1"), nullptr));
     QVERIFY(rig.showOnHomePage());
+    QSignalSpy submitted(&rig.dialog(), &Tfrm_onelog::loginSubmitted);
     rig.dialog().show();
     rig.dialog().Btn_log->click();
 
-    // The form went in either way; whether the platform took it is for the page to tell.
-    QCOMPARE(rig.window().statusText(), kSucceeded);
+    // Whether the platform took the form is what its answer tells; a login turned down is a
+    // failure, and it is not sent again.
+    QCOMPARE(rig.window().statusText(), told);
+    QCOMPARE(rig.window().statusLine()->isFailed(), !accepted);
+    QCOMPARE(submitted.count(), accepted ? 1 : 0);
     QCOMPARE(rig.fixture.pubdata.studyState().minutesPerCourse, 90);
     QVERIFY(!rig.dialog().isVisible());
     QCOMPARE(rig.counters()[QStringLiteral("logins")].toInt(), accepted ? 1 : 0);
     QCOMPARE(rig.counters()[QStringLiteral("failedLogins")].toInt(), accepted ? 0 : 1);
+    QCOMPARE(rig.counters()[QStringLiteral("busyRefusals")].toInt(), busy ? 1 : 0);
+    QVERIFY(rig.fixture.pubdata.studyState().oneClickStudent.isEmpty() != accepted);
     const QString space = rig.platform.url(QStringLiteral("/Space/Default.aspx")).toString();
     if (accepted) {
         QVERIFY(waitForPage(rig.tab(0), QUrl(space)));
@@ -139,6 +159,34 @@ void TestLoginWindow::alreadyLoggedIn()
     QCOMPARE(rig.window().statusText(), kError12);
     QVERIFY(rig.window().statusLine()->isFailed());
     QCOMPARE(rig.tab(0)->locationUrl(), rig.platform.url(QStringLiteral("/Space/Default.aspx")).toString());
+    QCOMPARE(rig.counters()[QStringLiteral("logins")].toInt(), 1);
+}
+
+// The student logged in by hand in the browser, through the platform's own form; "一键登陆" then
+// meets the platform logged in (error 1-2), and the student it shows is the run's from now on.
+void TestLoginWindow::loggedInByHandIsTheRunsStudent()
+{
+    Rig rig;
+    QVERIFY(rig.started);
+    QVERIFY(rig.addStudent(SimOptions::demoStudent().password));
+    QVERIFY(rig.showOnHomePage());
+    QVERIFY(load(rig.tab(0), rig.platform.loginUrl()));
+    const SimStudentAccount demo = SimOptions::demoStudent();
+    const PageAccess &pages = rig.fixture.automation->pageAccess();
+    QVERIFY(guardedStep([&] {
+        const PageDocument form = pages.TabDocument(0);
+        pages.SetInputValue(pages.PageElement(form, QStringLiteral("tbx_UserID")), demo.id);
+        pages.SetInputValue(pages.PageElement(form, QStringLiteral("tbx_UserName")), demo.name);
+        pages.SetInputValue(pages.PageElement(form, QStringLiteral("tbx_Password")), demo.password);
+        pages.ClickElement(pages.PageElement(form, QStringLiteral("btn_Login")));
+    }));
+    QVERIFY(waitForPage(rig.tab(0), rig.platform.url(QStringLiteral("/Space/Default.aspx"))));
+    QVERIFY(rig.fixture.pubdata.studyState().oneClickStudent.isEmpty());
+
+    rig.dialog().show();
+    rig.dialog().Btn_log->click();
+    QCOMPARE(rig.window().statusText(), kError12);
+    QCOMPARE(rig.fixture.pubdata.studyState().oneClickStudent, demo.name);
     QCOMPARE(rig.counters()[QStringLiteral("logins")].toInt(), 1);
 }
 

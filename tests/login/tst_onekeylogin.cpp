@@ -1,11 +1,15 @@
 // The one-click login on a fake window over real pages: the dialog with and without students, the
 // whole road of a login (texts in order, form filled and submitted, minutes copied, tab page 1
-// closed), each failure with its text and red bar, what each failure leaves untouched, and the wait
-// for the login page: its time limit and the program closing meanwhile.
+// closed), each failure with its text and red bar, what each failure leaves untouched, a login the
+// platform turns down (told in its words, not sent again), the student found logged in already,
+// and the wait for the login page: its time limit and the program closing meanwhile.
 
 #include "LoginFixture.h"
+#include "PageVariants.h"
+#include "SimPortalPages.h"
 #include "WindowTestMain.h"
 #include "base/UserTexts.h"
+#include "browser/PageDialog.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -13,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 using std::chrono::milliseconds;
 
@@ -31,6 +36,10 @@ private Q_SLOTS:
     void storeFailsAtLogin();
     void studentRemovedMeanwhile();
     void passwordUnreadable();
+    void refusedLoginIsAFailure_data();
+    void refusedLoginIsAFailure();
+    void loggedInAlreadyKeepsTheStudent_data();
+    void loggedInAlreadyKeepsTheStudent();
     void pageNeverFinishes();
     void programClosesDuringTheWait();
 };
@@ -339,6 +348,114 @@ void TestOneKeyLogin::passwordUnreadable()
     QCOMPARE(f.state.minutesPerCourse, 321);
     for (const QString &text : f.window.statusHistory())
         QVERIFY(!text.contains(QStringLiteral("secret-pw")) && !text.contains(*foreign));
+}
+
+void TestOneKeyLogin::refusedLoginIsAFailure_data()
+{
+    QTest::addColumn<QString>("variant"); // a file of the collected variants, or none
+    QTest::addColumn<QString>("answer"); // the page itself when there is no file
+    QTest::addColumn<QString>("told");
+    const QString check = QStringLiteral("请在“学员管理”中核对学员：张三  的帐号和密码。");
+    QTest::newRow("l11: the form back with its message")
+        << QStringLiteral("login/l11-refused-password.html") << QString()
+        << QStringLiteral("自动登陆失败！原因：平台拒绝登陆：身份证号或密码错误！") + check;
+    QTest::newRow("l12: busy, a box before the doctype")
+        << QStringLiteral("login/l12-refused-busy.html") << QString()
+        << QStringLiteral("自动登陆失败！原因：平台拒绝登陆：系统繁忙，请稍后再试。");
+    const QString wrong = QStringLiteral("登录失败：身份证号、姓名或密码错误，请重新输入。");
+    QTest::newRow("stand-in: wrong record")
+        << QString() << SimPortalPages::login(wrong, QString(), QString(), kAccount, kName)
+        << QStringLiteral("自动登陆失败！原因：平台拒绝登陆：") + wrong + check;
+    QTest::newRow("stand-in: busy") << QString() << SimPortalPages::busy()
+                                    << QStringLiteral("自动登陆失败！原因：平台拒绝登陆：系统繁忙，请稍后再试。");
+    QTest::newRow("stand-in: the form back, no message")
+        << QString() << SimPortalPages::login(QString(), QString(), QString(), kAccount, kName)
+        << QStringLiteral("自动登陆失败！原因：平台拒绝登陆，又打开了登陆网页。") + check;
+}
+
+// The platform answers the submitted form with a refusal: a person is watching, so the login
+// tells it as a failure in the platform's words and sends nothing again.
+void TestOneKeyLogin::refusedLoginIsAFailure()
+{
+    QFETCH(QString, variant);
+    QFETCH(QString, answer);
+    QFETCH(QString, told);
+    if (!variant.isEmpty()) {
+        if (!PageVariants::available())
+            QSKIP("the collected page variants are not there");
+        const std::optional<QString> page = PageVariants::page(variant);
+        QVERIFY2(page, qPrintable(variant));
+        answer = *page;
+    }
+    LoginFixture f;
+    f.site.set(QStringLiteral("/login.html"),
+        QStringLiteral("<!DOCTYPE html><title>学员登录</title><form method=\"post\" action=\"/answer.html\">"
+                       "<input id=\"tbx_UserID\" name=\"tbx_UserID\"><input id=\"tbx_UserName\" name=\"tbx_UserName\">"
+                       "<input type=\"password\" id=\"tbx_Password\" name=\"tbx_Password\">"
+                       "<input type=\"submit\" id=\"btn_Login\" value=\"登 录\"></form>"));
+    f.site.set(QStringLiteral("/answer.html"), answer);
+    QVERIFY(f.addStudent(kName, f.address(QStringLiteral("/login.html"))));
+    // A box the answer raises is answered as the dismissal would.
+    connect(f.tab(0)->webPage(), &WebPage::dialogOpened, this,
+        [](PageDialog *box) { QTimer::singleShot(0, box, &PageDialog::answerYes); });
+    f.dialog.show();
+    QSignalSpy submitted(&f.dialog, &Tfrm_onelog::loginSubmitted);
+    f.dialog.Btn_log->click();
+
+    QCOMPARE(f.window.statusText(), told);
+    QVERIFY(f.window.statusFailed());
+    QVERIFY(!f.window.statusHistory().contains(kSucceeded));
+    QCOMPARE(f.window.statusHistory().mid(0, 3), (QStringList {kStarting, kOpening, kFilling}));
+    // Sent once, and not again.
+    QCOMPARE(f.site.requests(QStringLiteral("/login.html")), 1);
+    QCOMPARE(f.site.requests(QStringLiteral("/answer.html")), 1);
+    QCOMPARE(submitted.count(), 0);
+    QVERIFY(f.state.oneClickStudent.isEmpty());
+    QCOMPARE(f.wait.waits(), (QList<milliseconds> {f.timings.loginStopWait, f.timings.loginSubmitWait}));
+    QVERIFY(f.window.buttonsEnabled());
+    QVERIFY(!f.dialog.isVisible());
+    QVERIFY(f.dialog.Btn_log->isEnabled());
+}
+
+void TestOneKeyLogin::loggedInAlreadyKeepsTheStudent_data()
+{
+    QTest::addColumn<QString>("page"); // what the login address shows
+    QTest::addColumn<QString>("kept"); // the stored student kept for the run, none when empty
+    const QString other = QStringLiteral("王丽娟");
+    QTest::newRow("the chosen student") << LoginPages::loggedIn(kName) << kName;
+    QTest::newRow("the chosen student, with blanks around the name")
+        << LoginPages::loggedIn(QStringLiteral(" ") + kName + QStringLiteral(" ")) << kName;
+    QTest::newRow("another stored student") << LoginPages::loggedIn(other) << other;
+    QTest::newRow("nobody the store holds") << LoginPages::loggedIn(QStringLiteral("李四")) << QString();
+    QTest::newRow("an empty name") << LoginPages::loggedIn(QString()) << QString();
+    QTest::newRow("a form without its button, nobody named")
+        << LoginPages::form(QStringLiteral("btn_Login")) << QString();
+}
+
+// The login address shows no form because the platform has somebody logged in: error 1-2, as it
+// always was, and the student the current-student detection finds is the run's, if the store holds
+// that student.
+void TestOneKeyLogin::loggedInAlreadyKeepsTheStudent()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, kept);
+    LoginFixture f;
+    f.site.set(QStringLiteral("/login.html"), page);
+    QVERIFY(f.addStudent(kName, f.address(QStringLiteral("/login.html"))));
+    QVERIFY(f.addStudent(QStringLiteral("王丽娟"), f.address(QStringLiteral("/other.html"))));
+    f.dialog.show();
+    QCOMPARE(f.dialog.ComboBox1->currentText(), kName);
+    QSignalSpy submitted(&f.dialog, &Tfrm_onelog::loginSubmitted);
+    QSignalSpy found(&f.dialog, &Tfrm_onelog::studentFoundLoggedIn);
+    f.dialog.Btn_log->click();
+
+    QCOMPARE(f.window.statusText(), error12(kName));
+    QVERIFY(f.window.statusFailed());
+    QCOMPARE(submitted.count(), 0);
+    QCOMPARE(found.count(), kept.isEmpty() ? 0 : 1);
+    if (!kept.isEmpty())
+        QCOMPARE(found.at(0).at(0).toString(), kept);
+    QCOMPARE(f.textOf(QStringLiteral("sent")), QString());
 }
 
 void TestOneKeyLogin::pageNeverFinishes()

@@ -72,6 +72,7 @@ void TestSimOptions::defaults()
     // A new window for every lecture, a link into the learning space, a way back from the last chapter.
     QVERIFY(o.playerWindow.isEmpty() && !o.spaceOpensItself && !o.lastChapterWithoutNext);
     QCOMPARE(o.spaceLinkText, u"进入学习空间"_s);
+    QCOMPARE(o.loginBusyTimes, 0);
     QVERIFY(!o.showHelp);
 }
 
@@ -93,6 +94,7 @@ void TestSimOptions::everyOption()
         u"--uncredited-after"_s, u"600"_s, u"--uncredited-course"_s, u"3"_s, u"--login-captcha"_s,
         u"--player-window"_s, u"StudyPlayer"_s, u"--space-opens-itself"_s, u"--space-link-text"_s, u"进入学习中心"_s,
         u"--last-chapter-without-next"_s,
+        u"--login-busy"_s, u"2"_s,
     };
     QString error;
     const SimOptions o = parse(arguments, &error);
@@ -129,6 +131,7 @@ void TestSimOptions::everyOption()
     QCOMPARE(o.playerWindow, u"StudyPlayer"_s);
     QVERIFY(o.spaceOpensItself && o.lastChapterWithoutNext);
     QCOMPARE(o.spaceLinkText, u"进入学习中心"_s);
+    QCOMPARE(o.loginBusyTimes, 2);
 
     // Every option is documented in --help.
     const QString help = SimOptions::helpText();
@@ -177,6 +180,8 @@ void TestSimOptions::refused_data()
     QTest::newRow("negative hang") << QStringList{u"--player-hang"_s, u"-5"_s} << u"--player-hang"_s;
     QTest::newRow("negative hang count") << QStringList{u"--course-list-hang-times"_s, u"-1"_s} << u"--course-list-hang-times"_s;
     QTest::newRow("close, not a number") << QStringList{u"--player-close"_s, u"soon"_s} << u"--player-close"_s;
+    QTest::newRow("busy logins, negative") << QStringList{u"--login-busy"_s, u"-1"_s} << u"--login-busy"_s;
+    QTest::newRow("busy logins, not a count") << QStringList{u"--login-busy"_s, u"once"_s} << u"--login-busy"_s;
     QTest::newRow("uncredited course past the table") << QStringList{u"--uncredited-course"_s, u"6"_s} << u"--uncredited-course"_s;
     // The name is written into the page's markup: nothing but a plain window name.
     QTest::newRow("player window with a quote") << QStringList{u"--player-window"_s, u"a\"b"_s} << u"--player-window"_s;
@@ -220,6 +225,9 @@ void TestSimOptions::runtimeSwitches_data()
     QTest::newRow("uncredited from") << u"uncredited-after"_s << u"300"_s << true << u"uncredited=300/0"_s;
     QTest::newRow("login captcha") << u"login-captcha"_s << u"yes"_s << true << u"captcha"_s;
     QTest::newRow("login page one form") << u"login-page-form"_s << u"on"_s << true << u"pageform"_s;
+    QTest::newRow("busy logins") << u"login-busy"_s << u"1"_s << true << u"busy=1"_s;
+    QTest::newRow("busy logins off") << u"login-busy"_s << u"0"_s << true << QString();
+    QTest::newRow("busy logins, not a count") << u"login-busy"_s << u"on"_s << false << QString();
 }
 
 void TestSimOptions::runtimeSwitches()
@@ -261,6 +269,8 @@ void TestSimOptions::runtimeSwitches()
         on << u"captcha"_s;
     if (o.loginPageForm)
         on << u"pageform"_s;
+    if (o.loginBusyTimes > 0)
+        on << u"busy=%1"_s.arg(o.loginBusyTimes);
     QCOMPARE(on.join(u' '), faults);
 }
 

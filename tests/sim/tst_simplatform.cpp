@@ -27,6 +27,8 @@ private Q_SLOTS:
     void login();
     void loginCaptcha();
     void loginPageLayouts();
+    void busyLogins_data();
+    void busyLogins();
     void sessionBooksTellOverlaps();
     void pagesNeedALogin_data();
     void pagesNeedALogin();
@@ -247,6 +249,62 @@ void TestSimPlatform::loginPageLayouts()
     QVERIFY(searched.location.startsWith("/Search.aspx?txtKeyword="));
     QCOMPARE(counters(client.state())[u"failedLogins"_s].toInt(), 0);
     QCOMPARE(client.loginDemo().status, 302);
+}
+
+void TestSimPlatform::busyLogins_data()
+{
+    QTest::addColumn<bool>("atStart"); // on the command line; otherwise switched on while it runs
+    QTest::addColumn<int>("times");
+    QTest::newRow("once, from the start") << true << 1;
+    QTest::newRow("twice, switched on while running") << false << 2;
+}
+
+// A busy platform turns the right record down with its busy page, the box before the document and
+// no form, and makes no session; the login after the busy answers passes. Switched on at run
+// time, it counts from then.
+void TestSimPlatform::busyLogins()
+{
+    QFETCH(bool, atStart);
+    QFETCH(int, times);
+    SimOptions options;
+    if (atStart)
+        options.loginBusyTimes = times;
+    auto platform = startPlatform(options);
+    QVERIFY(platform);
+    SimHttpClient client(*platform);
+    if (!atStart) {
+        QCOMPARE(client.loginDemo().status, 302);
+        QCOMPARE(client.get(u"/Space/Logout.aspx"_s).status, 302);
+        QString error;
+        QVERIFY2(platform->setOption(u"login-busy"_s, QString::number(times), &error), qPrintable(error));
+    }
+    const int loginsBefore = counters(client.state())[u"logins"_s].toInt();
+
+    for (int k = 0; k < times; ++k) {
+        const auto busy = client.loginDemo();
+        QCOMPARE(busy.status, 200);
+        QVERIFY(busy.setCookie.isEmpty());
+        QVERIFY2(busy.text.startsWith(u"<script type=\"text/javascript\">alert('系统繁忙，请稍后再试。');</script>"_s),
+            qPrintable(busy.text.left(120)));
+        QVERIFY(busy.text.indexOf(u"<!DOCTYPE html>"_s) > busy.text.indexOf(u"alert("_s));
+        QVERIFY(busy.text.contains(u"<span class=\"error\" id=\"lblError\">系统繁忙，请稍后再试。</span>"_s));
+        QVERIFY(!busy.text.contains(u"tbx_Password"_s));
+        QVERIFY(!busy.text.contains(u"lblPersonName"_s));
+        QCOMPARE(client.get(u"/Space/Default.aspx"_s).status, 302);
+        QVERIFY(!client.state()[u"students"_s].toArray()[0].toObject()[u"loggedIn"_s].toBool());
+    }
+    const QJsonObject refused = counters(client.state());
+    QCOMPARE(refused[u"busyRefusals"_s].toInt(), times);
+    QCOMPARE(refused[u"failedLogins"_s].toInt(), times);
+    QCOMPARE(refused[u"logins"_s].toInt(), loginsBefore);
+
+    const auto accepted = client.loginDemo();
+    QCOMPARE(accepted.status, 302);
+    QCOMPARE(accepted.location, QByteArray("/Space/Default.aspx"));
+    QCOMPARE(client.get(u"/Space/Default.aspx"_s).status, 200);
+    QCOMPARE(counters(client.state())[u"logins"_s].toInt(), loginsBefore + 1);
+    QCOMPARE(counters(client.state())[u"busyRefusals"_s].toInt(), times);
+    QCOMPARE(client.state()[u"faults"_s].toObject()[u"loginBusy"_s].toInt(), times);
 }
 
 void TestSimPlatform::pagesNeedALogin_data()
