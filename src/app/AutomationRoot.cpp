@@ -6,6 +6,7 @@
 #include "browser/DialogDismissal.h"
 #include "courses/AwakeWhileStudying.h"
 #include "courses/CourseDialog.h"
+#include "courses/CourseListFinder.h"
 #include "courses/CourseReader.h"
 #include "courses/CourseRun.h"
 #include "courses/CourseWatchdog.h"
@@ -79,6 +80,7 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     , m_loginDialog(std::make_unique<Tfrm_onelog>(services.dbase, services.window, *m_login))
     , m_relogin(std::make_unique<RunRelogin>(m_context, services.loginWindow, *m_login, *m_handOff, services.clock))
     , m_loginPageWatch(std::make_unique<LoginPageWatch>(m_context))
+    , m_courseListFinder(std::make_unique<CourseListFinder>(m_context))
     , m_studentDialog(std::make_unique<Tfrm_xygl>(services.dbase, Settings::instance()))
     , m_keeper(std::make_unique<RunKeeper>(m_context, m_courseDialog->courses(), services.dbase))
     , m_keptLogin(std::make_unique<KeptStudentLogin>(m_context, *m_courseReader))
@@ -107,6 +109,9 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     connect(m_courseRun.get(), &CourseRun::savingHeld, m_keepAlive.get(), &KeepAlive::holdSaving);
     // The run logs the one-click student in again when the platform has ended the session.
     m_courseRun->setSessionRecovery([this] { return m_relogin->recoverSession(); });
+    // After the re-login the course list is found as for a kept run or a queue's student.
+    m_relogin->setCourseListFinding(
+        [this](const QString &keptAddress) { return m_courseListFinder->bringToTabPage0(keptAddress); });
     connect(m_courseRun.get(), &CourseRun::courseTableRead, m_relogin.get(), &RunRelogin::courseTableRead);
     // A page sent to the login page during the run: the tick, and with it the re-login, now.
     connect(m_loginPageWatch.get(), &LoginPageWatch::loginPageSeen, m_courseRun.get(), [this](int tab) {

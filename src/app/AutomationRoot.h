@@ -10,6 +10,7 @@
 #include <memory>
 
 class AwakeWhileStudying;
+class CourseListFinder;
 class CourseReader;
 class CourseRun;
 class CourseWatchdog;
@@ -155,6 +156,7 @@ private:
     // Logs the one-click student in again when the platform ends the session during a run.
     std::unique_ptr<RunRelogin> m_relogin;
     std::unique_ptr<LoginPageWatch> m_loginPageWatch;
+    std::unique_ptr<CourseListFinder> m_courseListFinder;
     // Made once and kept: its fields and the page last shown stay between two openings.
     std::unique_ptr<Tfrm_xygl> m_studentDialog;
     std::unique_ptr<RunKeeper> m_keeper;

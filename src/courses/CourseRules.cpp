@@ -75,6 +75,20 @@ QList<int> learningSpaceLinks(const QList<PageLink> &links)
     return positions;
 }
 
+bool isLogoutLink(const QString &label)
+{
+    static const QStringList texts {QStringLiteral("退出"), QStringLiteral("退出登录"), QStringLiteral("退出登陆"),
+        QStringLiteral("安全退出"), QStringLiteral("注销"), QStringLiteral("注销登录"), QStringLiteral("注销登陆"),
+        QStringLiteral("退出系统"), QStringLiteral("安全注销")};
+    static const QString brackets = QStringLiteral("[]【】()（）<>《》|");
+    QString text = label.trimmed();
+    while (!text.isEmpty() && (brackets.contains(text.front()) || text.front().isSpace()))
+        text.remove(0, 1);
+    while (!text.isEmpty() && (brackets.contains(text.back()) || text.back().isSpace()))
+        text.chop(1);
+    return texts.contains(text);
+}
+
 std::int32_t minutesFromText(const QString &text)
 {
     const QString number = text.trimmed();

@@ -40,6 +40,10 @@ int learningSpaceRank(const QString &label);
 // document order among equals; links that only lead to a place on the same page are left out.
 QList<int> learningSpaceLinks(const QList<PageLink> &links);
 
+// A link that logs the student out, by what a person reads on it (its text, or its picture's
+// name): "退出", "注销", "安全退出", "退出登录" and the like, also in brackets ("[退出]", "【注销】").
+bool isLogoutLink(const QString &label);
+
 // The minutes field as a number: a decimal whole number with an optional sign, blanks around it
 // allowed, within 32 bits. Anything else reads as 0, as the field has always done.
 std::int32_t minutesFromText(const QString &text);

@@ -20,10 +20,6 @@
 
 namespace {
 
-// What the platform's pages commonly call their logout link.
-const QStringList kLogoutTexts {QStringLiteral("退出"), QStringLiteral("退出登录"), QStringLiteral("退出登陆"),
-    QStringLiteral("安全退出"), QStringLiteral("注销"), QStringLiteral("注销登录")};
-
 QString startingText(const QString &position)
 {
     return QStringLiteral("排队挂机：开始") + position + QStringLiteral("。");
@@ -289,10 +285,10 @@ bool StudyQueue::clickLogoutLink()
     bool clicked = false;
     guardedStep([&] {
         const PageDocument page = pages.TabDocument(0);
-        for (int k = 0; k < pages.LinkCount(page); ++k) {
-            const PageElementRef link = pages.LinkAt(page, k);
-            if (kLogoutTexts.contains(pages.ElementText(link).trimmed())) {
-                pages.ClickElement(link);
+        const QList<PageLink> links = pages.LinkLabels(page);
+        for (int k = 0; k < links.size(); ++k) {
+            if (!links[k].onPage && CourseRules::isLogoutLink(links[k].label)) {
+                pages.ClickElement(pages.LinkAt(page, k));
                 clicked = true;
                 return;
             }

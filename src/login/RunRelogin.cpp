@@ -155,6 +155,13 @@ bool RunRelogin::logInAgain()
     case OneKeyLogin::Outcome::Failed:
         return false;
     }
+    if (m_findCourseList) {
+        if (!m_findCourseList(m_context.state.courseListUrl))
+            return false;
+        // Where the list was found this time is where the run's ticks bring tab page 0 back to.
+        m_context.state.courseListUrl = window.pageLocation(0);
+        return true;
+    }
     window.navigatePage(0, m_context.state.courseListUrl);
     m_context.wait.wait(m_context.timings.courseOpenWait);
     return true;

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class HandOff;
 class LoginWindow;
 class SteadyClock;
@@ -42,6 +44,12 @@ public:
     // answered the login with.
     bool logInKeptStudent(const QString &name, const QString &courseListUrl, QString &failure);
 
+    // Brings tab page 0 to the course list after a re-login, as a person finds it (the learning
+    // space the platform opened by itself, the student page's way in, else the address given);
+    // true when it shows there. Without one the address is simply loaded again.
+    using CourseListFinding = std::function<bool(const QString &keptAddress)>;
+    void setCourseListFinding(CourseListFinding finding) { m_findCourseList = std::move(finding); }
+
 public Q_SLOTS:
     // A one-click login has submitted the form for this student.
     void rememberOneClickLogin(const QString &name);
@@ -70,6 +78,7 @@ private:
     OneKeyLogin &m_login;
     HandOff &m_handOff;
     const SteadyClock &m_clock;
+    CourseListFinding m_findCourseList;
     QList<qint64> m_attempts; // when each attempt started, on m_clock
     // The platform turned the stored password down; no attempt until the situation changes.
     bool m_passwordRefused = false;

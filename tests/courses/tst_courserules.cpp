@@ -19,6 +19,8 @@ private Q_SLOTS:
     void signature();
     void courseLink_data();
     void courseLink();
+    void logoutLink_data();
+    void logoutLink();
     void lectureLinkSearch_data();
     void lectureLinkSearch();
     void minutesFromText_data();
@@ -102,6 +104,29 @@ void TestCourseRules::signature()
     QFETCH(QString, text);
     QFETCH(bool, courseList);
     QCOMPARE(CourseRules::isCourseListPage(text), courseList);
+}
+
+// The logout links of the shared student page variants (s01-s09) and what must not count as one.
+void TestCourseRules::logoutLink_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("logout");
+    QTest::newRow("退出") << QStringLiteral("退出") << true;
+    QTest::newRow("注销") << QStringLiteral("注销") << true;
+    QTest::newRow("安全退出") << QStringLiteral("安全退出") << true;
+    QTest::newRow("退出登录, blanks") << QStringLiteral(" 退出登录 ") << true;
+    QTest::newRow("in brackets") << QStringLiteral("[退出]") << true;
+    QTest::newRow("in Chinese brackets") << QStringLiteral("【注销】") << true;
+    QTest::newRow("closing the window") << QStringLiteral("关闭窗口") << false;
+    QTest::newRow("a text about leaving") << QStringLiteral("退出前请保存学习进度") << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void TestCourseRules::logoutLink()
+{
+    QFETCH(QString, label);
+    QFETCH(bool, logout);
+    QCOMPARE(CourseRules::isLogoutLink(label), logout);
 }
 
 void TestCourseRules::courseLink_data()

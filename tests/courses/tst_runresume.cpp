@@ -341,7 +341,7 @@ void TestRunResume::refusedLoginIsMadeOnceMore()
     QVERIFY(f.dbase.saveKeptRun(kept));
     const QUrl answer = f.site.server.url(QStringLiteral("/answer.html"), kHost);
     // Waits: the first login's stop and submit, the pause, the second login's stop and submit,
-    // and once logged in the course list and the course.
+    // and once logged in the look for the course list, the kept address and the course.
     f.wait.during(1, [&] { QVERIFY(waitForPage(f.tab(0), answer)); });
     int answersAtPause = -1;
     f.wait.during(2, [&] {
@@ -351,8 +351,9 @@ void TestRunResume::refusedLoginIsMadeOnceMore()
     });
     f.wait.during(4, [&] { QVERIFY(waitForPage(f.tab(0), answer)); });
     if (refusals == 1) {
-        f.arriveDuring(5, QStringLiteral("/list.html"));
-        f.arriveDuring(6, CourseSite::coursePath(2));
+        // The finder's look for a learning space opened by itself comes first (wait 5).
+        f.arriveDuring(6, QStringLiteral("/list.html"));
+        f.arriveDuring(7, CourseSite::coursePath(2));
     }
     QSignalSpy handOffs(&f.handOff, &HandOff::handedOff);
     QSignalSpy resumed(&f.resume, &RunResume::resumed);

@@ -133,15 +133,20 @@ struct StudyRunFixture {
         return waitUntil([&] { return this->student()[QStringLiteral("loggedIn")].toBool(); }, 10000);
     }
 
-    // On the student's own page after the login, follows its link into the learning space, which
-    // the platform opens as a new window: tab page 1, with the course table in its first frame.
+    // On the student's own page after the login, follows its link into the learning space (unless
+    // the page opens it by itself), which the platform opens as a new window: tab page 1, with the
+    // course table in its first frame.
     bool enterLearningSpace()
     {
         if (!waitForPage(window().tabView(0), platform.url(QStringLiteral("/Space/Default.aspx"))))
             return false;
-        const PageDocument space = pages().TabDocument(0);
-        if (!guardedStep([&] { pages().ClickElement(pages().PageElement(space, QStringLiteral("hyStudySpace"))); }))
-            return false;
+        // A platform that opens the learning space by itself offers no link into it.
+        if (!platform.options().spaceOpensItself) {
+            const PageDocument space = pages().TabDocument(0);
+            if (!guardedStep(
+                    [&] { pages().ClickElement(pages().PageElement(space, QStringLiteral("hyStudySpace"))); }))
+                return false;
+        }
         return waitUntil(
             [&] {
                 bool shown = false;

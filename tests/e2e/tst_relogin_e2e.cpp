@@ -39,6 +39,7 @@ class TestReloginE2e : public QObject
 private Q_SLOTS:
     void init() { MessageBoxes::clearTestState(); }
     void cleanup() { MessageBoxes::clearTestState(); }
+    void endedSessionIsLoggedInAgain_data();
     void endedSessionIsLoggedInAgain();
     void sessionEndSeenByThePlayerIsLoggedInAtOnce();
     void captchaIsHandedOff();
@@ -95,9 +96,21 @@ void TestReloginE2e::startStudying(StudyRunFixture &run)
     QVERIFY(waitUntil([&] { return counter(run.platform.state(), "playersOpened") == 1; }, 20000));
 }
 
+void TestReloginE2e::endedSessionIsLoggedInAgain_data()
+{
+    QTest::addColumn<bool>("portalVariants");
+    QTest::newRow("the stand-in's own pages") << false;
+    // The student's page opens the learning space by itself, with no link into it, and the
+    // lectures load the player into the players' own window.
+    QTest::newRow("learning space by itself, players into their window") << true;
+}
+
 void TestReloginE2e::endedSessionIsLoggedInAgain()
 {
-    const SimOptions options = platformOptions();
+    QFETCH(bool, portalVariants);
+    SimOptions options = platformOptions();
+    options.spaceOpensItself = portalVariants;
+    options.playerWindow = portalVariants ? QStringLiteral("StudyPlayer") : QString();
     StudyRunFixture run(options, StudyRunFixture::runTimings(options));
     startStudying(run);
     if (QTest::currentTestFailed())
