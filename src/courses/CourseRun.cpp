@@ -186,7 +186,7 @@ bool CourseRun::openFirstCourse(int row)
     const QString name = m_dialog.courses().name(row);
     bool clicked = false;
     guardedStep([&] {
-        // The link is taken before tab page 1 goes: a row without one leaves everything as it was.
+        // The link is taken before the hold: a row without one leaves everything as it was.
         const PageElementRef link = courseLink(row);
         takePlayerTab();
         m_context.pages.ClickElement(link);
@@ -415,20 +415,14 @@ bool CourseRun::checkCourses()
     const QString name = courses.name(state.courseRow);
     reportCredit(state.courseRow);
     window.setStatusText(UserTexts::autoRunStarting);
+    // Held until the new course's player is there; the tick lets go on every other way out.
     takePlayerTab();
-    try {
-        pages.ClickElement(link);
-    } catch (const PageError &) {
-        releasePlayerTab();
-        throw;
-    }
+    pages.ClickElement(link);
     Q_EMIT courseOpened(name);
     window.setStatusText(UserTexts::pause10);
     m_context.wait.wait(m_context.timings.courseOpenWait);
-    if (!state.autoSwitchMode) {
-        releasePlayerTab();
+    if (!state.autoSwitchMode)
         return true;
-    }
     const PageDocument before = playerDocument();
     bool lecture = false;
     guardedStep([&] {
