@@ -174,7 +174,9 @@ void TestRunResume::keeperFollowsTheRun()
     QCOMPARE(kept->courses,
         (QList<KeptRun::Course> {{QStringLiteral("课程2"), State::Finished}, {QStringLiteral("课程3"), State::Open}}));
 
-    // Pressing "自动换课" anew and cancelling ends the run by the person's hand.
+    // Pressing "自动换课" anew and cancelling ends the run by the person's hand. The lecture the
+    // switch clicked comes first: a load over it while it is on its way would end as an abort.
+    QVERIFY(waitForPage(f.tab(0), f.site.url(CourseSite::lecturePath(3, 1))));
     QVERIFY(load(f.tab(0), f.site.listUrl()));
     f.cancelChoice();
     f.run.Btn_cdfkClick();
