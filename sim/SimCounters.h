@@ -35,6 +35,7 @@ struct SimCounters {
     // Logins made while another student's session was still valid: two students logged in at
     // once from what the platform can tell.
     int overlappingLogins = 0;
+    int lookAlikePosts = 0; // forms posted to the look-alike host of --login-redirect-host
 
     QJsonObject toJson() const
     {
@@ -65,6 +66,7 @@ struct SimCounters {
                 {QStringLiteral("heartbeats"), heartbeats},
                 {QStringLiteral("refusedSaves"), refusedSaves},
                 {QStringLiteral("logouts"), logouts},
-                {QStringLiteral("overlappingLogins"), overlappingLogins}};
+                {QStringLiteral("overlappingLogins"), overlappingLogins},
+                {QStringLiteral("lookAlikePosts"), lookAlikePosts}};
     }
 };

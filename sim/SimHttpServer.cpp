@@ -63,7 +63,11 @@ SimRequest SimHttpServer::convert(const QHttpServerRequest &request)
     out.query = decodePairs(url.query(QUrl::FullyEncoded).toLatin1());
     for (const auto &header : request.headers()) {
         const QByteArray name = header.first.toLower();
-        if (name == "cookie") {
+        if (name == "host") {
+            const QByteArray value = header.second.trimmed();
+            const qsizetype colon = value.lastIndexOf(':');
+            out.host = QString::fromLatin1(colon > 0 && !value.endsWith(']') ? value.left(colon) : value).toLower();
+        } else if (name == "cookie") {
             for (const QByteArray &part : header.second.split(';')) {
                 const qsizetype eq = part.indexOf('=');
                 if (eq > 0)

@@ -47,6 +47,7 @@ constexpr OptionInfo kOptions[] = {
     {"player-window", "NAME", "Layout: lectures open the player into the window named NAME (window.open with that name): the first makes the window, every later lecture loads into it instead of a new window. Empty = a new window for every lecture (default)."},
     {"space-opens-itself", nullptr, "Layout: the student's own page opens the learning space by itself as a new window (named StudySpace) when it loads, and has no link into it."},
     {"last-chapter-without-next", nullptr, "Layout: the end box of a course's last chapter offers only btnClose, no hyNextWareLink: the finished course's player stays open at its full clock."},
+    {"login-redirect-host", "HOST", "Fault: a look-alike host. The login page, asked for under any other name, redirects there (same port); the same login page is served under it, and whatever is posted to it is counted (lookAlikePosts) and logs nobody in. Empty = off (default)."},
     {"space-link-text", "TEXT", "Layout: the text of the student's own link into the learning space. Default 进入学习空间."},
     {"missing-login-input", "ID", "Fault: the login page lacks this element: tbx_UserID, tbx_UserName, tbx_Password or btn_Login."},
     {"login-captcha", nullptr, "Fault: the login page shows a captcha image (imgCaptcha) and asks for its code in one more field (tbx_Code); a login without the right code is refused."},
@@ -225,6 +226,11 @@ bool SimOptions::set(const QString &name, const QString &value, QString *error)
         ok = readFlag(value, &spaceOpensItself);
     } else if (name == "last-chapter-without-next"_L1) {
         ok = readFlag(value, &lastChapterWithoutNext);
+    } else if (name == "login-redirect-host"_L1) {
+        ok = std::all_of(value.cbegin(), value.cend(),
+                         [](QChar c) { return c.isLetterOrNumber() || c == u'.' || c == u'-'; });
+        if (ok)
+            loginRedirectHost = value.toLower();
     } else if (name == "space-link-text"_L1) {
         ok = !value.trimmed().isEmpty();
         if (ok)

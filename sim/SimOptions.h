@@ -48,6 +48,10 @@ struct SimOptions {
     // The last chapter's end box has no hyNextWareLink (no way back to the course): a finished
     // course's player stays open at its full clock.
     bool lastChapterWithoutNext = false;
+    // A look-alike of the platform: the login page asked for under any other name redirects to this
+    // host (which the browser sends to this machine too, under .localhost), where the same login
+    // page is served and whatever is posted to it is counted and taken for nothing. Empty: off.
+    QString loginRedirectHost;
     QString spaceLinkText = QStringLiteral("进入学习空间"); // the student's own link into the learning space
     QString missingLoginInput;    // id of the login form element left out
     bool loginCaptcha = false;    // the login page asks for the code of a captcha image

@@ -78,6 +78,7 @@ bool SimPlatform::start(quint16 port)
     m_server->setHandler([this](const SimRequest &request) { return route(request); });
     m_server->setDelay([this](const SimRequest &request) { return m_site->delayFor(request); });
     m_port = m_server->listenLoopback(port);
+    m_site->setPort(m_port);
     return m_port != 0;
 }
 

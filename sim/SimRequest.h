@@ -7,6 +7,7 @@
 // a slow page can be answered later, after that object is gone.
 struct SimRequest {
     bool post = false;
+    QString host;                    // the name the browser asked for, without the port
     QString path;
     QHash<QString, QString> query;   // from the address
     QHash<QString, QString> form;    // from a url-encoded body

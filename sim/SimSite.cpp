@@ -154,6 +154,19 @@ SimResponse SimSite::handle(const SimRequest &request)
 
 SimResponse SimSite::login(const SimRequest &request)
 {
+    const QString &lookAlike = m_options.loginRedirectHost;
+    if (!lookAlike.isEmpty()) {
+        if (request.host != lookAlike) {
+            if (!request.post)
+                return SimResponse::redirect(u"http://%1:%2%3"_s.arg(lookAlike).arg(m_port).arg(loginPath()));
+        } else if (request.post) {
+            // What a password sent to the wrong host would be: counted, and good for nothing.
+            ++m_counters.lookAlikePosts;
+            return loginPage(QString(), QString(), QString(), QString());
+        } else {
+            return loginPage(QString(), QString(), QString(), QString());
+        }
+    }
     const QString notice = request.arg(u"timeout"_s) == "1"_L1
         ? u"您的登录已超时，请重新登录。"_s
         : QString();

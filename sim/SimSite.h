@@ -25,6 +25,8 @@ public:
 
     // A fault that strikes a number of openings counts them from the moment it was switched.
     void faultSwitched(const QString &optionName);
+    // The port the platform serves on, for the addresses that name another host.
+    void setPort(quint16 port) { m_port = port; }
 
 private:
     enum class Refusal { Page, Json };
@@ -54,4 +56,5 @@ private:
     int m_playerClosesStruck = 0;
     int m_busyLoginsStruck = 0;
     SimCaptchas m_captchas;
+    quint16 m_port = 0;
 };

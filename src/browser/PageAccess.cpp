@@ -215,6 +215,12 @@ void PageAccess::SetInputValue(const PageElementRef &el, const QString &text) co
     runOnElement(el, PageScripts::setInputValue(address(el), text));
 }
 
+QString PageAccess::DocumentURL(const PageDocument &doc) const
+{
+    checkUsable(doc);
+    return run(doc.m_page, doc.m_generation, PageScripts::documentUrl(address(doc))).value.toString();
+}
+
 QString PageAccess::BodyText(const PageDocument &doc) const
 {
     checkUsable(doc);

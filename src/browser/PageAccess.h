@@ -72,6 +72,9 @@ public:
     // password field of that form. Empty when the document has no password field to fill in.
     QList<PageInput> LoginFormInputs(const PageDocument &doc, const QStringList &keys) const;
 
+    // The address of the document itself, as its page knows it (after every redirect): the page a
+    // form of this document belongs to.
+    QString DocumentURL(const PageDocument &doc) const;
     // body.innerText, untrimmed; PageError when the document has no body.
     QString BodyText(const PageDocument &doc) const;
     // Number of links and image-map areas with an href.

@@ -252,6 +252,7 @@ const char preludeSource[] = R"JS(
       el.dispatchEvent(new Event('change', { bubbles: true }));
       return null;
     },
+    documentUrl(a) { return String(resolveDocument(a).doc.URL); },
     bodyText(a) {
       const d = resolveDocument(a).doc;
       if (!d.body)
@@ -402,6 +403,11 @@ QString PageScripts::clickElement(const QJsonArray &element)
 QString PageScripts::setInputValue(const QJsonArray &element, const QString &text)
 {
     return call("setInputValue", {element, text});
+}
+
+QString PageScripts::documentUrl(const QJsonArray &document)
+{
+    return call("documentUrl", QJsonArray {QJsonValue(document)});
 }
 
 QString PageScripts::bodyText(const QJsonArray &document)

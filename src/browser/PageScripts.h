@@ -41,6 +41,8 @@ public:
     static QString setInputValue(const QJsonArray &element, const QString &text);
 
     static QString bodyText(const QJsonArray &document);
+    // The document's own address (document.URL): where the page the document came from is.
+    static QString documentUrl(const QJsonArray &document);
     // [id, name, type] of every field a person would have to fill in on the form of the page's
     // password field, in document order; keys name the login's own elements (by id or name).
     static QString loginFormInputs(const QJsonArray &document, const QStringList &keys);

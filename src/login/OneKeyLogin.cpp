@@ -1,9 +1,12 @@
 #include "login/OneKeyLogin.h"
 
+#include "base/PlatformAddress.h"
+
 #include "base/Settings.h"
 #include "base/UserTexts.h"
 #include "browser/GuardedStep.h"
 #include "browser/PageAccess.h"
+#include "browser/PageError.h"
 #include "browser/WaitSeam.h"
 #include "login/CurrentStudentReader.h"
 #include "login/LoginAnswer.h"
@@ -88,6 +91,7 @@ OneKeyLogin::Outcome OneKeyLogin::logIn(const QString &name, Forms forms, LoginP
 {
     m_refusalReason.clear();
     m_foundLoggedIn.clear();
+    m_offPlatformAddress.clear();
     // The name reaches the store only as a query parameter. A student that another running copy
     // has removed since the dialog listed it, or whose password this user's key cannot open, is
     // told apart from a store that cannot be read; neither touches the minutes nor the browser.
@@ -107,7 +111,9 @@ OneKeyLogin::Outcome OneKeyLogin::logIn(const QString &name, Forms forms, LoginP
     // Copied before any check: a login that fails later has changed the minutes all the same.
     m_context.state.minutesPerCourse = student.minutesPerCourse;
 
-    if (!student.loginUrl.contains(Settings::instance().platformDomain, Qt::CaseSensitive))
+    // The password goes to the platform only: its host, not a text anywhere in the address.
+    const QString domain = Settings::instance().platformDomain;
+    if (!PlatformAddress::isPlatform(student.loginUrl, domain))
         return failed(notOnPlatform(student.name));
 
     if (!openLoginPage(student.loginUrl, page))
@@ -118,10 +124,25 @@ OneKeyLogin::Outcome OneKeyLogin::logIn(const QString &name, Forms forms, LoginP
         fail(UserTexts::loginFailed);
         return Outcome::UnknownForm;
     }
+    // Judged again on the page about to be filled, wherever the address has led: a redirect may
+    // have taken the login elsewhere. The same document is then filled, or none.
+    PageDocument toFill;
+    QString filledAt;
+    guardedStep([&] {
+        toFill = pages.TabDocument(0);
+        filledAt = pages.DocumentURL(toFill);
+    });
+    if (!toFill.isNull() && !PlatformAddress::isPlatform(filledAt, domain)) {
+        m_offPlatformAddress = filledAt;
+        fail(notOnPlatform(student.name));
+        return Outcome::OffPlatform;
+    }
     m_context.window.setStatusText(UserTexts::loginFilling);
     PageDocument sentFrom;
     const bool submitted = guardedStep([&] {
-        const PageDocument document = pages.TabDocument(0);
+        const PageDocument document = toFill;
+        if (document.isNull())
+            throw PageError(QStringLiteral("no document to fill"));
         pages.SetInputValue(pages.PageElement(document, QStringLiteral("tbx_UserID")), student.account);
         pages.SetInputValue(pages.PageElement(document, QStringLiteral("tbx_UserName")), student.name);
         pages.SetInputValue(pages.PageElement(document, QStringLiteral("tbx_Password")), student.password);

@@ -21,6 +21,9 @@ public:
         // The platform turned the login down (refusalReason() tells its words).
         Refused,
         UnknownForm,
+        // The page about to be filled is not the platform's (a redirect led elsewhere): nothing was
+        // typed; offPlatformAddress() tells where it was.
+        OffPlatform,
         // The login page opened but shows no login form (the student may be logged in already).
         NoForm,
         Failed,
@@ -50,6 +53,8 @@ public:
     // After NoForm: the stored student the page shows logged in (the current-student detection's
     // name, compared trimmed); empty when it names nobody or nobody the store holds.
     const QString &studentFoundLoggedIn() const { return m_foundLoggedIn; }
+    // Where the last login's page was when it turned out not to be the platform's.
+    const QString &offPlatformAddress() const { return m_offPlatformAddress; }
 
 private:
     bool fail(const QString &text) const;
@@ -64,4 +69,5 @@ private:
     Tdm_Dbase &m_dbase;
     QString m_refusalReason;
     QString m_foundLoggedIn;
+    QString m_offPlatformAddress;
 };

@@ -34,6 +34,12 @@ QString reasonInBrackets(const QString &reason)
     return reason.isEmpty() ? QString() : QStringLiteral("（") + reason + QStringLiteral("）");
 }
 
+QString offPlatformText(const QString &address)
+{
+    return QStringLiteral("平台已退出登陆，但登陆网页转到了平台以外的网站（") + address
+        + QStringLiteral("），软件没有填写帐号和密码，不能自动重新登陆。请检查学员的学习网址，手工登陆后软件会在下次定时检查时继续自动换课学习。");
+}
+
 QString passwordRefusedText(const QString &name, const QString &reason)
 {
     return QStringLiteral("自动重新登陆学员：") + name + QStringLiteral("  失败，平台不接受系统中保存的密码")
@@ -81,18 +87,21 @@ void RunRelogin::rememberOneClickLogin(const QString &name)
 {
     m_context.state.oneClickStudent = name;
     m_passwordRefused = false;
+    m_ledOffPlatform = false;
     clearCauses();
 }
 
 void RunRelogin::courseTableRead()
 {
     m_passwordRefused = false;
+    m_ledOffPlatform = false;
     clearCauses();
 }
 
 void RunRelogin::clearCauses()
 {
     m_handOff.clear(HandOff::Cause::UnknownLoginForm);
+    m_handOff.clear(HandOff::Cause::LoginOffPlatform);
     m_handOff.clear(HandOff::Cause::WrongPassword);
     m_handOff.clear(HandOff::Cause::ReloginsUsedUp);
 }
@@ -113,7 +122,7 @@ bool RunRelogin::recoverSession()
     case LoginPageCheck::Kind::KnownForm:
         break;
     }
-    if (m_passwordRefused)
+    if (m_passwordRefused || m_ledOffPlatform)
         return false;
     if (!attemptAllowed()) {
         m_handOff.raise(HandOff::Cause::ReloginsUsedUp, usedUpText(m_context.timings.reloginsPerSpan));
@@ -150,6 +159,11 @@ bool RunRelogin::logInAgain()
         return false;
     case OneKeyLogin::Outcome::UnknownForm:
         m_handOff.raise(HandOff::Cause::UnknownLoginForm, kUnknownForm);
+        return false;
+    case OneKeyLogin::Outcome::OffPlatform:
+        // Not tried again until the person has seen to it: the next try would lead there too.
+        m_ledOffPlatform = true;
+        m_handOff.raise(HandOff::Cause::LoginOffPlatform, offPlatformText(m_login.offPlatformAddress()));
         return false;
     case OneKeyLogin::Outcome::NoForm:
     case OneKeyLogin::Outcome::Failed:
@@ -197,6 +211,10 @@ bool RunRelogin::logInKeptStudent(const QString &name, const QString &courseList
     case OneKeyLogin::Outcome::UnknownForm:
         failure = QStringLiteral("学员：") + name
             + QStringLiteral("  的登陆网页上有验证码或软件不认识的填写项，软件不能自动登陆。");
+        return false;
+    case OneKeyLogin::Outcome::OffPlatform:
+        failure = QStringLiteral("学员：") + name + QStringLiteral("  的登陆网页转到了平台以外的网站（")
+            + m_login.offPlatformAddress() + QStringLiteral("），软件没有填写帐号和密码。请检查学员的学习网址。");
         return false;
     case OneKeyLogin::Outcome::NoForm: {
         // The browser kept the platform's session over the restart: the platform sends its login

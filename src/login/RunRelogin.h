@@ -82,4 +82,6 @@ private:
     QList<qint64> m_attempts; // when each attempt started, on m_clock
     // The platform turned the stored password down; no attempt until the situation changes.
     bool m_passwordRefused = false;
+    // The login address led to a page outside the platform; no attempt until the situation changes.
+    bool m_ledOffPlatform = false;
 };

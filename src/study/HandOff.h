@@ -15,6 +15,8 @@ public:
     enum class Cause {
         // Tab page 0 shows a login page the program cannot fill: a captcha or a form it does not know.
         UnknownLoginForm,
+        // The login page of a re-login led to a page outside the platform: no password was typed.
+        LoginOffPlatform,
         // The platform turned the stored password down on a re-login.
         WrongPassword,
         // The session keeps ending: the re-logins allowed for the hour are used up.

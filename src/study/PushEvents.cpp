@@ -41,6 +41,8 @@ QString PushEvents::causeTitle(HandOff::Cause cause)
     switch (cause) {
     case HandOff::Cause::UnknownLoginForm:
         return QStringLiteral("需要您登录：登录页面有验证码或不认识的填写项");
+    case HandOff::Cause::LoginOffPlatform:
+        return QStringLiteral("需要您处理：登陆网页转到了平台以外的网站");
     case HandOff::Cause::WrongPassword:
         return QStringLiteral("需要您处理：平台不接受保存的密码");
     case HandOff::Cause::ReloginsUsedUp:

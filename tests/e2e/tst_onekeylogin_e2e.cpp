@@ -34,6 +34,7 @@ class TestOneKeyLoginE2e : public QObject
 private Q_SLOTS:
     void init() { MessageBoxes::clearTestState(); }
     void addedStudentLogsInWithOneClick();
+    void lookAlikeHostGetsNothing();
 };
 
 namespace {
@@ -153,6 +154,34 @@ void TestOneKeyLoginE2e::addedStudentLogsInWithOneClick()
         QVERIFY2(!bytes.contains(student.password.toUtf8()), qPrintable(name));
         QVERIFY2(!bytes.contains(utf16), qPrintable(name));
     }
+}
+
+// The platform's login address redirects to a look-alike host that shows the same form: the one
+// click types nothing there, nothing is posted to it, and the failure says the address is not the
+// platform's.
+void TestOneKeyLoginE2e::lookAlikeHostGetsNothing()
+{
+    SimOptions options;
+    options.loginRedirectHost = QStringLiteral("varnelle.cn.evil.localhost");
+    StudyRunFixture run(options);
+    QVERIFY(run.started);
+    QVERIFY(run.showOnHomePage());
+    const SimStudentAccount student = SimOptions::demoStudent();
+    QVERIFY(run.fixture->dbase.insertStudent(
+        StudentRecord {student.name, run.platform.loginUrl().toString(), student.id, student.password, 600}));
+    Tfrm_onelog &login = run.fixture->automation->loginDialog();
+    whileShown(login, [&] { login.Btn_log->click(); });
+    run.window().ui().Btn_onelog->click();
+
+    QCOMPARE(QUrl(run.window().tabView(0)->locationUrl()).host(), options.loginRedirectHost);
+    QCOMPARE(run.window().statusLine()->text(),
+        QStringLiteral("自动登陆失败！原因：系统中学员：") + student.name
+            + QStringLiteral("  的学习网址不是Varnelle的登陆网址。错误代号：1-1"));
+    QVERIFY(run.window().statusLine()->isFailed());
+    const QJsonObject counters = run.platform.state()[QStringLiteral("counters")].toObject();
+    QCOMPARE(counters[QStringLiteral("lookAlikePosts")].toInt(), 0);
+    QCOMPARE(counters[QStringLiteral("logins")].toInt(), 0);
+    QVERIFY(!run.student()[QStringLiteral("loggedIn")].toBool());
 }
 
 VARNELLE_WINDOW_TEST_MAIN(TestOneKeyLoginE2e)

@@ -43,6 +43,7 @@ private Q_SLOTS:
     void endedSessionIsLoggedInAgain();
     void sessionEndSeenByThePlayerIsLoggedInAtOnce();
     void captchaIsHandedOff();
+    void lookAlikeHostIsHandedOff();
     void busyPlatformAtTheRelogin_data();
     void busyPlatformAtTheRelogin();
 
@@ -245,6 +246,36 @@ void TestReloginE2e::captchaIsHandedOff()
     QVERIFY(!run.student()[QStringLiteral("loggedIn")].toBool());
     for (const RunJournal::Entry &entry : automation.journal().entries())
         QVERIFY(entry.kind != RunJournal::Kind::Relogin);
+    QVERIFY(run.fixture->pubdata.studyState().autoSwitchMode);
+}
+
+// The session ends, and the login address now redirects to a look-alike host that shows the same
+// login form: the re-login types nothing there and hands off once.
+void TestReloginE2e::lookAlikeHostIsHandedOff()
+{
+    const SimOptions options = platformOptions();
+    StudyRunFixture run(options, StudyRunFixture::runTimings(options));
+    startStudying(run);
+    if (QTest::currentTestFailed())
+        return;
+    AutomationRoot &automation = *run.fixture->automation;
+    SimHttpClient control(run.platform);
+    QCOMPARE(control.get(QStringLiteral("/__sim/control?login-redirect-host=varnelle.cn.evil.localhost")).status, 200);
+    QCOMPARE(control.get(QStringLiteral("/__sim/control?action=expire")).status, 200);
+    QSignalSpy handedOff(&automation.handOff(), &HandOff::handedOff);
+    QSignalSpy ticks(&automation.courseRun(), &CourseRun::tickDone);
+    QVERIFY(handedOff.wait(60000));
+    QCOMPARE(handedOff.at(0).at(0).value<HandOff::Cause>(), HandOff::Cause::LoginOffPlatform);
+    QVERIFY2(handedOff.at(0).at(1).toString().contains(QStringLiteral("varnelle.cn.evil.localhost")),
+        qPrintable(handedOff.at(0).at(1).toString()));
+
+    // Told once, however many ticks come; nothing reached the look-alike host.
+    const int seen = int(ticks.count());
+    QVERIFY(waitUntil([&] { return ticks.count() >= seen + 2; }, 30000));
+    QCOMPARE(handedOff.count(), 1);
+    const QJsonObject state = run.platform.state();
+    QCOMPARE(counter(state, "lookAlikePosts"), 0);
+    QCOMPARE(counter(state, "logins"), 1);
     QVERIFY(run.fixture->pubdata.studyState().autoSwitchMode);
 }
 

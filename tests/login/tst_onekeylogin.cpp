@@ -31,6 +31,9 @@ private Q_SLOTS:
     void loginFillsAndSubmitsTheForm();
     void addressAlreadyShown();
     void addressNotOnThePlatform();
+    void storedAddressJudgedByItsHost_data();
+    void storedAddressJudgedByItsHost();
+    void redirectOffThePlatformIsNotFilled();
     void loginFormUnusable_data();
     void loginFormUnusable();
     void storeFailsAtLogin();
@@ -247,6 +250,64 @@ void TestOneKeyLogin::addressNotOnThePlatform()
     checkFailedBeforeTheBrowser(f, error11(kName), loadStarted);
     QCOMPARE(f.state.minutesPerCourse, 77);
     QCOMPARE(f.window.statusHistory(), (QStringList {kStarting, error11(kName)}));
+}
+
+// The stored address is the platform's by its host, not by holding the domain's text somewhere.
+void TestOneKeyLogin::storedAddressJudgedByItsHost_data()
+{
+    QTest::addColumn<QString>("host");      // where the address points
+    QTest::addColumn<QString>("userInfo");  // a user name written into it
+    QTest::addColumn<QString>("query");
+    QTest::newRow("the domain in front of another host") << QStringLiteral("varnelle.cn.evil.localhost") << QString()
+                                                         << QString();
+    QTest::newRow("the domain as a user name") << QStringLiteral("evil.localhost") << QStringLiteral("www.varnelle.cn")
+                                               << QString();
+    QTest::newRow("the domain in the query") << QStringLiteral("evil.localhost") << QString()
+                                             << QStringLiteral("varnelle.cn");
+    QTest::newRow("a user name before the platform's host") << LoginPages::kHost << QStringLiteral("student")
+                                                            << QString();
+}
+
+void TestOneKeyLogin::storedAddressJudgedByItsHost()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, userInfo);
+    QFETCH(QString, query);
+    LoginFixture f;
+    QUrl address = f.site.url(QStringLiteral("/login.html"), host);
+    address.setUserInfo(userInfo);
+    address.setQuery(query);
+    QVERIFY(address.toString().contains(QStringLiteral("varnelle.cn")));
+    QVERIFY(f.addStudent(kName, address.toString(), 77));
+    QVERIFY(load(f.tab(0), f.site.url(QStringLiteral("/home.html"))));
+    QSignalSpy loadStarted(f.tab(0)->page(), &QWebEnginePage::loadStarted);
+    f.dialog.show();
+    f.dialog.Btn_log->click();
+    checkFailedBeforeTheBrowser(f, error11(kName), loadStarted);
+    QCOMPARE(f.site.requests(QStringLiteral("/login.html")), 0);
+}
+
+// The platform's login address answers with a redirect to a look-alike host that shows a login
+// form: the page about to be filled is judged, and nothing is typed into it.
+void TestOneKeyLogin::redirectOffThePlatformIsNotFilled()
+{
+    LoginFixture f;
+    const QString lookAlike = QStringLiteral("varnelle.cn.evil.localhost");
+    f.site.redirect(QStringLiteral("/go.html"), f.address(QStringLiteral("/login.html"), lookAlike));
+    QVERIFY(f.addStudent(kName, f.address(QStringLiteral("/go.html"))));
+    f.dialog.show();
+    QSignalSpy submitted(&f.dialog, &Tfrm_onelog::loginSubmitted);
+    f.dialog.Btn_log->click();
+
+    QCOMPARE(QUrl(f.tab(0)->locationUrl()).host(), lookAlike);
+    QCOMPARE(f.window.statusText(), error11(kName));
+    QVERIFY(f.window.statusFailed());
+    QCOMPARE(submitted.count(), 0);
+    for (const QString &id : {QStringLiteral("seen_tbx_UserID"), QStringLiteral("seen_tbx_UserName"),
+             QStringLiteral("seen_tbx_Password"), QStringLiteral("sent")}) {
+        QCOMPARE(f.textOf(id), QString());
+    }
+    QCOMPARE(f.login.offPlatformAddress(), f.address(QStringLiteral("/login.html"), lookAlike));
 }
 
 void TestOneKeyLogin::loginFormUnusable_data()

@@ -93,7 +93,7 @@ void TestSimOptions::everyOption()
         u"--course-list-hang-times"_s, u"3"_s, u"--player-close"_s, u"120"_s, u"--player-close-times"_s, u"2"_s,
         u"--uncredited-after"_s, u"600"_s, u"--uncredited-course"_s, u"3"_s, u"--login-captcha"_s,
         u"--player-window"_s, u"StudyPlayer"_s, u"--space-opens-itself"_s, u"--space-link-text"_s, u"进入学习中心"_s,
-        u"--last-chapter-without-next"_s,
+        u"--last-chapter-without-next"_s, u"--login-redirect-host"_s, u"varnelle.cn.evil.localhost"_s,
         u"--login-busy"_s, u"2"_s,
     };
     QString error;
@@ -131,6 +131,7 @@ void TestSimOptions::everyOption()
     QCOMPARE(o.playerWindow, u"StudyPlayer"_s);
     QVERIFY(o.spaceOpensItself && o.lastChapterWithoutNext);
     QCOMPARE(o.spaceLinkText, u"进入学习中心"_s);
+    QCOMPARE(o.loginRedirectHost, u"varnelle.cn.evil.localhost"_s);
     QCOMPARE(o.loginBusyTimes, 2);
 
     // Every option is documented in --help.
@@ -186,6 +187,7 @@ void TestSimOptions::refused_data()
     // The name is written into the page's markup: nothing but a plain window name.
     QTest::newRow("player window with a quote") << QStringList{u"--player-window"_s, u"a\"b"_s} << u"--player-window"_s;
     QTest::newRow("player window _blank") << QStringList{u"--player-window"_s, u"_blank"_s} << u"--player-window"_s;
+    QTest::newRow("look-alike host with a path") << QStringList{u"--login-redirect-host"_s, u"evil.localhost/x"_s} << u"--login-redirect-host"_s;
     QTest::newRow("blank way in") << QStringList{u"--space-link-text"_s, u" "_s} << u"--space-link-text"_s;
 }
 
