@@ -37,6 +37,15 @@ PushJob::Failure failureOf(QNetworkReply::NetworkError error)
 
 } // namespace
 
+QString HttpPushJob::redirectText(const QUrl &target)
+{
+    // The host and port only: the rest of the address may carry something of the server's.
+    const QString where = target.port() > 0 ? target.host() + QLatin1Char(':') + QString::number(target.port())
+                                            : target.host();
+    return QStringLiteral("服务器要求转到别的地址（") + (where.isEmpty() ? QStringLiteral("未知") : where)
+        + QStringLiteral("），为保护令牌没有跟随");
+}
+
 QByteArray HttpPushJob::encodedHeader(const QString &text)
 {
     bool ascii = true;
@@ -62,6 +71,9 @@ HttpPushJob::HttpPushJob(QNetworkAccessManager &network, const PushSettings &set
     }
     QNetworkRequest request(url);
     request.setTransferTimeout(int(timeLimit.count()));
+    // The token goes to the configured server only: a redirect to another scheme, host or port is
+    // not followed but ends the try.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     if (!settings.secret.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + settings.secret.toUtf8());
     QByteArray body;
@@ -80,7 +92,14 @@ HttpPushJob::HttpPushJob(QNetworkAccessManager &network, const PushSettings &set
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         Failure failure = failureOf(reply->error());
         QString detail;
-        if (status != 0 && (status < 200 || status > 299)) {
+        if (reply->error() == QNetworkReply::InsecureRedirectError || (status >= 300 && status <= 399)) {
+            failure = Failure::Refused;
+            QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+            if (location.isEmpty())
+                location = QUrl(QString::fromUtf8(reply->rawHeader("Location")));
+            const QUrl target = reply->url().resolved(location);
+            detail = redirectText(target);
+        } else if (status != 0 && (status < 200 || status > 299)) {
             failure = Failure::Refused;
             detail = QStringLiteral("HTTP %1").arg(status);
         } else if (failure != Failure::None) {

@@ -5,6 +5,7 @@
 #include "TempAppFolder.h"
 #include "base/Timings.h"
 #include "push/PushReceivers.h"
+#include "study/HttpPushJob.h"
 #include "store/Dbase.h"
 #include "store/PasswordVault.h"
 #include "store/StudyState.h"
@@ -94,6 +95,8 @@ private Q_SLOTS:
     void eachEventArrivesOnce();
     void downThenUpGetsEveryMessageInOrderAcrossARestart();
     void triesGrowAndACauseIsToldOnce();
+    void redirectElsewhereGetsNoToken_data();
+    void redirectElsewhereGetsNoToken();
     void slowReceiverDoesNotDelayTheKeepAliveTick_data();
     void slowReceiverDoesNotDelayTheKeepAliveTick();
     void refusedMailLoginIsOneClearEntry();
@@ -325,6 +328,44 @@ void TestPushDelivery::triesGrowAndACauseIsToldOnce()
     QVERIFY(sent.wait(5000));
     QCOMPARE(sender.pending(), 0);
     QCOMPARE(problems.count(), 1);
+}
+
+// A server that answers with a redirect to another server (another port: another origin) does not
+// get the message sent on there: the token stays with the server it was configured for.
+void TestPushDelivery::redirectElsewhereGetsNoToken_data()
+{
+    QTest::addColumn<PushSettings::Kind>("kind");
+    QTest::addColumn<int>("status");
+    QTest::newRow("webhook, 307") << PushSettings::Kind::Webhook << 307;
+    QTest::newRow("ntfy, 302") << PushSettings::Kind::Ntfy << 302;
+}
+
+void TestPushDelivery::redirectElsewhereGetsNoToken()
+{
+    QFETCH(PushSettings::Kind, kind);
+    QFETCH(int, status);
+    HttpPushReceiver elsewhere;
+    HttpPushReceiver configured;
+    configured.status = status;
+    configured.location = elsewhere.url(QStringLiteral("/taken")).toUtf8();
+    const Timings timings = pushTimings();
+    QVERIFY(m_store->push().savePushSettings(httpSettings(kind, configured.url())));
+    NetworkPushTransport transport(timings.pushTimeLimit);
+    PushSender sender(timings, m_store->push(), transport);
+    QSignalSpy problems(&sender, &PushSender::problem);
+    PushMessage m;
+    m.event = QStringLiteral("finished");
+    m.text = QStringLiteral("结束");
+    sender.post(m);
+    QVERIFY(problems.wait(10000));
+    QCOMPARE(problems.at(0).at(0).toString(),
+        PushSender::problemText(PushJob::Failure::Refused,
+            HttpPushJob::redirectText(QUrl(QString::fromUtf8(configured.location)))));
+    // Once the first try is known failed: the configured server got it with its token, the other none.
+    QVERIFY(!configured.received.isEmpty());
+    QCOMPARE(configured.received.first().header("Authorization"), QByteArray("Bearer ") + kSecret.toUtf8());
+    QVERIFY(elsewhere.received.isEmpty());
+    QCOMPARE(sender.pending(), 1);
 }
 
 void TestPushDelivery::slowReceiverDoesNotDelayTheKeepAliveTick_data()

@@ -78,6 +78,8 @@ public:
     }
 
     int status = 200;
+    // Sent as Location with the status (a redirect) when set.
+    QByteArray location;
     QList<ReceivedPush> received;
 
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
@@ -85,7 +87,10 @@ public:
         received.append(
             ReceivedPush {request.url().path().toUtf8(), request.headers(), request.body(), m_clock.elapsed()});
         QHttpServerResponder responder = makeResponder(request, socket);
-        responder.write(QHttpServerResponder::StatusCode(status));
+        if (location.isEmpty())
+            responder.write(QHttpServerResponder::StatusCode(status));
+        else
+            responder.write({{QByteArrayLiteral("Location"), location}}, QHttpServerResponder::StatusCode(status));
         return true;
     }
     void missingHandler(const QHttpServerRequest &, QTcpSocket *) override { }
