@@ -1,5 +1,6 @@
 // The database: settings rows, students, password protection and two programs sharing the file.
 
+#include "PipeRelease.h"
 #include "TempAppFolder.h"
 #include "UnwritableFiles.h"
 #include "store/Dbase.h"
@@ -17,11 +18,8 @@
 #include <QTest>
 #include <QUuid>
 
-#include <condition_variable>
 #include <cstdlib>
 #include <fcntl.h>
-#include <mutex>
-#include <thread>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,54 +27,6 @@
 Q_DECLARE_METATYPE(Tdm_Dbase::ReadOutcome)
 Q_DECLARE_METATYPE(Tdm_Dbase::WriteOutcome)
 
-namespace {
-
-// Lets go of a program held by a pipe in the key's place: if the test has not ended within a
-// minute, it opens the pipe's writing end once, which ends any wait for a writer, and says so.
-// A test that passes has never needed it.
-class PipeRelease
-{
-public:
-    explicit PipeRelease(const QString &path)
-        : m_path(QFile::encodeName(path))
-        , m_thread([this] {
-            std::unique_lock lock(m_mutex);
-            if (m_done.wait_for(lock, std::chrono::seconds(60), [this] { return m_over; }))
-                return;
-            m_released = true;
-            const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0)
-                ::close(fd);
-        })
-    {
-    }
-    ~PipeRelease() { stop(); }
-    PipeRelease(const PipeRelease &) = delete;
-    PipeRelease &operator=(const PipeRelease &) = delete;
-
-    // True when the program had to be let go.
-    bool stop()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_over = true;
-        }
-        m_done.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
-        return m_released;
-    }
-
-private:
-    QByteArray m_path;
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_over = false;
-    bool m_released = false;
-    std::thread m_thread;
-};
-
-} // namespace
 
 namespace {
 
