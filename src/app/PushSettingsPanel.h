@@ -55,6 +55,8 @@ Q_SIGNALS:
 
 private:
     void kindChanged();
+    // Why a field the chosen way uses holds more than may be stored from it; empty when none does.
+    QString lengthProblem(const PushSettings &settings) const;
     void sendTest();
 
     PushStore &m_store;
