@@ -136,7 +136,11 @@ void PushSettingsPanel::load()
     kindBox->setCurrentIndex(std::max(0, kindBox->findData(int(settings.kind))));
     addressEdit->setText(settings.address);
     serverEdit->setText(settings.mailServer);
+    // The box holds only ports that can be; a stored one outside them goes back as it was unless
+    // another is set, and is refused where mail would use it.
+    m_storedPort = settings.mailPort;
     portBox->setValue(settings.mailPort);
+    m_shownPort = portBox->value();
     securityBox->setCurrentIndex(std::max(0, securityBox->findData(int(settings.mailSecurity))));
     userEdit->setText(settings.mailUser);
     fromEdit->setText(settings.mailFrom);
@@ -154,7 +158,7 @@ PushSettings PushSettingsPanel::entered() const
     settings.kind = PushSettings::Kind(kindBox->currentData().toInt());
     settings.address = addressEdit->text().trimmed();
     settings.mailServer = serverEdit->text().trimmed();
-    settings.mailPort = portBox->value();
+    settings.mailPort = portBox->value() == m_shownPort ? m_storedPort : portBox->value();
     settings.mailSecurity = PushSettings::MailSecurity(securityBox->currentData().toInt());
     settings.mailUser = userEdit->text().trimmed();
     settings.mailFrom = fromEdit->text().trimmed();
@@ -212,6 +216,11 @@ QString PushSettingsPanel::problem() const
             return QStringLiteral("请填写收件人邮箱。");
         if (settings.mailServer.isEmpty() || settings.mailUser.isEmpty())
             return QStringLiteral("请填写 SMTP 服务器和登录帐号。");
+        if (settings.mailPort < portBox->minimum() || settings.mailPort > portBox->maximum())
+            return QStringLiteral("SMTP 端口 %1 无效：端口必须在 %2 到 %3 之间。")
+                .arg(settings.mailPort)
+                .arg(portBox->minimum())
+                .arg(portBox->maximum());
         return {};
     }
     return {};

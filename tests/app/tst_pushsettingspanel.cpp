@@ -32,6 +32,8 @@ private Q_SLOTS:
     void overLongValueRefused();
     void longStoredValueKeptOnOpenAndConfirm_data();
     void longStoredValueKeptOnOpenAndConfirm();
+    void storedPortOutsideTheBoxKept_data();
+    void storedPortOutsideTheBoxKept();
     void testMessageShowsItsResult();
     void screenshot();
 };
@@ -266,6 +268,51 @@ void TestPushSettingsPanel::longStoredValueKeptOnOpenAndConfirm()
     } else {
         QVERIFY(MessageBoxes::shown().isEmpty());
     }
+}
+
+void TestPushSettingsPanel::storedPortOutsideTheBoxKept_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("told"); // empty: confirmed, the port written back as it was
+    QTest::newRow("mail, port 0") << int(PushSettings::Kind::Mail) << 0
+                                  << QStringLiteral("SMTP 端口 0 无效：端口必须在 1 到 65535 之间。");
+    QTest::newRow("mail, port 70000") << int(PushSettings::Kind::Mail) << 70000
+                                      << QStringLiteral("SMTP 端口 70000 无效：端口必须在 1 到 65535 之间。");
+    QTest::newRow("webhook, port 70000") << int(PushSettings::Kind::Webhook) << 70000 << QString();
+}
+
+// A stored port the box cannot hold is not turned into the nearest one it can: where mail uses it,
+// confirming says it is wrong; where it is not used, it is written back as it was.
+void TestPushSettingsPanel::storedPortOutsideTheBoxKept()
+{
+    QFETCH(int, kind);
+    QFETCH(int, port);
+    QFETCH(QString, told);
+    WindowFixture fixture;
+    PushSettings settings;
+    settings.kind = PushSettings::Kind(kind);
+    settings.address = kind == int(PushSettings::Kind::Mail) ? QStringLiteral("me@example.org")
+                                                             : QStringLiteral("https://example.org/hook");
+    settings.mailServer = QStringLiteral("smtp.example.org");
+    settings.mailUser = QStringLiteral("me");
+    settings.mailPort = port;
+    QVERIFY(fixture.dbase.push().savePushSettings(settings));
+    SettingsDialog &dialog = fixture.program->settingsDialog();
+    dialog.show();
+    MessageBoxes::setNextAnswer(QMessageBox::Ok);
+    dialog.okButton->click();
+    PushSettings after;
+    QVERIFY(fixture.dbase.push().readPushSettings(after));
+    QCOMPARE(after.mailPort, port);
+    QCOMPARE(dialog.isVisible(), !told.isEmpty());
+    if (told.isEmpty()) {
+        QVERIFY(MessageBoxes::shown().isEmpty());
+        return;
+    }
+    QCOMPARE(MessageBoxes::shown().size(), 1);
+    QCOMPARE(MessageBoxes::shown().at(0).text, told);
+    dialog.reject();
 }
 
 void TestPushSettingsPanel::testMessageShowsItsResult()
