@@ -85,13 +85,13 @@ bool PasswordVault::readKey()
         }
     }
     ::close(fd);
-    const bool whole = got == kKeySize;
-    if (whole) {
-        key.truncate(kKeySize);
-        m_key = key;
+    if (got != kKeySize) {
+        sodium_memzero(key.data(), static_cast<size_t>(key.size()));
+        return false;
     }
-    sodium_memzero(key.data(), static_cast<size_t>(key.size()));
-    return whole;
+    key.truncate(kKeySize);
+    m_key = std::move(key);
+    return true;
 }
 
 bool PasswordVault::loadKey()
