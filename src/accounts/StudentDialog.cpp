@@ -5,6 +5,7 @@
 #include "base/Settings.h"
 #include "base/TextRules.h"
 #include "base/UserTexts.h"
+#include "browser/LimitedField.h"
 #include "browser/MessageBoxes.h"
 #include "browser/QtWindowSystem.h"
 #include "browser/SongFont.h"
@@ -18,10 +19,18 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 const QString kRetypePassword = QStringLiteral("密码无法读出，请重新输入密码");
+
+// The password key is there but cannot be read (damaged, not a file): nothing was stored, and
+// the name is not to blame.
+QString keyUnreadable(const QString &name, const QString &failed)
+{
+    return QStringLiteral("学员：") + name + QStringLiteral(" 的密码无法加密保存：密码密钥文件无法读取，") + failed;
+}
 
 // Controls carry their names, so that tests and the window system find them.
 template<typename Control> Control *named(Control *control, const char *name)
@@ -60,6 +69,13 @@ QComboBox *makeList(QWidget *parent, const char *name, const QRect &place)
     list->setGeometry(place);
     return list;
 }
+
+// What may be stored from the fields, in characters. The fields themselves never cut a text: a
+// stored value is shown in full and refused, saying so, only when it is to be written again.
+constexpr int kNameLimit = 4096;
+constexpr int kUrlLimit = 8192;
+constexpr int kAccountLimit = 4096;
+constexpr int kPasswordLimit = 4096;
 
 // The fields' column inside the frames and the rows' vertical places.
 constexpr int kLabelLeft = 14;
@@ -105,6 +121,11 @@ Tfrm_xygl::Tfrm_xygl(Tdm_Dbase &database, const Settings &settings, QWidget *par
     buildAddPage();
     buildChangePage();
     buildDeletePage();
+    const std::pair<QLineEdit *, int> limits[] = {{xz_name, kNameLimit}, {xz_url, kUrlLimit},
+        {xz_user, kAccountLimit}, {xz_pass, kPasswordLimit}, {xg_name, kNameLimit}, {xg_url, kUrlLimit},
+        {xg_user, kAccountLimit}, {xg_pass, kPasswordLimit}};
+    for (const auto &[field, most] : limits)
+        LimitedField::limit(field, most);
 
     Button2 = makeButton(this, "Button2", QStringLiteral("关闭"), {317, 299, 75, 25});
 
@@ -294,11 +315,34 @@ bool Tfrm_xygl::requiredFieldsGiven(const StudentRecord &student, QLineEdit *nam
     return true;
 }
 
+bool Tfrm_xygl::lengthsFit(const StudentRecord &student, QLineEdit *name, QLineEdit *url, QLineEdit *account,
+    QLineEdit *password)
+{
+    const struct {
+        QLineEdit *field;
+        QString label;
+        const QString &value;
+    } fields[] = {
+        {name, QStringLiteral("学员姓名"), student.name},
+        {url, QStringLiteral("登陆网址"), student.loginUrl},
+        {account, QStringLiteral("身份证号"), student.account},
+        {password, QStringLiteral("学员密码"), student.password},
+    };
+    for (const auto &check : fields) {
+        if (const QString why = LimitedField::problem(check.field, check.label, check.value); !why.isEmpty()) {
+            MessageBoxes::plain(this, why);
+            check.field->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
 void Tfrm_xygl::xzClick()
 {
     const StudentRecord student {trimControl(xz_name->text()), trimControl(xz_url->text()),
         trimControl(xz_user->text()), trimControl(xz_pass->text()), xz_time->minutes()};
-    if (!requiredFieldsGiven(student, xz_name, xz_url, xz_user))
+    if (!requiredFieldsGiven(student, xz_name, xz_url, xz_user) || !lengthsFit(student, xz_name, xz_url, xz_user, xz_pass))
         return;
     bool exists = false;
     if (!m_database.nameExists(student.name, exists)) {
@@ -309,8 +353,12 @@ void Tfrm_xygl::xzClick()
         MessageBoxes::error(this, QStringLiteral("系统中已存在此学员！请使用其它的学员姓名"));
         return;
     }
-    if (!m_database.insertStudent(student)) {
-        MessageBoxes::error(this, UserTexts::storeFailed);
+    Tdm_Dbase::WriteOutcome outcome = Tdm_Dbase::WriteOutcome::StoreRefused;
+    if (!m_database.insertStudent(student, &outcome)) {
+        MessageBoxes::error(this,
+            outcome == Tdm_Dbase::WriteOutcome::PasswordKeyUnreadable
+                ? keyUnreadable(student.name, QStringLiteral("添加学员失败。"))
+                : UserTexts::storeFailed);
         return;
     }
     MessageBoxes::information(this, UserTexts::studentAdded);
@@ -332,15 +380,21 @@ void Tfrm_xygl::xgClick()
     }
     const StudentRecord student {trimControl(xg_name->text()), trimControl(xg_url->text()),
         trimControl(xg_user->text()), trimControl(xg_pass->text()), xg_time->minutes()};
-    if (!requiredFieldsGiven(student, xg_name, xg_url, xg_user))
+    if (!requiredFieldsGiven(student, xg_name, xg_url, xg_user) || !lengthsFit(student, xg_name, xg_url, xg_user, xg_pass))
         return;
     // A password that could not be read and was not typed again stays as it is stored: an empty
     // field must not wipe it (the key may come back), nor make a key for nothing.
     const bool keepPassword
         = student.password.isEmpty() && !m_unreadablePassword.isEmpty() && m_unreadablePassword == oldName;
-    // The key on the name refuses a name another row has; any failure of the update reads the same.
+    // The key on the name refuses a name another row has; any failure of the store reads the same.
+    // A key that cannot be read is told as such: the name has nothing to do with it.
+    Tdm_Dbase::WriteOutcome outcome = Tdm_Dbase::WriteOutcome::StoreRefused;
     const bool updated = keepPassword ? m_database.updateStudentKeepingPassword(oldName, student)
-                                      : m_database.updateStudent(oldName, student);
+                                      : m_database.updateStudent(oldName, student, &outcome);
+    if (!updated && outcome == Tdm_Dbase::WriteOutcome::PasswordKeyUnreadable) {
+        MessageBoxes::error(this, keyUnreadable(student.name, QStringLiteral("修改学员失败。")));
+        return;
+    }
     if (!updated) {
         MessageBoxes::error(this,
             QStringLiteral("学员：") + student.name

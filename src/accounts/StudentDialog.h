@@ -95,6 +95,10 @@ protected:
 private:
     // False, after telling the user, when the name, address or account is empty.
     bool requiredFieldsGiven(const StudentRecord &student, QLineEdit *name, QLineEdit *url, QLineEdit *account);
+    // False, after telling the user which field is too long, when a text is over what may be stored
+    // from its field.
+    bool lengthsFit(const StudentRecord &student, QLineEdit *name, QLineEdit *url, QLineEdit *account,
+        QLineEdit *password);
     void buildAddPage();
     void buildChangePage();
     void buildDeletePage();

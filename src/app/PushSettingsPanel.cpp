@@ -1,5 +1,6 @@
 #include "app/PushSettingsPanel.h"
 
+#include "browser/LimitedField.h"
 #include "store/PushStore.h"
 #include "study/PushSender.h"
 #include "study/PushTransport.h"
@@ -18,6 +19,12 @@
 namespace {
 
 const QString kStoredHint = QStringLiteral("已保存，不修改请留空");
+
+// What may be stored from the fields, in characters. The fields never cut a text: a stored value
+// is shown in full, and one over its limit is refused, saying so, when it would be written again.
+constexpr int kAddressLimit = 8192;
+constexpr int kMailFieldLimit = 1024;
+constexpr int kSecretLimit = 4096;
 
 } // namespace
 
@@ -48,6 +55,11 @@ PushSettingsPanel::PushSettingsPanel(PushStore &store, PushSender &sender, PushT
     portBox->setRange(1, 65535);
     securityBox->addItem(QStringLiteral("STARTTLS"), int(PushSettings::MailSecurity::StartTls));
     securityBox->addItem(QStringLiteral("TLS"), int(PushSettings::MailSecurity::Tls));
+    LimitedField::limit(addressEdit, kAddressLimit);
+    LimitedField::limit(serverEdit, kMailFieldLimit);
+    LimitedField::limit(userEdit, kMailFieldLimit);
+    LimitedField::limit(fromEdit, kMailFieldLimit);
+    LimitedField::limit(secretEdit, kSecretLimit);
     secretEdit->setEchoMode(QLineEdit::Password);
     secretEdit->setObjectName(QStringLiteral("edt_pushsecret"));
     testButton->setObjectName(QStringLiteral("Btn_pushtest"));
@@ -124,7 +136,11 @@ void PushSettingsPanel::load()
     kindBox->setCurrentIndex(std::max(0, kindBox->findData(int(settings.kind))));
     addressEdit->setText(settings.address);
     serverEdit->setText(settings.mailServer);
+    // The box holds only ports that can be; a stored one outside them goes back as it was unless
+    // another is set, and is refused where mail would use it.
+    m_storedPort = settings.mailPort;
     portBox->setValue(settings.mailPort);
+    m_shownPort = portBox->value();
     securityBox->setCurrentIndex(std::max(0, securityBox->findData(int(settings.mailSecurity))));
     userEdit->setText(settings.mailUser);
     fromEdit->setText(settings.mailFrom);
@@ -142,7 +158,7 @@ PushSettings PushSettingsPanel::entered() const
     settings.kind = PushSettings::Kind(kindBox->currentData().toInt());
     settings.address = addressEdit->text().trimmed();
     settings.mailServer = serverEdit->text().trimmed();
-    settings.mailPort = portBox->value();
+    settings.mailPort = portBox->value() == m_shownPort ? m_storedPort : portBox->value();
     settings.mailSecurity = PushSettings::MailSecurity(securityBox->currentData().toInt());
     settings.mailUser = userEdit->text().trimmed();
     settings.mailFrom = fromEdit->text().trimmed();
@@ -151,9 +167,39 @@ PushSettings PushSettingsPanel::entered() const
     return settings;
 }
 
+QString PushSettingsPanel::lengthProblem(const PushSettings &settings) const
+{
+    // Only what the chosen way uses and shows: the rest is stored back as it was read.
+    const bool mail = settings.kind == PushSettings::Kind::Mail;
+    const struct {
+        bool used;
+        const QLineEdit *field;
+        QString label;
+        QString value;
+    } fields[] = {
+        {true, addressEdit, mail ? QStringLiteral("收件人邮箱") : QStringLiteral("推送地址"), settings.address},
+        {mail, serverEdit, QStringLiteral("SMTP 服务器"), settings.mailServer},
+        {mail, userEdit, QStringLiteral("登录帐号"), settings.mailUser},
+        {mail, fromEdit, QStringLiteral("发件人"), settings.mailFrom},
+        // A secret nobody typed is the stored one, kept as it is.
+        {true, secretEdit, QStringLiteral("密码/令牌"), secretEdit->text()},
+    };
+    for (const auto &check : fields) {
+        if (!check.used)
+            continue;
+        if (QString why = LimitedField::problem(check.field, check.label, check.value); !why.isEmpty())
+            return why;
+    }
+    return {};
+}
+
 QString PushSettingsPanel::problem() const
 {
     const PushSettings settings = entered();
+    if (settings.kind != PushSettings::Kind::Off) {
+        if (QString why = lengthProblem(settings); !why.isEmpty())
+            return why;
+    }
     switch (settings.kind) {
     case PushSettings::Kind::Off:
         return {};
@@ -170,6 +216,11 @@ QString PushSettingsPanel::problem() const
             return QStringLiteral("请填写收件人邮箱。");
         if (settings.mailServer.isEmpty() || settings.mailUser.isEmpty())
             return QStringLiteral("请填写 SMTP 服务器和登录帐号。");
+        if (settings.mailPort < portBox->minimum() || settings.mailPort > portBox->maximum())
+            return QStringLiteral("SMTP 端口 %1 无效：端口必须在 %2 到 %3 之间。")
+                .arg(settings.mailPort)
+                .arg(portBox->minimum())
+                .arg(portBox->maximum());
         return {};
     }
     return {};

@@ -55,6 +55,8 @@ Q_SIGNALS:
 
 private:
     void kindChanged();
+    // Why a field the chosen way uses holds more than may be stored from it; empty when none does.
+    QString lengthProblem(const PushSettings &settings) const;
     void sendTest();
 
     PushStore &m_store;
@@ -62,5 +64,8 @@ private:
     PushTransport &m_transport;
     QWidget *m_mailFields;
     QString m_storedSecret;
+    // The port as stored and as the box could show it, when they differ.
+    int m_storedPort = 587;
+    int m_shownPort = 587;
     QPointer<PushJob> m_test;
 };

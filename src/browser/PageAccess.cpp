@@ -279,6 +279,40 @@ std::optional<QString> PageAccess::TableCellText(int i, int t, int r, int c) con
     return trimControl(reply.value.toString());
 }
 
+QList<QList<std::optional<QString>>> PageAccess::TableCellTexts(
+    int i, int t, int first, int count, const QList<int> &columns) const
+{
+    WebView *view = tabView(i);
+    QList<QList<std::optional<QString>>> rows;
+    if (!view->hasDocument())
+        return rows;
+    WebPage *page = view->webPage();
+    const QVariantList found
+        = run(page, page->generation(), PageScripts::tableCellTexts(t, first, count, columns)).value.toList();
+    rows.reserve(found.size());
+    for (const QVariant &entry : found) {
+        QList<std::optional<QString>> cells;
+        for (const QVariant &cell : entry.toList()) {
+            if (cell.typeId() == QMetaType::QString)
+                cells.append(trimControl(cell.toString()));
+            else
+                cells.append(std::nullopt);
+        }
+        rows.append(cells);
+    }
+    return rows;
+}
+
+QStringList PageAccess::LinkTexts(const PageDocument &doc) const
+{
+    checkUsable(doc);
+    QStringList texts;
+    const QVariantList found = run(doc.m_page, doc.m_generation, PageScripts::linkTexts(address(doc))).value.toList();
+    for (const QVariant &text : found)
+        texts.append(text.toString());
+    return texts;
+}
+
 int PageAccess::TableRowCount(int i, int t) const
 {
     WebView *view = tabView(i);

@@ -92,6 +92,12 @@ public:
     std::optional<QString> TableCellText(int i, int t, int r, int c) const;
     // Number of leading rows of that table that have a cell 0; 0 when the table does not exist.
     int TableRowCount(int i, int t) const;
+    // TableCellText of each of the columns of count rows from row first on, in one round trip, for
+    // tables too long to be read cell by cell: one list per row, fewer rows where the table ends;
+    // empty when the tab has no document yet or the table does not exist.
+    QList<QList<std::optional<QString>>> TableCellTexts(int i, int t, int first, int count, const QList<int> &columns) const;
+    // ElementText of each link LinkAt gives, in the same order, in one round trip.
+    QStringList LinkTexts(const PageDocument &doc) const;
 
 private:
     struct Reply;

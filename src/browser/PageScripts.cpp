@@ -311,6 +311,28 @@ const char preludeSource[] = R"JS(
       const td = tr && tr.cells && cell >= 0 ? tr.cells[cell] : null;
       return td ? td.innerText : NONE;
     },
+    tableCellTexts(t, first, count, columns) {
+      const tb = table(t);
+      const rows = [];
+      if (!tb)
+        return rows;
+      for (let r = Math.max(first, 0); r < first + count && r < tb.rows.length; ++r) {
+        const tr = tb.rows[r];
+        rows.push(columns.map((c) => {
+          const td = tr.cells && c >= 0 ? tr.cells[c] : null;
+          return td ? td.innerText : false;
+        }));
+      }
+      return rows;
+    },
+    linkTexts(a) {
+      return Array.from(resolveDocument(a).doc.links, (el) => {
+        const text = el.innerText;
+        if (typeof text !== 'string')
+          fail('the element has no innerText');
+        return text;
+      });
+    },
     tableRowCount(t) {
       const tb = table(t);
       let n = 0;
@@ -438,6 +460,19 @@ QString PageScripts::linkAt(const QJsonArray &document, int k)
 QString PageScripts::tableCellText(int table, int row, int cell)
 {
     return call("tableCellText", {table, row, cell});
+}
+
+QString PageScripts::tableCellTexts(int table, int first, int count, const QList<int> &columns)
+{
+    QJsonArray cells;
+    for (int c : columns)
+        cells.append(c);
+    return call("tableCellTexts", {table, first, count, cells});
+}
+
+QString PageScripts::linkTexts(const QJsonArray &document)
+{
+    return call("linkTexts", QJsonArray {QJsonValue(document)});
 }
 
 QString PageScripts::tableRowCount(int table)

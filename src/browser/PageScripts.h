@@ -57,6 +57,10 @@ public:
     // missing) and the number of leading rows that have a first cell.
     static QString tableCellText(int table, int row, int cell);
     static QString tableRowCount(int table);
+    // Untrimmed texts of the cells columns of count rows from first on (false for a missing cell),
+    // and the untrimmed innerText of each of the document's links, each in one call.
+    static QString tableCellTexts(int table, int first, int count, const QList<int> &columns);
+    static QString linkTexts(const QJsonArray &document);
 
 private:
     static QString call(const char *op, const QJsonArray &args);

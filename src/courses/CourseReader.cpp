@@ -9,6 +9,8 @@
 #include "study/StudyContext.h"
 #include "study/StudyWindow.h"
 
+#include <algorithm>
+
 namespace {
 
 // The course table is the page's first table; its columns as the platform lays them out.
@@ -20,6 +22,9 @@ constexpr int kProgressColumn = 6;
 const QString kRequiredHeader = QStringLiteral("要求学习时间");
 const QString kStudiedHeader = QStringLiteral("已学时间");
 constexpr int kMaxColumns = 32;
+// The table is read in blocks of rows, each one round trip, so that a long one takes seconds
+// rather than a round trip per cell, and no single trip comes near the page's time limit.
+constexpr int kRowsPerTrip = 2000;
 
 } // namespace
 
@@ -75,6 +80,21 @@ bool CourseReader::readCourseList()
     return filled;
 }
 
+void CourseReader::forEachRow(int rows, const QList<int> &columns,
+    const std::function<void(int, const QList<std::optional<QString>> &)> &take) const
+{
+    const PageAccess &pages = m_context.pages;
+    for (int first = 1; first < rows; first += kRowsPerTrip) {
+        const int count = std::min(kRowsPerTrip, rows - first);
+        const auto block = pages.TableCellTexts(0, kTable, first, count, columns);
+        for (int k = 0; k < count; ++k) {
+            // A row gone since the count (the table changed meanwhile) has no cells, as a row
+            // read on its own would have none.
+            take(first + k, k < block.size() ? block.at(k) : QList<std::optional<QString>>(columns.size()));
+        }
+    }
+}
+
 void CourseReader::fillFromPage0()
 {
     const PageAccess &pages = m_context.pages;
@@ -84,15 +104,15 @@ void CourseReader::fillFromPage0()
     m_courses.setRowCount(rows);
     // Row 0 is the header. A row without a name cell adds no name but keeps its own row number
     // for the progress, so names and progress rows count independently.
-    for (int r = 1; r < rows; ++r) {
-        if (const auto name = pages.TableCellText(0, kTable, r, kNameColumn))
+    forEachRow(rows, {kNameColumn, kProgressColumn}, [&](int r, const QList<std::optional<QString>> &cells) {
+        if (const auto &name = cells.value(0))
             m_courses.appendName(*name);
-        if (const auto progress = pages.TableCellText(0, kTable, r, kProgressColumn))
+        if (const auto &progress = cells.value(1))
             m_courses.setProgress(r - 1, *progress);
-    }
-    const int links = pages.LinkCount(document);
-    for (int i = 0; i < links; ++i) {
-        if (CourseRules::isCourseLink(pages.ElementText(pages.LinkAt(document, i))))
+    });
+    const QStringList links = pages.LinkTexts(document);
+    for (int i = 0; i < links.size(); ++i) {
+        if (CourseRules::isCourseLink(links.at(i)))
             m_courses.appendLinkPosition(i);
     }
 }
@@ -105,10 +125,10 @@ bool CourseReader::readProgress()
     // Relies on the table keeping the rows and order of the last full read.
     const int rows = pages.TableRowCount(0, kTable);
     m_courses.setRowCount(rows);
-    for (int r = 1; r < rows; ++r) {
-        if (const auto progress = pages.TableCellText(0, kTable, r, kProgressColumn))
+    forEachRow(rows, {kProgressColumn}, [&](int r, const QList<std::optional<QString>> &cells) {
+        if (const auto &progress = cells.value(0))
             m_courses.setProgress(r - 1, *progress);
-    }
+    });
     return true;
 }
 

@@ -2,6 +2,12 @@
 
 #include "study/CreditReading.h"
 
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
 class CourseList;
 struct StudyContext;
 
@@ -37,6 +43,10 @@ private:
     bool readAll();
     void fillFromPage0();
     bool readProgress();
+    // Gives take the cells columns of each table row from 1 to rows - 1 of tab page 0, in order,
+    // none for a cell the row lacks; the rows come a block per round trip.
+    void forEachRow(int rows, const QList<int> &columns,
+        const std::function<void(int, const QList<std::optional<QString>> &)> &take) const;
 
     const StudyContext &m_context;
     CourseList &m_courses;

@@ -144,39 +144,55 @@ bool Tdm_Dbase::readStudentRow(const QString &name, StudentRecord &student, Read
     return true;
 }
 
-bool Tdm_Dbase::insertStudent(const StudentRecord &student)
+bool Tdm_Dbase::insertStudent(const StudentRecord &student, WriteOutcome *outcome)
 {
+    WriteOutcome ignored;
+    WriteOutcome &result = outcome ? *outcome : ignored;
+    result = WriteOutcome::StoreRefused;
     // Checked before the password is protected: that may make the user's key, and a key is made
     // only for a password that is really stored.
     if (!m_connection.ensureWritable())
         return false;
     const auto password = m_vault.protect(student.password);
-    if (!password)
+    if (!password) {
+        result = WriteOutcome::PasswordKeyUnreadable;
         return false;
-    return m_connection.inWriteTransaction([&](QSqlQuery &query) {
+    }
+    const bool written = m_connection.inWriteTransaction([&](QSqlQuery &query) {
         query.prepare(QStringLiteral("INSERT INTO xy (\"学员姓名\", \"学习网址\", \"学员帐号\", \"学员密码\", \"每科学习时间\") "
                                      "VALUES (?, ?, ?, ?, ?)"));
         bindColumns(query, student, *password);
         return query.exec();
     });
+    if (written)
+        result = WriteOutcome::Written;
+    return written;
 }
 
-bool Tdm_Dbase::updateStudent(const QString &oldName, const StudentRecord &student)
+bool Tdm_Dbase::updateStudent(const QString &oldName, const StudentRecord &student, WriteOutcome *outcome)
 {
+    WriteOutcome ignored;
+    WriteOutcome &result = outcome ? *outcome : ignored;
+    result = WriteOutcome::StoreRefused;
     // Checked before the password is protected: that may make the user's key, and a key is made
     // only for a password that is really stored.
     if (!m_connection.ensureWritable())
         return false;
     const auto password = m_vault.protect(student.password);
-    if (!password)
+    if (!password) {
+        result = WriteOutcome::PasswordKeyUnreadable;
         return false;
-    return m_connection.inWriteTransaction([&](QSqlQuery &query) {
+    }
+    const bool written = m_connection.inWriteTransaction([&](QSqlQuery &query) {
         query.prepare(QStringLiteral("UPDATE xy SET \"学员姓名\" = ?, \"学习网址\" = ?, \"学员帐号\" = ?, "
                                      "\"学员密码\" = ?, \"每科学习时间\" = ? WHERE \"学员姓名\" = ?"));
         bindColumns(query, student, *password);
         query.addBindValue(oldName);
         return query.exec() && query.numRowsAffected() == 1;
     }) && m_connection.flushLog();
+    if (written)
+        result = WriteOutcome::Written;
+    return written;
 }
 
 bool Tdm_Dbase::updateStudentKeepingPassword(const QString &oldName, const StudentRecord &student)

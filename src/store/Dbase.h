@@ -67,11 +67,18 @@ public:
     // still gives its other columns, with an empty password (the stored form is never handed out);
     // outcome is then PasswordUnreadable. True when student was filled, either way.
     bool readStudentForEditing(const QString &name, StudentRecord &student, ReadOutcome &outcome);
+    // How a write of one student ended, when it did not: the dialog tells a key it cannot use
+    // apart from a refusal of the store.
+    enum class WriteOutcome {
+        Written,
+        StoreRefused,      // the name is taken, no row has the old name, or the store failed
+        PasswordKeyUnreadable, // this user's key file is there but cannot be read: nothing stored
+    };
     // False when the name is taken.
-    bool insertStudent(const StudentRecord &student);
+    bool insertStudent(const StudentRecord &student, WriteOutcome *outcome = nullptr);
     // Sets all five columns of the row with oldName; false when the new name is taken by another
     // row or no row has oldName.
-    bool updateStudent(const QString &oldName, const StudentRecord &student);
+    bool updateStudent(const QString &oldName, const StudentRecord &student, WriteOutcome *outcome = nullptr);
     // As updateStudent, but the stored password stays as it is and student.password is not used:
     // for a student whose password this user's key cannot open and nobody typed again. Needs no key.
     bool updateStudentKeepingPassword(const QString &oldName, const StudentRecord &student);

@@ -62,15 +62,35 @@ bool PasswordVault::isProtected(const QString &stored)
     return stored.startsWith(kPrefix);
 }
 
+// Opened without blocking and read only when it is a regular file: a pipe, a device or a socket
+// put in the key's place would otherwise hold the program until somebody writes to it. Such a
+// key is an unreadable one, like a damaged file.
 bool PasswordVault::readKey()
 {
-    QFile file(keyFilePath());
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray path = QFile::encodeName(keyFilePath());
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    const QByteArray key = file.read(kKeySize + 1);
-    if (key.size() != kKeySize)
+    struct stat info {};
+    QByteArray key(kKeySize + 1, Qt::Uninitialized);
+    qsizetype got = 0;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        while (got < key.size()) {
+            const ssize_t n = ::read(fd, key.data() + got, static_cast<size_t>(key.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += n;
+        }
+    }
+    ::close(fd);
+    if (got != kKeySize) {
+        sodium_memzero(key.data(), static_cast<size_t>(key.size()));
         return false;
-    m_key = key;
+    }
+    key.truncate(kKeySize);
+    m_key = std::move(key);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The student management dialog: its controls, adding, changing and deleting students against a
 // fresh database, the messages and focus for each refusal, and what reaches the database file.
 
+#include "PipeRelease.h"
 #include "TempAppFolder.h"
 #include "WindowTestMain.h"
 #include "accounts/MinutesSpinBox.h"
@@ -22,6 +23,8 @@
 #include <QTabWidget>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 class TestStudentDialog : public QObject
 {
@@ -49,6 +52,10 @@ private Q_SLOTS:
     void passwordOnlyProtectedOnDisk();
     void unreadablePasswordShowsNoStaleData();
     void keyFileMissing();
+    void keyThatCannotBeReadIsToldOnWrite();
+    void overLongFieldRefused_data();
+    void overLongFieldRefused();
+    void longStoredValueShownWholeNeverCut();
     void studentGoneMeanwhile();
     void storeFailureOnShow();
     void reusedBetweenShowings();
@@ -675,6 +682,133 @@ void TestStudentDialog::keyFileMissing()
     Tdm_Dbase::ReadOutcome outcome = Tdm_Dbase::ReadOutcome::Read;
     QVERIFY(!m_db->readStudent(QStringLiteral("李四"), read, &outcome));
     QCOMPARE(outcome, Tdm_Dbase::ReadOutcome::PasswordUnreadable);
+}
+
+// A pipe in the key's place: the dialog opens and shows the student without waiting on it, and a
+// password typed for a change or a new student is refused for what it is, the key that cannot be
+// read, not a name that is taken.
+void TestStudentDialog::keyThatCannotBeReadIsToldOnWrite()
+{
+    QVERIFY(m_db->insertStudent(student(QStringLiteral("张三"), QStringLiteral("pw-a"))));
+    const QString keyFile = m_vault->keyFilePath();
+    QVERIFY(QFile::remove(keyFile));
+    QCOMPARE(::mkfifo(QFile::encodeName(keyFile).constData(), 0600), 0);
+    const QStringList storedBefore = rawStudents(*m_folder);
+    PipeRelease release(keyFile);
+    m_db.reset();
+    m_vault = std::make_unique<PasswordVault>(m_folder->keyFolder());
+    m_db = std::make_unique<Tdm_Dbase>(m_folder->path(), *m_vault);
+
+    Tfrm_xygl d(*m_db, m_settings);
+    d.show();
+    QCOMPARE(boxes(), QList<Box>());
+    QCOMPARE(d.xg_name->text(), QStringLiteral("张三"));
+    QCOMPARE(d.xg_pass->placeholderText(), kRetypePassword);
+
+    d.xg_pass->setText(QStringLiteral("pw-new"));
+    press(d.xg);
+    QCOMPARE(boxes(),
+        QList<Box>({{MessageBoxes::Kind::Error,
+            QStringLiteral("学员：张三 的密码无法加密保存：密码密钥文件无法读取，修改学员失败。")}}));
+
+    d.xz_name->setText(QStringLiteral("李四"));
+    d.xz_user->setText(QStringLiteral("110101199001011234"));
+    d.xz_pass->setText(QStringLiteral("pw-b"));
+    press(d.xz);
+    QCOMPARE(boxes(),
+        QList<Box>({{MessageBoxes::Kind::Error,
+            QStringLiteral("学员：李四 的密码无法加密保存：密码密钥文件无法读取，添加学员失败。")}}));
+    QVERIFY2(!release.stop(), "the dialog waited on the key's place");
+    QCOMPARE(rawStudents(*m_folder), storedBefore);
+}
+
+void TestStudentDialog::overLongFieldRefused_data()
+{
+    QTest::addColumn<bool>("changePage");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("told"); // empty: stored as typed
+    const auto over = [](const char *label, int limit) {
+        return QStringLiteral("%1太长：最多 %2 个字符，现在有 %3 个字符。请改短后再保存。")
+            .arg(QString::fromUtf8(label))
+            .arg(limit)
+            .arg(limit + 1);
+    };
+    QTest::newRow("new name at the limit") << false << QStringLiteral("name") << 4096 << QString();
+    QTest::newRow("new name") << false << QStringLiteral("name") << 4097 << over("学员姓名", 4096);
+    QTest::newRow("new address") << false << QStringLiteral("url") << 8193 << over("登陆网址", 8192);
+    QTest::newRow("new account") << false << QStringLiteral("user") << 4097 << over("身份证号", 4096);
+    QTest::newRow("new password") << false << QStringLiteral("pass") << 4097 << over("学员密码", 4096);
+    QTest::newRow("changed address at the limit") << true << QStringLiteral("url") << 8192 << QString();
+    QTest::newRow("changed name") << true << QStringLiteral("name") << 4097 << over("学员姓名", 4096);
+    QTest::newRow("changed address") << true << QStringLiteral("url") << 8193 << over("登陆网址", 8192);
+    QTest::newRow("changed password") << true << QStringLiteral("pass") << 4097 << over("学员密码", 4096);
+}
+
+// A text longer than what may be stored from its field is refused with a box naming the field,
+// the focus on it, and nothing stored; one at the limit is stored whole.
+void TestStudentDialog::overLongFieldRefused()
+{
+    QFETCH(bool, changePage);
+    QFETCH(QString, field);
+    QFETCH(int, length);
+    QFETCH(QString, told);
+    QVERIFY(m_db->insertStudent(student(QStringLiteral("张三"))));
+    Tfrm_xygl d(*m_db, m_settings);
+    d.show();
+    d.PageControl1->setCurrentIndex(changePage ? 1 : 0);
+    if (!changePage) {
+        d.xz_name->setText(QStringLiteral("李四"));
+        d.xz_user->setText(QStringLiteral("110101199001011234"));
+    }
+    const QHash<QString, QLineEdit *> fields = changePage
+        ? QHash<QString, QLineEdit *> {{QStringLiteral("name"), d.xg_name}, {QStringLiteral("url"), d.xg_url},
+              {QStringLiteral("user"), d.xg_user}, {QStringLiteral("pass"), d.xg_pass}}
+        : QHash<QString, QLineEdit *> {{QStringLiteral("name"), d.xz_name}, {QStringLiteral("url"), d.xz_url},
+              {QStringLiteral("user"), d.xz_user}, {QStringLiteral("pass"), d.xz_pass}};
+    QLineEdit *edit = fields.value(field);
+    QVERIFY(edit);
+    const QString text = field == QLatin1String("url") ? QStringLiteral("http://www.varnelle.cn/")
+            + QString(length - 23, QLatin1Char('a'))
+                                                       : QString(length, QChar(u'长'));
+    QCOMPARE(text.size(), length);
+    edit->setText(text);
+    QCOMPARE(edit->text(), text);
+    const QStringList before = rawStudents(*m_folder);
+    press(changePage ? d.xg : d.xz);
+    if (!told.isEmpty()) {
+        QCOMPARE(boxes(), QList<Box>({{MessageBoxes::Kind::Plain, told}}));
+        QCOMPARE(d.focusWidget(), edit);
+        QCOMPARE(rawStudents(*m_folder), before);
+        QCOMPARE(edit->text(), text);
+        return;
+    }
+    QCOMPARE(boxes().size(), 1);
+    QCOMPARE(boxes().at(0).first, MessageBoxes::Kind::Information);
+    const QString name = field == QLatin1String("name") ? text : changePage ? QStringLiteral("张三") : QStringLiteral("李四");
+    StudentRecord read;
+    QVERIFY(m_db->readStudent(name, read));
+    QCOMPARE(field == QLatin1String("url") ? read.loginUrl : read.name, field == QLatin1String("url") ? text : name);
+}
+
+// A stored value longer than a field's limit (written by another program, or by hand) is shown in
+// full, and pressing "修改" without touching it tells which field is too long and changes nothing.
+void TestStudentDialog::longStoredValueShownWholeNeverCut()
+{
+    const QString longUrl = QStringLiteral("http://www.varnelle.cn/") + QString(40000, QLatin1Char('x'));
+    QVERIFY(m_db->insertStudent({QStringLiteral("张三"), longUrl, QStringLiteral("110"), QStringLiteral("pw"), 600}));
+    const QStringList before = rawStudents(*m_folder);
+    Tfrm_xygl d(*m_db, m_settings);
+    d.show();
+    QCOMPARE(d.xg_url->text(), longUrl);
+    press(d.xg);
+    QCOMPARE(boxes(),
+        QList<Box>({{MessageBoxes::Kind::Plain,
+            QStringLiteral("登陆网址太长：最多 8192 个字符，现在有 %1 个字符。请改短后再保存。").arg(longUrl.size())}}));
+    QCOMPARE(rawStudents(*m_folder), before);
+    StudentRecord read;
+    QVERIFY(m_db->readStudent(QStringLiteral("张三"), read));
+    QCOMPARE(read.loginUrl, longUrl);
 }
 
 void TestStudentDialog::studentGoneMeanwhile()

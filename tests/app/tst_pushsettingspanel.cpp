@@ -28,6 +28,12 @@ private Q_SLOTS:
     void okStoresTheSettingsWithTheSecretProtected();
     void unusableSettingsAreRefused_data();
     void unusableSettingsAreRefused();
+    void overLongValueRefused_data();
+    void overLongValueRefused();
+    void longStoredValueKeptOnOpenAndConfirm_data();
+    void longStoredValueKeptOnOpenAndConfirm();
+    void storedPortOutsideTheBoxKept_data();
+    void storedPortOutsideTheBoxKept();
     void testMessageShowsItsResult();
     void screenshot();
 };
@@ -144,6 +150,168 @@ void TestPushSettingsPanel::unusableSettingsAreRefused()
     PushSettings stored;
     QVERIFY(fixture.dbase.push().readPushSettings(stored));
     QCOMPARE(stored.kind, PushSettings::Kind::Off);
+    dialog.reject();
+}
+
+void TestPushSettingsPanel::overLongValueRefused_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("told"); // empty: stored as typed
+    const auto over = [](const char *label, int limit) {
+        return QStringLiteral("%1太长：最多 %2 个字符，现在有 %3 个字符。请改短后再保存。")
+            .arg(QString::fromUtf8(label))
+            .arg(limit)
+            .arg(limit + 1);
+    };
+    const int ntfy = int(PushSettings::Kind::Ntfy);
+    const int mail = int(PushSettings::Kind::Mail);
+    QTest::newRow("address at the limit") << ntfy << QStringLiteral("address") << 8192 << QString();
+    QTest::newRow("address") << ntfy << QStringLiteral("address") << 8193 << over("推送地址", 8192);
+    QTest::newRow("token") << ntfy << QStringLiteral("secret") << 4097 << over("密码/令牌", 4096);
+    QTest::newRow("mail server") << mail << QStringLiteral("server") << 1025 << over("SMTP 服务器", 1024);
+    QTest::newRow("mail sender") << mail << QStringLiteral("from") << 1025 << over("发件人", 1024);
+}
+
+// A value longer than what may be stored from its field is refused with a box naming the field,
+// whatever the field could hold, and nothing is stored; one at the limit is stored whole.
+void TestPushSettingsPanel::overLongValueRefused()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, field);
+    QFETCH(int, length);
+    QFETCH(QString, told);
+    WindowFixture fixture;
+    SettingsDialog &dialog = fixture.program->settingsDialog();
+    PushSettingsPanel *panel = dialog.pushPanel();
+    dialog.show();
+    choose(panel->kindBox, PushSettings::Kind(kind));
+    const bool mail = kind == int(PushSettings::Kind::Mail);
+    panel->addressEdit->setText(mail ? QStringLiteral("me@example.org") : QStringLiteral("https://ntfy.example.org/t"));
+    panel->serverEdit->setText(QStringLiteral("smtp.example.org"));
+    panel->userEdit->setText(QStringLiteral("me"));
+    const QHash<QString, QLineEdit *> fields {{QStringLiteral("address"), panel->addressEdit},
+        {QStringLiteral("secret"), panel->secretEdit}, {QStringLiteral("server"), panel->serverEdit},
+        {QStringLiteral("from"), panel->fromEdit}};
+    QLineEdit *edit = fields.value(field);
+    QVERIFY(edit);
+    const QString start = edit->text();
+    const QString text = start + QString(length - start.size(), QLatin1Char('a'));
+    edit->setText(text);
+    QCOMPARE(edit->text(), text);
+    MessageBoxes::setNextAnswer(QMessageBox::Ok);
+    dialog.okButton->click();
+    PushSettings stored;
+    QVERIFY(fixture.dbase.push().readPushSettings(stored));
+    if (!told.isEmpty()) {
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        QCOMPARE(MessageBoxes::shown().at(0).text, told);
+        QCOMPARE(stored.kind, PushSettings::Kind::Off);
+        QCOMPARE(edit->text(), text);
+        dialog.reject();
+        return;
+    }
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(MessageBoxes::shown().isEmpty());
+    QCOMPARE(stored.address, text);
+}
+
+void TestPushSettingsPanel::longStoredValueKeptOnOpenAndConfirm_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("webhook") << int(PushSettings::Kind::Webhook) << true;
+    QTest::newRow("mail") << int(PushSettings::Kind::Mail) << true;
+    // Push off: the address is neither used nor shown, and goes back as it was.
+    QTest::newRow("off") << int(PushSettings::Kind::Off) << false;
+}
+
+// An address longer than the field's old 32,767 characters, stored by another program or by hand:
+// "设置" opened and confirmed without touching anything never shortens it. Where push uses it,
+// the box says it is too long and nothing is written; where it does not, it is written back whole.
+void TestPushSettingsPanel::longStoredValueKeptOnOpenAndConfirm()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, refused);
+    WindowFixture fixture;
+    PushSettings settings;
+    settings.kind = PushSettings::Kind(kind);
+    settings.address = kind == int(PushSettings::Kind::Mail)
+        ? QString(40000, QLatin1Char('m')) + QStringLiteral("@example.org")
+        : QStringLiteral("https://example.org/hook/") + QString(40000, QLatin1Char('h'));
+    settings.mailServer = QStringLiteral("smtp.example.org");
+    settings.mailUser = QStringLiteral("me");
+    QVERIFY(fixture.dbase.push().savePushSettings(settings));
+    PushSettings before;
+    QVERIFY(fixture.dbase.push().readPushSettings(before));
+    QCOMPARE(before.address, settings.address);
+
+    SettingsDialog &dialog = fixture.program->settingsDialog();
+    PushSettingsPanel *panel = dialog.pushPanel();
+    dialog.show();
+    QCOMPARE(panel->addressEdit->text(), settings.address);
+    MessageBoxes::setNextAnswer(QMessageBox::Ok);
+    dialog.okButton->click();
+    PushSettings after;
+    QVERIFY(fixture.dbase.push().readPushSettings(after));
+    QCOMPARE(after.address.size(), settings.address.size());
+    QCOMPARE(after, before);
+    QCOMPARE(dialog.isVisible(), refused);
+    if (refused) {
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        const QString label = kind == int(PushSettings::Kind::Mail) ? QStringLiteral("收件人邮箱") : QStringLiteral("推送地址");
+        QCOMPARE(MessageBoxes::shown().at(0).text,
+            QStringLiteral("%1太长：最多 8192 个字符，现在有 %2 个字符。请改短后再保存。").arg(label).arg(settings.address.size()));
+        dialog.reject();
+    } else {
+        QVERIFY(MessageBoxes::shown().isEmpty());
+    }
+}
+
+void TestPushSettingsPanel::storedPortOutsideTheBoxKept_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("told"); // empty: confirmed, the port written back as it was
+    QTest::newRow("mail, port 0") << int(PushSettings::Kind::Mail) << 0
+                                  << QStringLiteral("SMTP 端口 0 无效：端口必须在 1 到 65535 之间。");
+    QTest::newRow("mail, port 70000") << int(PushSettings::Kind::Mail) << 70000
+                                      << QStringLiteral("SMTP 端口 70000 无效：端口必须在 1 到 65535 之间。");
+    QTest::newRow("webhook, port 70000") << int(PushSettings::Kind::Webhook) << 70000 << QString();
+}
+
+// A stored port the box cannot hold is not turned into the nearest one it can: where mail uses it,
+// confirming says it is wrong; where it is not used, it is written back as it was.
+void TestPushSettingsPanel::storedPortOutsideTheBoxKept()
+{
+    QFETCH(int, kind);
+    QFETCH(int, port);
+    QFETCH(QString, told);
+    WindowFixture fixture;
+    PushSettings settings;
+    settings.kind = PushSettings::Kind(kind);
+    settings.address = kind == int(PushSettings::Kind::Mail) ? QStringLiteral("me@example.org")
+                                                             : QStringLiteral("https://example.org/hook");
+    settings.mailServer = QStringLiteral("smtp.example.org");
+    settings.mailUser = QStringLiteral("me");
+    settings.mailPort = port;
+    QVERIFY(fixture.dbase.push().savePushSettings(settings));
+    SettingsDialog &dialog = fixture.program->settingsDialog();
+    dialog.show();
+    MessageBoxes::setNextAnswer(QMessageBox::Ok);
+    dialog.okButton->click();
+    PushSettings after;
+    QVERIFY(fixture.dbase.push().readPushSettings(after));
+    QCOMPARE(after.mailPort, port);
+    QCOMPARE(dialog.isVisible(), !told.isEmpty());
+    if (told.isEmpty()) {
+        QVERIFY(MessageBoxes::shown().isEmpty());
+        return;
+    }
+    QCOMPARE(MessageBoxes::shown().size(), 1);
+    QCOMPARE(MessageBoxes::shown().at(0).text, told);
     dialog.reject();
 }
 

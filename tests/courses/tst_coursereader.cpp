@@ -22,6 +22,7 @@ private Q_SLOTS:
     void fullReadClearsCheckMarks();
     void progressReRead();
     void progressReReadOffTheList();
+    void hugeTable();
 };
 
 namespace {
@@ -244,6 +245,42 @@ void TestCourseReader::progressReReadOffTheList()
     QVERIFY(load(f.tab(1), f.site.url(QStringLiteral("/space-list.html"))));
     QVERIFY(!f.reader.getall2KC());
     QCOMPARE(f.dialog.courses().progress(0), QStringLiteral("35%"));
+}
+
+// A table of 50,000 courses reads as a short one does: every name, every progress text in its own
+// row, every course link, and the progress again.
+void TestCourseReader::hugeTable()
+{
+    constexpr int kCourses = 50000;
+    QList<CourseTableRow> rows;
+    rows.reserve(kCourses);
+    for (int k = 1; k <= kCourses; ++k)
+        rows.append({QStringLiteral("课程%1").arg(k), QStringLiteral("%1%").arg(k % 101)});
+    rows[2].cells = false;
+    rows[kCourses - 2].link = false;
+    CourseFixture f(rows);
+    QVERIFY(f.ok);
+    QVERIFY(f.reader.getallKC());
+    const CourseList &list = f.dialog.courses();
+    QCOMPARE(list.rowCount(), kCourses + 1);
+    QCOMPARE(list.count(), kCourses - 1);
+    QCOMPARE(list.name(0), QStringLiteral("课程1"));
+    QCOMPARE(list.name(2), QStringLiteral("课程4"));
+    QCOMPARE(list.name(kCourses - 2), QStringLiteral("课程%1").arg(kCourses));
+    QCOMPARE(list.progress(2), QString());
+    QCOMPARE(list.progress(3), QStringLiteral("4%"));
+    QCOMPARE(list.progress(kCourses - 1), QStringLiteral("%1%").arg(kCourses % 101));
+    // Two links a row (course, survey); the row without cells has none, the one without its
+    // course link keeps its survey link.
+    QCOMPARE(list.linkCount(), kCourses - 2);
+    QCOMPARE(list.linkPosition(2).value_or(-1), 4);
+    QCOMPARE(list.linkPosition(kCourses - 4).value_or(-1), 2 * (kCourses - 4));
+    QCOMPARE(list.linkPosition(kCourses - 3).value_or(-1), 2 * (kCourses - 3) + 1);
+
+    f.dialog.courses().setProgress(kCourses - 1, QStringLiteral("旧"));
+    QVERIFY(f.reader.getall2KC());
+    QCOMPARE(list.progress(kCourses - 1), QStringLiteral("%1%").arg(kCourses % 101));
+    QCOMPARE(list.rowCount(), kCourses + 1);
 }
 
 VARNELLE_WINDOW_TEST_MAIN(TestCourseReader)

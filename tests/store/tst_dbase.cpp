@@ -1,5 +1,6 @@
 // The database: settings rows, students, password protection and two programs sharing the file.
 
+#include "PipeRelease.h"
 #include "TempAppFolder.h"
 #include "UnwritableFiles.h"
 #include "store/Dbase.h"
@@ -18,11 +19,14 @@
 #include <QUuid>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(Tdm_Dbase::ReadOutcome)
+Q_DECLARE_METATYPE(Tdm_Dbase::WriteOutcome)
+
 
 namespace {
 
@@ -204,6 +208,8 @@ private Q_SLOTS:
     void busyAtFirstUseStaysWritable();
     void readOutcomeSaysWhy_data();
     void readOutcomeSaysWhy();
+    void keyThatIsNoFileIsUnreadable_data();
+    void keyThatIsNoFileIsUnreadable();
     void writeGivesUpSoonWhileAnotherCopyWrites_data();
     void writeGivesUpSoonWhileAnotherCopyWrites();
     void databaseFilesArePrivate_data();
@@ -757,6 +763,61 @@ void TestDbase::readOutcomeSaysWhy()
     // A read never makes a key.
     QCOMPARE(QFile::exists(keyFolder), keyFolderWasThere);
     QCOMPARE(QFile::exists(vault.keyFilePath()), keyWasThere);
+}
+
+void TestDbase::keyThatIsNoFileIsUnreadable_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("pipe") << QStringLiteral("pipe");
+    QTest::newRow("folder") << QStringLiteral("folder");
+    QTest::newRow("device") << QStringLiteral("device");
+}
+
+// Something that is not a regular file in the key's place (a pipe nobody writes to, a folder, a
+// device) is a key that cannot be read: reading and writing a password end with that outcome and
+// nothing waits on it; the database and the thing in the key's place stay as they are.
+void TestDbase::keyThatIsNoFileIsUnreadable()
+{
+    QFETCH(QString, kind);
+    TempAppFolder folder;
+    QVERIFY(folder.isValid());
+    {
+        PasswordVault vault(folder.keyFolder());
+        Tdm_Dbase db(folder.path(), vault);
+        QVERIFY(db.insertStudent(student(QStringLiteral("张三"))));
+    }
+    const QString keyFile = PasswordVault(folder.keyFolder()).keyFilePath();
+    QVERIFY(QFile::remove(keyFile));
+    if (kind == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(keyFile).constData(), 0600), 0);
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(keyFile));
+    else
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), keyFile));
+    QStringList before;
+    QVERIFY(folder.execRaw(QStringLiteral("SELECT * FROM xy ORDER BY rowid"), &before));
+
+    PipeRelease release(keyFile);
+    PasswordVault vault(folder.keyFolder());
+    Tdm_Dbase db(folder.path(), vault);
+    StudentRecord read;
+    Tdm_Dbase::ReadOutcome outcome = Tdm_Dbase::ReadOutcome::Read;
+    QVERIFY(!db.readStudent(QStringLiteral("张三"), read, &outcome));
+    QCOMPARE(outcome, Tdm_Dbase::ReadOutcome::PasswordUnreadable);
+    Tdm_Dbase::WriteOutcome written = Tdm_Dbase::WriteOutcome::Written;
+    QVERIFY(!db.updateStudent(QStringLiteral("张三"), student(QStringLiteral("张三"), QStringLiteral("new")), &written));
+    QCOMPARE(written, Tdm_Dbase::WriteOutcome::PasswordKeyUnreadable);
+    written = Tdm_Dbase::WriteOutcome::Written;
+    QVERIFY(!db.insertStudent(student(QStringLiteral("李四")), &written));
+    QCOMPARE(written, Tdm_Dbase::WriteOutcome::PasswordKeyUnreadable);
+    QVERIFY2(!release.stop(), "a password operation waited on the key's place");
+
+    QStringList after;
+    QVERIFY(folder.execRaw(QStringLiteral("SELECT * FROM xy ORDER BY rowid"), &after));
+    QCOMPARE(after, before);
+    const QFileInfo place(keyFile);
+    QVERIFY(place.exists() && !place.isFile());
+    QCOMPARE(place.isDir(), kind == QLatin1String("folder"));
 }
 
 void TestDbase::writeGivesUpSoonWhileAnotherCopyWrites_data()
