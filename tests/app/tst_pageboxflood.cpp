@@ -16,6 +16,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -176,8 +177,8 @@ void TestPageBoxFlood::windowStaysThePersons()
     QCOMPARE(runProgram(), 0);
     QVERIFY2(sinceClose.isValid() && sinceClose.elapsed() < kEndLimitMs,
         qPrintable(QString::number(sinceClose.isValid() ? sinceClose.elapsed() : -1)));
-    QVERIFY(!modalWhileBoxOpen);
     QVERIFY(studentsOpened);
+    QVERIFY(!modalWhileBoxOpen);
     QVERIFY(!w.isVisible());
     if (closeAtBox < 0) {
         QCOMPARE(boxes, WebPage::kBoxesInARow);
@@ -191,20 +192,22 @@ void TestPageBoxFlood::windowStaysThePersons()
     }
 }
 
-// What is open when the session's request to end comes.
+// What is open over the page's box when the session's request to end comes: nothing more,
+// 学员管理, or 学员管理 with the error box it shows when the database fails it.
 void TestPageBoxFlood::terminationEndsWhateverIsOpen_data()
 {
     QTest::addColumn<int>("signalNumber");
-    QTest::addColumn<bool>("studentsOpen");
-    QTest::newRow("SIGTERM, a page box open") << int(SIGTERM) << false;
-    QTest::newRow("SIGINT, a page box open") << int(SIGINT) << false;
-    QTest::newRow("SIGTERM, 学员管理 open over a page box") << int(SIGTERM) << true;
+    QTest::addColumn<int>("dialogsOver");
+    QTest::newRow("SIGTERM, a page box open") << int(SIGTERM) << 0;
+    QTest::newRow("SIGINT, a page box open") << int(SIGINT) << 0;
+    QTest::newRow("SIGTERM, 学员管理 open over a page box") << int(SIGTERM) << 1;
+    QTest::newRow("SIGINT, 连接数据库出错 over 学员管理") << int(SIGINT) << 2;
 }
 
 void TestPageBoxFlood::terminationEndsWhateverIsOpen()
 {
     QFETCH(int, signalNumber);
-    QFETCH(bool, studentsOpen);
+    QFETCH(int, dialogsOver);
     Tfrm_main &w = *m_f->window;
     QDialog &students = m_f->automation->studentDialog();
     // The page's boxes are left open: only the signal may end them.
@@ -213,19 +216,34 @@ void TestPageBoxFlood::terminationEndsWhateverIsOpen()
 
     QElapsedTimer sinceSignal;
     bool studentsWereOpen = false;
+    bool errorBoxWasOpen = false;
+    const auto endSession = [&] {
+        sinceSignal.start();
+        ::raise(signalNumber);
+    };
     connect(w.tabView(0)->webPage(), &WebPage::dialogOpened, &w, [&](PageDialog *box) {
         QTimer::singleShot(0, box, [&] {
-            if (studentsOpen) {
-                QTimer::singleShot(0, &students, [&] {
-                    studentsWereOpen = students.isVisible();
-                    sinceSignal.start();
-                    ::raise(signalNumber);
-                });
-                w.ui().Btn_xygn->click();
-            } else {
-                sinceSignal.start();
-                ::raise(signalNumber);
+            if (dialogsOver == 0) {
+                endSession();
+                return;
             }
+            QTimer::singleShot(0, &students, [&] {
+                studentsWereOpen = students.isVisible();
+                if (dialogsOver == 1) {
+                    endSession();
+                    return;
+                }
+                // The box the program shows there, as it shows its own boxes (built here: under
+                // test the program's boxes are not shown).
+                QMessageBox error(QMessageBox::Critical, QStringLiteral("错误"), QStringLiteral("连接数据库出错!"),
+                    QMessageBox::Ok, &students);
+                QTimer::singleShot(0, &error, [&] {
+                    errorBoxWasOpen = error.isVisible();
+                    endSession();
+                });
+                error.exec();
+            });
+            w.ui().Btn_xygn->click();
         });
     });
 
@@ -235,7 +253,8 @@ void TestPageBoxFlood::terminationEndsWhateverIsOpen()
     QCOMPARE(ended, 0);
     QVERIFY2(sinceSignal.isValid() && sinceSignal.elapsed() < kEndLimitMs,
         qPrintable(QString::number(sinceSignal.isValid() ? sinceSignal.elapsed() : -1)));
-    QCOMPARE(studentsWereOpen, studentsOpen);
+    QCOMPARE(studentsWereOpen, dialogsOver >= 1);
+    QCOMPARE(errorBoxWasOpen, dialogsOver >= 2);
     QVERIFY(!w.isVisible());
     // The program would end here; the dialog its loop left on the screen goes with it.
     students.reject();
