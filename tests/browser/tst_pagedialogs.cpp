@@ -124,6 +124,7 @@ private Q_SLOTS:
     void floodingDocumentGetsNoMoreBoxes_data();
     void floodingDocumentGetsNoMoreBoxes();
     void boxesAfterAPauseAreAllShown();
+    void floodedDocumentIsLeftWithoutAQuestion();
 
 private:
     WebView *openPage(const QString &path);
@@ -534,6 +535,27 @@ void TestPageDialogs::boxesAfterAPauseAreAllShown()
     QCOMPARE(watch.seen.size(), count);
     QVERIFY(!view->webPage()->areBoxesStopped());
     QCOMPARE(stopped.count(), 0);
+}
+
+// A document whose boxes are stopped still lets the program load another one over it: its
+// question whether to leave is answered "leave" without a box.
+void TestPageDialogs::floodedDocumentIsLeftWithoutAQuestion()
+{
+    WebView *view = openPage(QStringLiteral("/leave.html"));
+    QVERIFY(view);
+    QVERIFY(clickByHand(view));
+    BoxWatch watch(view->webPage());
+    m_dismissal->timer()->start();
+    view->page()->runJavaScript(
+        QStringLiteral("for (let i = 0; i < 20; ++i) alert('第' + i + '次'); document.title = 'flood over'"));
+    QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("flood over"), 30000);
+    QVERIFY(view->webPage()->areBoxesStopped());
+    QCOMPARE(watch.seen.size(), WebPage::kBoxesInARow);
+
+    const QUrl second = m_pages.url(QStringLiteral("/second.html"));
+    view->load(second);
+    QVERIFY(waitForPage(view, second));
+    QCOMPARE(watch.seen.size(), WebPage::kBoxesInARow);
 }
 
 VARNELLE_TEST_MAIN(TestPageDialogs)
