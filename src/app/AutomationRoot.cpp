@@ -4,6 +4,7 @@
 #include "base/Settings.h"
 #include "base/UserTexts.h"
 #include "browser/DialogDismissal.h"
+#include "browser/PageHealthReports.h"
 #include "courses/AwakeWhileStudying.h"
 #include "courses/CourseDialog.h"
 #include "courses/CourseListFinder.h"
@@ -100,6 +101,12 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     auto recovery = [this](const QString &text) { m_journal->record(RunJournal::Kind::Recovery, text); };
     connect(m_pageWatchdog.get(), &PageWatchdog::recovered, m_journal.get(), recovery);
     connect(m_courseWatchdog.get(), &CourseWatchdog::recovered, m_journal.get(), recovery);
+    // A page whose boxes came faster than they were answered gets no more of them.
+    connect(&PageHealthReports::instance(), &PageHealthReports::boxesStopped, m_journal.get(),
+        [this](WebPage *, const QUrl &url) {
+            m_journal->record(RunJournal::Kind::Recovery,
+                QStringLiteral("网页%1接连弹出提示框，已不再显示它的提示框。").arg(url.toDisplayString()));
+        });
     // A player at its full clock during a run: the run looks at the course table now, and the
     // player is not reloaded meanwhile.
     m_keepAlive->setFullClock([this] {

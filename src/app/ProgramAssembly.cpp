@@ -91,11 +91,21 @@ ProgramAssembly::~ProgramAssembly() = default;
 
 void ProgramAssembly::start()
 {
-    // Ending the session closes the window the way its close box does.
+    // The program ends with its main window, whatever is open over it: every loop of a box or a
+    // dialog still running is ended with the main one. Quitting the application's way instead is
+    // called off by any window that will not close (a box without a button that cancels it), and
+    // a page's box in the making would keep the program on with no window at all.
+    QObject::connect(&m_window.loginEvents(), &LoginWindowEvents::closing, &m_window, [] {
+        QCoreApplication::exit(0);
+    });
+    // Ending the session closes the window the way its close box does, and leaves what a run has
+    // kept as a power cut would (see the closing handler above).
     m_termination = std::make_unique<TerminationSignals>();
     QObject::connect(m_termination.get(), &TerminationSignals::terminationRequested, &m_window, [this] {
         m_sessionEnding = true;
         m_window.close();
+        // A window that kept itself open (it would not take the close) does not keep the program.
+        QCoreApplication::exit(0);
     });
     QObject::connect(&m_window, &Tfrm_main::startupFailed, &m_window, [this] {
         m_window.close();

@@ -34,7 +34,9 @@ PageDialog::PageDialog(Kind kind, const QString &message, const QString &default
     , m_kind(kind)
 {
     setObjectName(QStringLiteral("PageDialog"));
-    setModal(true);
+    // Not modal: the box stays over its owner, but the owner's close box, its buttons and the
+    // tray stay the person's while a page raises boxes.
+    setModal(false);
     if (m_kind == Kind::LeavePage)
         buildLeavePage();
     else

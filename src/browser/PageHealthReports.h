@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QUrl>
 #include <QWebEnginePage>
 
 class WebPage;
@@ -19,6 +20,8 @@ Q_SIGNALS:
     // The page's document was still there but gave no answer within the page-script limit.
     void timedOut(WebPage *page);
     void renderProcessEnded(WebPage *page, QWebEnginePage::RenderProcessTerminationStatus status);
+    // The document at url raised boxes faster than they were answered: it gets no more of them.
+    void boxesStopped(WebPage *page, const QUrl &url);
 
 private:
     PageHealthReports() = default;

@@ -5,6 +5,7 @@
 #include "browser/ProcessEndWatch.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QWebEngineView>
 
 WebPage::WebPage(QWebEngineProfile *profile, QObject *parent)
@@ -14,6 +15,9 @@ WebPage::WebPage(QWebEngineProfile *profile, QObject *parent)
     connect(this, &QWebEnginePage::loadStarted, this, [this] {
         ++m_generation;
         m_renderProcessGone = false;
+        // A new document may raise its boxes again.
+        m_boxesStopped = false;
+        m_boxesInARow = 0;
     });
     connect(this, &QWebEnginePage::renderProcessTerminated, this,
             [this](RenderProcessTerminationStatus status, int) {
@@ -107,8 +111,26 @@ bool WebPage::javaScriptPrompt(const QUrl &, const QString &msg, const QString &
     return ask(PageDialog::Kind::Prompt, msg, defaultValue, result);
 }
 
+bool WebPage::boxesStopped()
+{
+    if (!m_boxesStopped) {
+        // A box raised at once after the one before was answered continues the row; a pause ends it.
+        const bool atOnce = m_sinceLastAnswer.isValid() && m_sinceLastAnswer.elapsed() < kBoxRepeatGap.count();
+        m_boxesInARow = atOnce ? m_boxesInARow + 1 : 1;
+        if (m_boxesInARow <= kBoxesInARow)
+            return false;
+        m_boxesStopped = true;
+        Q_EMIT PageHealthReports::instance().boxesStopped(this, url());
+    }
+    // The box is not shown; the page gets the answer a box nobody can see gives. The leave-page
+    // question lets the page go, so the program can still load another document over it.
+    return true;
+}
+
 bool WebPage::ask(PageDialog::Kind kind, const QString &message, const QString &defaultText, QString *text)
 {
+    if (boxesStopped())
+        return kind == PageDialog::Kind::LeavePage;
     // On the heap and guarded: the owner may go while the box is open and takes the box with it.
     QPointer<PageDialog> box = new PageDialog(kind, message, defaultText, dialogOwner());
     // The page's view may go while the box is open; this function then touches the page only
@@ -122,14 +144,27 @@ bool WebPage::ask(PageDialog::Kind kind, const QString &message, const QString &
     Q_EMIT dialogOpened(box);
 
     // The box runs inside one of the engine's own calls: until it closes, the engine does no work
-    // for any page, so nothing may wait for a page's answer meanwhile.
+    // for any page, so nothing may wait for a page's answer meanwhile. It is not modal: a box
+    // blocking the main window would take its close box, its tool buttons and the tray away from
+    // the person, and a page raising one box after another would keep them so for good. Its loop
+    // ends when the box is answered or the program ends.
     ++s_openBoxes;
-    const bool yes = box && box->exec() == QDialog::Accepted && box;
+    bool yes = false;
+    if (box) {
+        QEventLoop loop;
+        connect(box, &QDialog::finished, &loop, &QEventLoop::quit);
+        connect(box, &QObject::destroyed, &loop, &QEventLoop::quit);
+        box->show();
+        if (box->isVisible())
+            loop.exec(QEventLoop::DialogExec);
+        yes = box && box->result() == QDialog::Accepted && !box->isVisible();
+    }
     --s_openBoxes;
     if (yes && text)
         *text = box->promptText();
     delete box.data();
     if (self) {
+        self->m_sinceLastAnswer.start();
         self->m_openDialogs.removeIf([](const QPointer<PageDialog> &open) { return open.isNull(); });
         // Posted from within the engine's call: it is carried out once that call has returned.
         if (self->m_deleteAfterDialogs && !self->hasOpenDialogs())

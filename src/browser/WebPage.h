@@ -2,10 +2,12 @@
 
 #include "browser/PageDialog.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QWebEnginePage>
 
+#include <chrono>
 #include <functional>
 
 class QWidget;
@@ -21,6 +23,11 @@ class QWidget;
 // (WebView::load, triggerAction), when the render process ends, or when the page is closed.
 // A page with an open box is closed through its view, never with delete: it goes once the
 // engine's call has returned.
+//
+// A document that raises box after box, each at once after the one before was answered, gets
+// no more boxes once kBoxesInARow have come so: its alerts return at once, its confirmations and
+// prompts get "no", its leave-page question lets it go. PageHealthReports hears of it once; the
+// next document of the page may raise boxes again.
 class WebPage : public QWebEnginePage
 {
     Q_OBJECT
@@ -56,6 +63,14 @@ public:
     // True while a page's box is open: the engine then answers no page until it closes.
     static bool engineHeldByBox();
 
+    // How many boxes may come in a row, each within kBoxRepeatGap of the answer to the one
+    // before, before the document's boxes are stopped. The gap is the engine's time from one of a
+    // script's boxes to its next, not a wait: it is the same in every table of timings.
+    static constexpr int kBoxesInARow = 5;
+    static constexpr std::chrono::milliseconds kBoxRepeatGap {1000};
+    // True once the document's boxes are stopped.
+    bool areBoxesStopped() const { return m_boxesStopped; }
+
     // Back, forward and reload ask for another document: open boxes are answered "no" first.
     void triggerAction(WebAction action, bool checked = false) override;
 
@@ -76,6 +91,8 @@ protected:
 private:
     // Shows a box and waits for its answer; true for yes. A prompt's answer goes to text.
     bool ask(PageDialog::Kind kind, const QString &message, const QString &defaultText, QString *text);
+    // Counts the box about to be raised into its row; true when the document gets no more boxes.
+    bool boxesStopped();
 
     NewWindowHandler m_newWindowHandler;
     quint64 m_generation = 0;
@@ -84,4 +101,7 @@ private:
     QPointer<QWidget> m_dialogOwner;
     QList<QPointer<PageDialog>> m_openDialogs;
     bool m_deleteAfterDialogs = false;
+    QElapsedTimer m_sinceLastAnswer;
+    int m_boxesInARow = 0;
+    bool m_boxesStopped = false;
 };

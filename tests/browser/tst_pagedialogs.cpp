@@ -12,6 +12,7 @@
 #include "browser/PageAccess.h"
 #include "browser/PageDialog.h"
 #include "browser/PageError.h"
+#include "browser/PageHealthReports.h"
 #include "browser/QtWindowSystem.h"
 #include "browser/WebPage.h"
 #include "browser/WebView.h"
@@ -120,6 +121,10 @@ private Q_SLOTS:
     void leavePageQuestion();
     void stayingKeepsThePage();
     void boxesBelongToTheDialogOwner();
+    void floodingDocumentGetsNoMoreBoxes_data();
+    void floodingDocumentGetsNoMoreBoxes();
+    void boxesAfterAPauseAreAllShown();
+    void floodedDocumentIsLeftWithoutAQuestion();
 
 private:
     WebView *openPage(const QString &path);
@@ -143,6 +148,7 @@ void TestPageDialogs::initTestCase()
     m_pages.set(QStringLiteral("/second.html"), QStringLiteral("<title>second</title><body>second page"));
     m_pages.set(QStringLiteral("/marker.html"), QStringLiteral("<title>marker</title><body>marker"));
     m_profile = std::make_unique<BrowserProfile>(QString(), true);
+    qRegisterMetaType<WebPage *>();
     m_timings.dialogTimer = 100ms;
     QVERIFY(m_timings.isConsistent());
 }
@@ -455,6 +461,101 @@ void TestPageDialogs::boxesBelongToTheDialogOwner()
     WebView *after = tabs.addPage();
     QCOMPARE(before->webPage()->dialogOwner(), &owner);
     QCOMPARE(after->webPage()->dialogOwner(), &owner);
+}
+
+// --- A page that raises boxes without end ------------------------------------------------------
+
+// What the document asks once its boxes are stopped, and what it is answered.
+void TestPageDialogs::floodingDocumentGetsNoMoreBoxes_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("alert") << QStringLiteral("alert('又一次'); document.title = 'answer:alert'")
+                           << QStringLiteral("answer:alert");
+    QTest::newRow("confirmation") << QStringLiteral("document.title = 'answer:' + confirm('继续吗？')")
+                                  << QStringLiteral("answer:false");
+    QTest::newRow("prompt") << QStringLiteral("document.title = 'answer:' + prompt('姓名', '张三')")
+                            << QStringLiteral("answer:null");
+}
+
+void TestPageDialogs::floodingDocumentGetsNoMoreBoxes()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, answer);
+    WebView *view = openPage(QStringLiteral("/dialogs.html"));
+    QVERIFY(view);
+    BoxWatch watch(view->webPage());
+    QSignalSpy stopped(&PageHealthReports::instance(), &PageHealthReports::boxesStopped);
+    m_dismissal->timer()->start();
+
+    // Each box comes as soon as the one before is answered.
+    view->page()->runJavaScript(
+        QStringLiteral("for (let i = 0; i < 40; ++i) alert('第' + i + '次'); document.title = 'flood over'"));
+    QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("flood over"), 30000);
+    QCOMPARE(watch.seen.size(), WebPage::kBoxesInARow);
+    for (const BoxWatch::Seen &box : std::as_const(watch.seen))
+        QCOMPARE(box.result, int(QDialog::Accepted));
+    QVERIFY(view->webPage()->areBoxesStopped());
+    QCOMPARE(stopped.count(), 1);
+    QCOMPARE(stopped.constFirst().at(1).toUrl(), m_pages.url(QStringLiteral("/dialogs.html")));
+
+    // Afterwards the document is answered without a box, and told so no more.
+    view->page()->runJavaScript(script);
+    QTRY_COMPARE_WITH_TIMEOUT(view->title(), answer, 20000);
+    QCOMPARE(watch.seen.size(), WebPage::kBoxesInARow);
+    QCOMPARE(stopped.count(), 1);
+
+    // The next document may raise boxes again.
+    QVERIFY(load(view, m_pages.url(QStringLiteral("/dialogs.html"))));
+    QVERIFY(!view->webPage()->areBoxesStopped());
+    view->page()->runJavaScript(QStringLiteral("alert('新的文档'); document.title = 'new document'"));
+    QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("new document"), 20000);
+    QCOMPARE(watch.seen.size(), WebPage::kBoxesInARow + 1);
+    QCOMPARE(watch.seen.constLast().message, QStringLiteral("新的文档"));
+}
+
+void TestPageDialogs::boxesAfterAPauseAreAllShown()
+{
+    WebView *view = openPage(QStringLiteral("/dialogs.html"));
+    QVERIFY(view);
+    BoxWatch watch(view->webPage());
+    QSignalSpy stopped(&PageHealthReports::instance(), &PageHealthReports::boxesStopped);
+    m_dismissal->timer()->start();
+
+    // More boxes than may come in a row, each a little longer after the answer to the one before
+    // than a script's next box comes.
+    const int pauseMs = int(WebPage::kBoxRepeatGap.count()) + 300;
+    const int count = WebPage::kBoxesInARow + 2;
+    view->page()->runJavaScript(QStringLiteral("let i = 0; function next() { alert('第' + i + '次');"
+                                               " if (++i < %1) setTimeout(next, %2); else document.title = 'all shown'; }"
+                                               " next();")
+                                    .arg(count)
+                                    .arg(pauseMs));
+    QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("all shown"), 60000);
+    QCOMPARE(watch.seen.size(), count);
+    QVERIFY(!view->webPage()->areBoxesStopped());
+    QCOMPARE(stopped.count(), 0);
+}
+
+// A document whose boxes are stopped still lets the program load another one over it: its
+// question whether to leave is answered "leave" without a box.
+void TestPageDialogs::floodedDocumentIsLeftWithoutAQuestion()
+{
+    WebView *view = openPage(QStringLiteral("/leave.html"));
+    QVERIFY(view);
+    QVERIFY(clickByHand(view));
+    BoxWatch watch(view->webPage());
+    m_dismissal->timer()->start();
+    view->page()->runJavaScript(
+        QStringLiteral("for (let i = 0; i < 20; ++i) alert('第' + i + '次'); document.title = 'flood over'"));
+    QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("flood over"), 30000);
+    QVERIFY(view->webPage()->areBoxesStopped());
+    QCOMPARE(watch.seen.size(), WebPage::kBoxesInARow);
+
+    const QUrl second = m_pages.url(QStringLiteral("/second.html"));
+    view->load(second);
+    QVERIFY(waitForPage(view, second));
+    QCOMPARE(watch.seen.size(), WebPage::kBoxesInARow);
 }
 
 VARNELLE_TEST_MAIN(TestPageDialogs)
