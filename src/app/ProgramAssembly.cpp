@@ -1,5 +1,7 @@
 #include "app/ProgramAssembly.h"
 
+#include "browser/WebPage.h"
+
 #include "app/InstalledFiles.h"
 #include "app/PushSettingsPanel.h"
 #include "base/StartupTrace.h"
@@ -45,6 +47,7 @@ ProgramAssembly::ProgramAssembly(const Timings &timings, QWebEngineProfile *prof
     , m_dbase(Tdm_Dbase::File {databaseFile(services, m_window.appFolder())}, m_vault)
 {
     StartupTrace::mark("window and store made");
+    WebPage::setBoxRepeatGap(timings.boxFloodGap);
     m_window.setModules(&m_dbase, &m_pubdata);
     PushTransport *push = services.push;
     if (!push) {

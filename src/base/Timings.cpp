@@ -18,7 +18,7 @@ Timings Timings::scaled(double factor) const
     for (ms *entry : {&t.dialogTimer, &t.panelTimer, &t.saveTimer, &t.keepAliveTimer, &t.courseRunTimer,
                       &t.chapterStepWait, &t.stallSaveWait, &t.stallReloadWait, &t.finishStepWait,
                       &t.courseReadWait, &t.courseLinkWait, &t.courseOpenWait, &t.loginStopWait,
-                      &t.loginSubmitWait, &t.loginPageLimit, &t.recoverySpacing, &t.unansweredBoxTime,
+                      &t.loginSubmitWait, &t.loginPageLimit, &t.recoverySpacing, &t.unansweredBoxTime, &t.boxFloodGap,
                       &t.reloginSpan, &t.reloginRetryPause, &t.resumeNoticeWait, &t.resumeNoticeStep,
                       &t.pushRetryPause, &t.pushRoundPause, &t.pushProgressInterval}) {
         *entry = scale(*entry, factor);

@@ -36,6 +36,11 @@ struct Timings {
     // Longest wait for the login page to finish loading; a slow platform page still meets it.
     ms loginPageLimit{60000};
 
+    // A page that raises its next box sooner than this after the one before was answered, five
+    // times in a row, is flooding the screen with boxes and gets no more. The program's own clicks
+    // raise boxes seconds apart.
+    ms boxFloodGap{1000};
+
     // Upper bound for one answer of the browser engine to the page-access layer. A page that does
     // not answer within it (hung renderer, endless script) turns into an error of that operation.
     ms pageScriptLimit{5000};

@@ -115,7 +115,7 @@ bool WebPage::boxesStopped()
 {
     if (!m_boxesStopped) {
         // A box raised at once after the one before was answered continues the row; a pause ends it.
-        const bool atOnce = m_sinceLastAnswer.isValid() && m_sinceLastAnswer.elapsed() < kBoxRepeatGap.count();
+        const bool atOnce = m_sinceLastAnswer.isValid() && m_sinceLastAnswer.elapsed() < s_boxRepeatGap.count();
         m_boxesInARow = atOnce ? m_boxesInARow + 1 : 1;
         if (m_boxesInARow <= kBoxesInARow)
             return false;

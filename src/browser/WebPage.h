@@ -63,11 +63,13 @@ public:
     // True while a page's box is open: the engine then answers no page until it closes.
     static bool engineHeldByBox();
 
-    // How many boxes may come in a row, each within kBoxRepeatGap of the answer to the one
+    // How many boxes may come in a row, each within boxRepeatGap() of the answer to the one
     // before, before the document's boxes are stopped. The gap is the engine's time from one of a
     // script's boxes to its next, not a wait: it is the same in every table of timings.
     static constexpr int kBoxesInARow = 5;
-    static constexpr std::chrono::milliseconds kBoxRepeatGap {1000};
+    // The gap, from the program's timing table (the composition root sets it).
+    static void setBoxRepeatGap(std::chrono::milliseconds gap) { s_boxRepeatGap = gap; }
+    static std::chrono::milliseconds boxRepeatGap() { return s_boxRepeatGap; }
     // True once the document's boxes are stopped.
     bool areBoxesStopped() const { return m_boxesStopped; }
 
@@ -103,5 +105,6 @@ private:
     bool m_deleteAfterDialogs = false;
     QElapsedTimer m_sinceLastAnswer;
     int m_boxesInARow = 0;
+    static inline std::chrono::milliseconds s_boxRepeatGap {1000};
     bool m_boxesStopped = false;
 };

@@ -87,7 +87,11 @@ void TestPageBoxFlood::initTestCase()
 void TestPageBoxFlood::init()
 {
     MessageBoxes::clearTestState();
-    m_f = std::make_unique<WindowFixture>();
+    // Boxes come at once after each answer on the page here, but a loaded machine may stretch
+    // "at once": the gap of the program's real table, not the test scale's hundredth of it.
+    Timings timings = WindowFixture::testTimings();
+    timings.boxFloodGap = Timings::defaults().boxFloodGap;
+    m_f = std::make_unique<WindowFixture>(true, timings);
 }
 
 void TestPageBoxFlood::cleanup()

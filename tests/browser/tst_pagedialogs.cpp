@@ -524,7 +524,7 @@ void TestPageDialogs::boxesAfterAPauseAreAllShown()
 
     // More boxes than may come in a row, each a little longer after the answer to the one before
     // than a script's next box comes.
-    const int pauseMs = int(WebPage::kBoxRepeatGap.count()) + 300;
+    const int pauseMs = int(WebPage::boxRepeatGap().count()) + 300;
     const int count = WebPage::kBoxesInARow + 2;
     view->page()->runJavaScript(QStringLiteral("let i = 0; function next() { alert('第' + i + '次');"
                                                " if (++i < %1) setTimeout(next, %2); else document.title = 'all shown'; }"
