@@ -42,8 +42,8 @@ private Q_SLOTS:
     void endedSessionIsLoggedInAgain_data();
     void endedSessionIsLoggedInAgain();
     void sessionEndSeenByThePlayerIsLoggedInAtOnce();
-    void captchaIsHandedOff();
-    void lookAlikeHostIsHandedOff();
+    void unfillableLoginIsHandedOffOnce_data();
+    void unfillableLoginIsHandedOffOnce();
     void busyPlatformAtTheRelogin_data();
     void busyPlatformAtTheRelogin();
 
@@ -216,8 +216,29 @@ void TestReloginE2e::sessionEndSeenByThePlayerIsLoggedInAtOnce()
     QVERIFY(run.fixture->pubdata.studyState().autoSwitchMode);
 }
 
-void TestReloginE2e::captchaIsHandedOff()
+// A login page the re-login must not fill, once the platform has ended the session: one that asks
+// for a captcha (one form all over), or one the login address now redirects to on a look-alike
+// host. Nothing is typed or sent, and the person is told once, however many ticks find it.
+void TestReloginE2e::unfillableLoginIsHandedOffOnce_data()
 {
+    QTest::addColumn<QStringList>("switches"); // for /__sim/control, before the session ends
+    QTest::addColumn<HandOff::Cause>("cause");
+    QTest::addColumn<QString>("told");        // part of the hand-off's text
+    QTest::addColumn<bool>("reloginStarts");  // a look-alike shows only once the login page is asked for
+    QTest::newRow("captcha on a page-wide form")
+        << QStringList {QStringLiteral("login-captcha=on"), QStringLiteral("login-page-form=on")}
+        << HandOff::Cause::UnknownLoginForm << QStringLiteral("验证码") << false;
+    QTest::newRow("login address redirected to a look-alike host")
+        << QStringList {QStringLiteral("login-redirect-host=varnelle.cn.evil.localhost")}
+        << HandOff::Cause::LoginOffPlatform << QStringLiteral("varnelle.cn.evil.localhost") << true;
+}
+
+void TestReloginE2e::unfillableLoginIsHandedOffOnce()
+{
+    QFETCH(QStringList, switches);
+    QFETCH(HandOff::Cause, cause);
+    QFETCH(QString, told);
+    QFETCH(bool, reloginStarts);
     const SimOptions options = platformOptions();
     StudyRunFixture run(options, StudyRunFixture::runTimings(options));
     startStudying(run);
@@ -225,16 +246,15 @@ void TestReloginE2e::captchaIsHandedOff()
         return;
     AutomationRoot &automation = *run.fixture->automation;
 
-    // From now on the login page is one form all over and asks for a captcha; then the platform
-    // ends the session.
     SimHttpClient control(run.platform);
-    QCOMPARE(control.get(QStringLiteral("/__sim/control?login-captcha=on")).status, 200);
-    QCOMPARE(control.get(QStringLiteral("/__sim/control?login-page-form=on")).status, 200);
+    for (const QString &setting : switches)
+        QCOMPARE(control.get(QStringLiteral("/__sim/control?") + setting).status, 200);
     QCOMPARE(control.get(QStringLiteral("/__sim/control?action=expire")).status, 200);
     QSignalSpy handedOff(&automation.handOff(), &HandOff::handedOff);
     QSignalSpy ticks(&automation.courseRun(), &CourseRun::tickDone);
     QVERIFY(handedOff.wait(60000));
-    QCOMPARE(handedOff.at(0).at(0).value<HandOff::Cause>(), HandOff::Cause::UnknownLoginForm);
+    QCOMPARE(handedOff.at(0).at(0).value<HandOff::Cause>(), cause);
+    QVERIFY2(handedOff.at(0).at(1).toString().contains(told), qPrintable(handedOff.at(0).at(1).toString()));
 
     // Told once, however many ticks find the page; nothing was typed or sent.
     const int seen = int(ticks.count());
@@ -243,39 +263,12 @@ void TestReloginE2e::captchaIsHandedOff()
     const QJsonObject state = run.platform.state();
     QCOMPARE(counter(state, "logins"), 1);
     QCOMPARE(counter(state, "failedLogins"), 0);
-    QVERIFY(!run.student()[QStringLiteral("loggedIn")].toBool());
-    for (const RunJournal::Entry &entry : automation.journal().entries())
-        QVERIFY(entry.kind != RunJournal::Kind::Relogin);
-    QVERIFY(run.fixture->pubdata.studyState().autoSwitchMode);
-}
-
-// The session ends, and the login address now redirects to a look-alike host that shows the same
-// login form: the re-login types nothing there and hands off once.
-void TestReloginE2e::lookAlikeHostIsHandedOff()
-{
-    const SimOptions options = platformOptions();
-    StudyRunFixture run(options, StudyRunFixture::runTimings(options));
-    startStudying(run);
-    if (QTest::currentTestFailed())
-        return;
-    AutomationRoot &automation = *run.fixture->automation;
-    SimHttpClient control(run.platform);
-    QCOMPARE(control.get(QStringLiteral("/__sim/control?login-redirect-host=varnelle.cn.evil.localhost")).status, 200);
-    QCOMPARE(control.get(QStringLiteral("/__sim/control?action=expire")).status, 200);
-    QSignalSpy handedOff(&automation.handOff(), &HandOff::handedOff);
-    QSignalSpy ticks(&automation.courseRun(), &CourseRun::tickDone);
-    QVERIFY(handedOff.wait(60000));
-    QCOMPARE(handedOff.at(0).at(0).value<HandOff::Cause>(), HandOff::Cause::LoginOffPlatform);
-    QVERIFY2(handedOff.at(0).at(1).toString().contains(QStringLiteral("varnelle.cn.evil.localhost")),
-        qPrintable(handedOff.at(0).at(1).toString()));
-
-    // Told once, however many ticks come; nothing reached the look-alike host.
-    const int seen = int(ticks.count());
-    QVERIFY(waitUntil([&] { return ticks.count() >= seen + 2; }, 30000));
-    QCOMPARE(handedOff.count(), 1);
-    const QJsonObject state = run.platform.state();
     QCOMPARE(counter(state, "lookAlikePosts"), 0);
-    QCOMPARE(counter(state, "logins"), 1);
+    QVERIFY(!run.student()[QStringLiteral("loggedIn")].toBool());
+    bool relogin = false;
+    for (const RunJournal::Entry &entry : automation.journal().entries())
+        relogin = relogin || entry.kind == RunJournal::Kind::Relogin;
+    QCOMPARE(relogin, reloginStarts);
     QVERIFY(run.fixture->pubdata.studyState().autoSwitchMode);
 }
 
