@@ -25,6 +25,7 @@
 #include "study/FinishingActions.h"
 #include "study/HandOff.h"
 #include "study/KeepAlive.h"
+#include "study/NetworkRecovery.h"
 #include "study/PageWatchdog.h"
 #include "study/PushEvents.h"
 #include "study/PushSender.h"
@@ -73,6 +74,7 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     , m_courseReader(std::make_unique<CourseReader>(m_context, m_courseDialog->courses()))
     , m_courseRun(std::make_unique<CourseRun>(m_context, *m_courseReader, *m_courseDialog, *m_finishing))
     , m_pageWatchdog(std::make_unique<PageWatchdog>(m_context, services.tabs, services.clock))
+    , m_networkRecovery(std::make_unique<NetworkRecovery>(m_context, services.tabs, services.clock, *m_handOff))
     , m_courseWatchdog(std::make_unique<CourseWatchdog>(m_context, *m_courseRun))
     , m_failingTicks(std::make_unique<FailingRunTicks>(m_timings, *m_courseRun, *m_handOff))
     , m_boxWatch(std::make_unique<UnansweredBoxWatch>(
@@ -101,6 +103,10 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     auto recovery = [this](const QString &text) { m_journal->record(RunJournal::Kind::Recovery, text); };
     connect(m_pageWatchdog.get(), &PageWatchdog::recovered, m_journal.get(), recovery);
     connect(m_courseWatchdog.get(), &CourseWatchdog::recovered, m_journal.get(), recovery);
+    connect(m_panelWatch.get(), &StudyPanelWatch::tickDone, m_networkRecovery.get(), &NetworkRecovery::panelTicked);
+    connect(m_networkRecovery.get(), &NetworkRecovery::recovered, m_journal.get(), recovery);
+    // Back from an outage, the run looks at its courses at once: its ticks waited meanwhile.
+    connect(m_networkRecovery.get(), &NetworkRecovery::networkBack, m_courseRun.get(), &CourseRun::checkAfterOutage);
     // A page whose boxes came faster than they were answered gets no more of them.
     connect(&PageHealthReports::instance(), &PageHealthReports::boxesStopped, m_journal.get(),
         [this](WebPage *, const QUrl &url) {

@@ -24,6 +24,7 @@ class KeptStudentLogin;
 class LoginPageWatch;
 class LoginWindow;
 class OneKeyLogin;
+class NetworkRecovery;
 class PageWatchdog;
 class PushEvents;
 class PushSender;
@@ -94,6 +95,7 @@ public:
     CourseReader &courseReader() const { return *m_courseReader; }
     CourseRun &courseRun() const { return *m_courseRun; }
     PageWatchdog &pageWatchdog() const { return *m_pageWatchdog; }
+    NetworkRecovery &networkRecovery() const { return *m_networkRecovery; }
     CourseWatchdog &courseWatchdog() const { return *m_courseWatchdog; }
     OneKeyLogin &oneKeyLogin() const { return *m_login; }
     Tfrm_onelog &loginDialog() const { return *m_loginDialog; }
@@ -147,6 +149,7 @@ private:
     std::unique_ptr<CourseReader> m_courseReader;
     std::unique_ptr<CourseRun> m_courseRun;
     std::unique_ptr<PageWatchdog> m_pageWatchdog;
+    std::unique_ptr<NetworkRecovery> m_networkRecovery;
     std::unique_ptr<CourseWatchdog> m_courseWatchdog;
     std::unique_ptr<FailingRunTicks> m_failingTicks;
     std::unique_ptr<UnansweredBoxWatch> m_boxWatch;

@@ -48,6 +48,7 @@ ProgramAssembly::ProgramAssembly(const Timings &timings, QWebEngineProfile *prof
 {
     StartupTrace::mark("window and store made");
     WebPage::setBoxRepeatGap(timings.boxFloodGap);
+    WebPage::setLoadLimit(timings.pageLoadLimit);
     m_window.setModules(&m_dbase, &m_pubdata);
     PushTransport *push = services.push;
     if (!push) {

@@ -20,7 +20,8 @@ Timings Timings::scaled(double factor) const
                       &t.courseReadWait, &t.courseLinkWait, &t.courseOpenWait, &t.loginStopWait,
                       &t.loginSubmitWait, &t.loginPageLimit, &t.recoverySpacing, &t.unansweredBoxTime, &t.boxFloodGap,
                       &t.reloginSpan, &t.reloginRetryPause, &t.resumeNoticeWait, &t.resumeNoticeStep,
-                      &t.pushRetryPause, &t.pushRoundPause, &t.pushProgressInterval}) {
+                      &t.pushRetryPause, &t.pushRoundPause, &t.pushProgressInterval, &t.networkRetryFirst,
+                      &t.networkRetryMost, &t.networkHandOffAfter}) {
         *entry = scale(*entry, factor);
     }
     return t;

@@ -67,6 +67,19 @@ struct Timings {
     // player that earns nothing trips it.
     int stalledProgressTicks = 30;
 
+    // A load of either tab page that the network or the platform's server failed during the run or
+    // while a player is open is made again after networkRetryFirst, each later try after twice the
+    // pause before (counted from the start of the try before), at most networkRetryMost; a load
+    // that succeeds ends it, and the study goes on from there. An outage that has lasted
+    // networkHandOffAfter is told to the person; the tries go on.
+    ms networkRetryFirst{3000};
+    ms networkRetryMost{20000};
+    ms networkHandOffAfter{900000};
+    // Longest time a page's load may go without its document (a network that takes connections
+    // and answers nothing) before it is stopped and made again as above. The engine's and the
+    // network's time: not shortened in a scaled table.
+    ms pageLoadLimit{20000};
+
     // Hand-off to the person at the computer. Run ticks in a row that could not read the course
     // table before the person is told (a count, like the ones above)...
     int failingRunTicks = 10;
@@ -97,7 +110,7 @@ struct Timings {
 
     static Timings defaults() { return {}; }
 
-    // Every time but pageScriptLimit, hangLookLimit, playerArrivalLimit and pushTimeLimit multiplied by factor, none below 1 ms: factor 0.01 turns a
+    // Every time but pageScriptLimit, hangLookLimit, playerArrivalLimit, pageLoadLimit and pushTimeLimit multiplied by factor, none below 1 ms: factor 0.01 turns a
     // minute into 600 ms. The engine's answer time is not shortened: a scaled run must not turn a
     // slow but healthy page into an error. The tick counts stay as they are.
     Timings scaled(double factor) const;

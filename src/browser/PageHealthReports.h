@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/LoadFailure.h"
+
 #include <QObject>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -22,6 +24,10 @@ Q_SIGNALS:
     void renderProcessEnded(WebPage *page, QWebEnginePage::RenderProcessTerminationStatus status);
     // The document at url raised boxes faster than they were answered: it gets no more of them.
     void boxesStopped(WebPage *page, const QUrl &url);
+    // A load of the page's main document brought no document (see LoadFailure), or brought one:
+    // the platform's page or the server's own, not the engine's error page.
+    void loadFailed(WebPage *page, const LoadFailure &failure);
+    void loadSucceeded(WebPage *page);
 
 private:
     PageHealthReports() = default;

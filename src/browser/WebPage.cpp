@@ -6,7 +6,12 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineScript>
 #include <QWebEngineView>
+
+#include <memory>
 
 WebPage::WebPage(QWebEngineProfile *profile, QObject *parent)
     : QWebEnginePage(profile, parent)
@@ -19,12 +24,83 @@ WebPage::WebPage(QWebEngineProfile *profile, QObject *parent)
         m_boxesStopped = false;
         m_boxesInARow = 0;
     });
-    connect(this, &QWebEnginePage::renderProcessTerminated, this,
-            [this](RenderProcessTerminationStatus status, int) {
-                ++m_generation;
-                m_renderProcessGone = true;
-                Q_EMIT PageHealthReports::instance().renderProcessEnded(this, status);
-            });
+    connect(this, &QWebEnginePage::renderProcessTerminated, this, [this](RenderProcessTerminationStatus status, int) {
+        ++m_generation;
+        m_renderProcessGone = true;
+        m_loadLimitTimer->stop();
+        ++m_loadLimitRound;
+        Q_EMIT PageHealthReports::instance().renderProcessEnded(this, status);
+    });
+    m_loadLimitTimer = new QTimer(this);
+    m_loadLimitTimer->setSingleShot(true);
+    connect(m_loadLimitTimer, &QTimer::timeout, this, &WebPage::loadLimitReached);
+    connect(this, &QWebEnginePage::loadingChanged, this, &WebPage::followLoading);
+}
+
+void WebPage::followLoading(const QWebEngineLoadingInfo &info)
+{
+    ++m_loadLimitRound;
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        m_loadingUrl = info.url();
+        if (s_loadLimit.count() > 0)
+            m_loadLimitTimer->start(s_loadLimit);
+        return;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        m_loadLimitTimer->stop();
+        // The engine's own page for a failed load "succeeds" too.
+        if (!info.isErrorPage())
+            Q_EMIT PageHealthReports::instance().loadSucceeded(this);
+        return;
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+        m_loadLimitTimer->stop();
+        if (const std::optional<LoadFailure::Cause> cause = LoadFailure::causeOf(info.errorDomain(), info.errorCode()))
+            Q_EMIT PageHealthReports::instance().loadFailed(this, LoadFailure {*cause, info.url(), info.errorString()});
+        return;
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+        m_loadLimitTimer->stop();
+        return;
+    }
+}
+
+void WebPage::loadLimitReached()
+{
+    if (m_renderProcessGone || !isLoading())
+        return;
+    // While a box is open the engine answers no page and loads nothing: the box's time, not the
+    // network's.
+    if (engineHeldByBox()) {
+        m_loadLimitTimer->start(s_loadLimit);
+        return;
+    }
+    // Which document is there now? While the load's document has not come, the one before it
+    // stays, loaded to its end ("complete"); once the new one has begun it is not complete before
+    // its load ends. A page that does not answer at all has not got a new document either.
+    const quint64 round = m_loadLimitRound;
+    const QUrl url = m_loadingUrl;
+    struct Look {
+        bool done = false;
+    };
+    auto look = std::make_shared<Look>();
+    QPointer<WebPage> self(this);
+    const auto decide = [self, look, round, url](bool documentCame) {
+        if (look->done || !self || self->m_loadLimitRound != round)
+            return;
+        look->done = true;
+        if (documentCame)
+            return;
+        self->triggerAction(Stop);
+        Q_EMIT PageHealthReports::instance().loadFailed(self,
+            LoadFailure {LoadFailure::Cause::NoAnswer, url,
+                QStringLiteral("%1 s without an answer").arg(s_loadLimit.count() / 1000)});
+    };
+    runJavaScript(
+        QStringLiteral("document.readyState"), QWebEngineScript::ApplicationWorld, [decide](const QVariant &state) {
+            // Also called, without a value, from the page's destructor: decide() checks the page.
+            if (state.isValid())
+                decide(state.toString() != QLatin1String("complete"));
+        });
+    QTimer::singleShot(1000, this, [decide] { decide(false); });
 }
 
 int WebPage::s_openBoxes = 0;
@@ -101,8 +177,8 @@ bool WebPage::javaScriptConfirm(const QUrl &, const QString &msg)
     // The leave-page question reaches the page as a confirmation; only its text tells it apart. A
     // page's own confirmation with that very text gets the leave-page box instead of the ordinary
     // one, and the dismissal answers both with yes, so the page sees no difference.
-    const PageDialog::Kind kind =
-        msg == leavePageQuestion() ? PageDialog::Kind::LeavePage : PageDialog::Kind::Confirmation;
+    const PageDialog::Kind kind
+        = msg == leavePageQuestion() ? PageDialog::Kind::LeavePage : PageDialog::Kind::Confirmation;
     return ask(kind, msg, QString(), nullptr);
 }
 

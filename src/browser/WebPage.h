@@ -10,7 +10,9 @@
 #include <chrono>
 #include <functional>
 
+class QTimer;
 class QWidget;
+class QWebEngineLoadingInfo;
 
 // The page of one tab. New-window requests go to the owner's handler, which builds the page that
 // receives the new window; navigation requests are reported and always accepted.
@@ -73,6 +75,13 @@ public:
     // True once the document's boxes are stopped.
     bool areBoxesStopped() const { return m_boxesStopped; }
 
+    // Longest time a load of the main document may go without its document before it is stopped
+    // and reported failed (LoadFailure::NoAnswer): a network that takes connections and answers
+    // nothing. A document that has begun to come is never cut off. The engine's and the network's
+    // time, from the program's timing table (the composition root sets it); 0: no limit.
+    static void setLoadLimit(std::chrono::milliseconds limit) { s_loadLimit = limit; }
+    static std::chrono::milliseconds loadLimit() { return s_loadLimit; }
+
     // Back, forward and reload ask for another document: open boxes are answered "no" first.
     void triggerAction(WebAction action, bool checked = false) override;
 
@@ -84,17 +93,20 @@ Q_SIGNALS:
 protected:
     QWebEnginePage *createWindow(WebWindowType type) override;
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override {}
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override { }
     void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override;
     bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override;
-    bool javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
-                          QString *result) override;
+    bool javaScriptPrompt(
+        const QUrl &securityOrigin, const QString &msg, const QString &defaultValue, QString *result) override;
 
 private:
     // Shows a box and waits for its answer; true for yes. A prompt's answer goes to text.
     bool ask(PageDialog::Kind kind, const QString &message, const QString &defaultText, QString *text);
     // Counts the box about to be raised into its row; true when the document gets no more boxes.
     bool boxesStopped();
+    void followLoading(const QWebEngineLoadingInfo &info);
+    // The load limit has passed: a load whose document has not come is stopped and told failed.
+    void loadLimitReached();
 
     NewWindowHandler m_newWindowHandler;
     quint64 m_generation = 0;
@@ -107,4 +119,8 @@ private:
     int m_boxesInARow = 0;
     static inline std::chrono::milliseconds s_boxRepeatGap {1000};
     bool m_boxesStopped = false;
+    static inline std::chrono::milliseconds s_loadLimit {20000};
+    QTimer *m_loadLimitTimer = nullptr;
+    QUrl m_loadingUrl;
+    quint64 m_loadLimitRound = 0; // bumped by every load that starts or ends
 };

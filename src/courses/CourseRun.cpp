@@ -174,6 +174,8 @@ bool CourseRun::startChosen()
     window.setStatusText(UserTexts::autoRunStarted);
     state.autoSwitchMode = true;
     window.setbuttonok(true);
+    // The course has just been opened: what was seen while it was set up is behind it.
+    m_checkAfterTick = false;
     switchOn(*m_fkTimer);
     Q_EMIT savingHeld(false);
     Q_EMIT runKept();
@@ -284,16 +286,34 @@ bool CourseRun::checkingCourses() const
 
 bool CourseRun::checkNow()
 {
-    if (!runIdle() || m_checkQueued || m_eventSpacing->isActive())
+    if (!m_context.state.autoSwitchMode || m_checkQueued || m_checkAfterTick || m_eventSpacing->isActive())
         return false;
     m_eventSpacing->start();
+    if (runIdle())
+        queueCheck();
+    else
+        m_checkAfterTick = true;
+    return true;
+}
+
+void CourseRun::checkAfterOutage()
+{
+    if (!m_context.state.autoSwitchMode || m_checkQueued)
+        return;
+    if (runIdle())
+        queueCheck();
+    else
+        m_checkAfterTick = true;
+}
+
+void CourseRun::queueCheck()
+{
     m_checkQueued = true;
     QTimer::singleShot(0, this, [this] {
         m_checkQueued = false;
         if (runIdle())
             fkTimerTimer();
     });
-    return true;
 }
 
 bool CourseRun::courseListShown() const
@@ -313,17 +333,19 @@ bool CourseRun::reopenNow(const QString &reason)
 {
     if (!runIdle() || m_checkQueued || m_eventSpacing->isActive())
         return false;
+    bool reopened = false;
     {
         // The run is in this for its whole length, as in a tick: no tick starts inside its waits.
         const TimerPause pause(m_fkTimer);
         if (courseListShown() && m_context.state.autoSwitchMode) {
             m_eventSpacing->start();
-            if (reopenCourse(reason))
-                return true;
+            reopened = reopenCourse(reason);
         }
-        m_eventSpacing->stop();
+        if (!reopened)
+            m_eventSpacing->stop();
     }
-    return false;
+    checkWhatCameMeanwhile();
+    return reopened;
 }
 
 void CourseRun::setSessionRecovery(SessionRecovery recovery)
@@ -334,19 +356,39 @@ void CourseRun::setSessionRecovery(SessionRecovery recovery)
 void CourseRun::fkTimerTimer()
 {
     if (!m_context.state.autoSwitchMode) {
+        m_checkAfterTick = false;
         Q_EMIT tickDone();
         return;
     }
-    const TimerPause pause(m_fkTimer);
-    bool checked = false;
-    guardedStep([&] { checked = checkCourses(); });
-    // Whatever way the tick went, tab page 1 stays held only while a player is awaited there.
-    if (!m_playerArrival->isActive())
-        releasePlayerTab();
-    if (!checked)
-        m_context.window.setStatusText(UserTexts::runTickFailed);
-    Q_EMIT tickChecked(checked);
+    // The network is away: the failed pages are being loaded again, and the tick would only load
+    // the course list into the same outage. The run looks once the network is back.
+    if (m_context.state.networkDown) {
+        Q_EMIT tickDone();
+        return;
+    }
+    {
+        const TimerPause pause(m_fkTimer);
+        m_checkAfterTick = false;
+        bool checked = false;
+        guardedStep([&] { checked = checkCourses(); });
+        // Whatever way the tick went, tab page 1 stays held only while a player is awaited there.
+        if (!m_playerArrival->isActive())
+            releasePlayerTab();
+        if (!checked)
+            m_context.window.setStatusText(UserTexts::runTickFailed);
+        Q_EMIT tickChecked(checked);
+    }
+    checkWhatCameMeanwhile();
     Q_EMIT tickDone();
+}
+
+void CourseRun::checkWhatCameMeanwhile()
+{
+    // Something seen during the tick or the reopening, after the table was read, is looked at now.
+    if (m_checkAfterTick) {
+        m_checkAfterTick = false;
+        queueCheck();
+    }
 }
 
 // A start pressed during one of the waits below that was cancelled, or that failed, has ended the

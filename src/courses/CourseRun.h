@@ -50,8 +50,12 @@ public:
     // as before. Nothing happens outside an active run or while the run is in a tick or being set
     // up, which deals with what it finds itself. Both answer whether they act.
     //
-    // checkNow: the tick, now (queued: the caller's event has returned first).
+    // checkNow: the tick, now (queued: the caller's event has returned first); while a tick is
+    // under way, straight after it, since it may have read the course table before the event.
     bool checkNow();
+    // The tick now or straight after the one under way, outside the spacing: the network is back
+    // after an outage, during which the ticks waited.
+    void checkAfterOutage();
     // reopenNow: opens the current course again at once when tab page 0 still shows the course
     // list the run read; false when it does not (the caller may have the tick check now).
     bool reopenNow(const QString &reason);
@@ -155,6 +159,10 @@ private:
     // Running for recoverySpacing after the run last acted on something seen between two ticks.
     QTimer *m_eventSpacing;
     bool m_checkQueued = false;
+    // A check asked for while a tick was under way: the tick is run again once it has returned.
+    bool m_checkAfterTick = false;
+    void queueCheck();
+    void checkWhatCameMeanwhile();
     // Runs while the player of the course just opened is awaited in tab page 1.
     QTimer *m_playerArrival;
     int m_awaitedRow = -1;

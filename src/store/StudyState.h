@@ -24,4 +24,8 @@ struct StudyState {
     // The run has read the course of the player in tab page 1 as finished: a stopped clock there is
     // the chapter's end, not a stall, and is left for the run to move on from.
     bool playerCourseFinished = false;
+    // A load of the run's pages has failed for the network or the platform's server and none has
+    // succeeded since: the failed pages are being loaded again, and the run's ticks, which would
+    // only load pages into the same outage, wait for the network to come back.
+    bool networkDown = false;
 };

@@ -30,6 +30,9 @@ public:
         // A student of the study queue could not be logged in or their course list not read; the
         // queue goes on with the next student.
         QueueStudentSkipped,
+        // Loads of the run's pages have failed for the network or the platform's server for a long
+        // time; the program goes on trying.
+        NetworkDown,
     };
     Q_ENUM(Cause)
 

@@ -55,6 +55,8 @@ QString PushEvents::causeTitle(HandOff::Cause cause)
         return QStringLiteral("需要您处理：上次的挂机不能自动继续");
     case HandOff::Cause::QueueStudentSkipped:
         return QStringLiteral("需要您处理：排队中的学员被跳过");
+    case HandOff::Cause::NetworkDown:
+        return QStringLiteral("需要您处理：网络长时间中断");
     }
     return QStringLiteral("需要您处理");
 }

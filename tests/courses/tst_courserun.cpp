@@ -43,6 +43,7 @@ private Q_SLOTS:
     void journalKeepsTheCourses();
     void creditReadForTheReport_data();
     void creditReadForTheReport();
+    void ticksAskedForMeanwhile();
 };
 
 namespace {
@@ -654,4 +655,45 @@ void TestCourseRun::creditReadForTheReport()
 }
 
 VARNELLE_WINDOW_TEST_MAIN(TestCourseRun)
+// What the run is asked to look at while it cannot: during a tick, the tick is run again once it
+// has returned; while the network is away, the ticks wait and the run looks once it is back.
+void TestCourseRun::ticksAskedForMeanwhile()
+{
+    CourseFixture f(courses({QStringLiteral("10%"), QStringLiteral("0%")}));
+    QVERIFY(f.ok);
+    f.startWith({0, 1}, 1);
+    QVERIFY(waitForPage(f.tab(0), f.site.url(CourseSite::lecturePath(1, 1))));
+    QSignalSpy done(&f.run, &CourseRun::tickDone);
+    QSignalSpy checked(&f.run, &CourseRun::tickChecked);
+    const QString list = QStringLiteral("/list.html");
+    const int listLoads = f.site.server.requests(list);
+
+    // Asked during the tick's wait: answered yes, and the tick runs once more after this one.
+    bool askedDuringTick = false;
+    f.arriveDuring(0, list, [&] { askedDuringTick = f.run.checkNow(); });
+    f.arriveDuring(1, list);
+    f.run.fkTimerTimer();
+    QVERIFY(askedDuringTick);
+    QTRY_COMPARE(done.count(), 2);
+    QCOMPARE(checked.count(), 2);
+    QCOMPARE(f.site.server.requests(list), listLoads + 2);
+
+    // The network is away: a tick loads nothing and reads nothing, and the run stays on.
+    f.state.networkDown = true;
+    f.run.fkTimerTimer();
+    QCOMPARE(done.count(), 3);
+    QCOMPARE(checked.count(), 2);
+    QCOMPARE(f.site.server.requests(list), listLoads + 2);
+    QVERIFY(f.state.autoSwitchMode);
+    QVERIFY(f.run.timer()->isActive());
+
+    // Back: the run looks at once, outside the spacing that the check above has started.
+    f.state.networkDown = false;
+    f.arriveDuring(0, list);
+    f.run.checkAfterOutage();
+    QTRY_COMPARE(checked.count(), 3);
+    QVERIFY(checked.last().first().toBool());
+    QCOMPARE(f.site.server.requests(list), listLoads + 3);
+}
+
 #include "tst_courserun.moc"
