@@ -47,6 +47,12 @@ CourseRun::CourseRun(
     connect(m_fkTimer, &QTimer::timeout, this, &CourseRun::fkTimerTimer);
     m_eventSpacing->setSingleShot(true);
     m_eventSpacing->setInterval(context.timings.recoverySpacing);
+    connect(m_eventSpacing, &QTimer::timeout, this, [this] {
+        if (!m_checkDeferred)
+            return;
+        m_checkDeferred = false;
+        checkSoon();
+    });
     m_playerArrival->setSingleShot(true);
     connect(m_playerArrival, &QTimer::timeout, this, [this] {
         const int row = m_awaitedRow;
@@ -286,13 +292,31 @@ bool CourseRun::checkingCourses() const
 
 bool CourseRun::checkNow()
 {
-    if (!m_context.state.autoSwitchMode || m_checkQueued || m_checkAfterTick || m_eventSpacing->isActive())
+    if (!runIdle() || m_checkQueued)
         return false;
+    // Too soon after the last: not dropped, but looked at once the spacing is over.
+    if (m_eventSpacing->isActive()) {
+        m_checkDeferred = true;
+        return false;
+    }
     m_eventSpacing->start();
-    if (runIdle())
-        queueCheck();
-    else
-        m_checkAfterTick = true;
+    queueCheck();
+    return true;
+}
+
+bool CourseRun::checkSoon()
+{
+    if (checkNow())
+        return true;
+    // Under way: a tick, or a reopening, that may have passed the point where it would see this.
+    if (!m_context.state.autoSwitchMode || runIdle() || m_checkQueued || m_checkAfterTick)
+        return false;
+    if (m_eventSpacing->isActive()) {
+        m_checkDeferred = true;
+        return false;
+    }
+    m_eventSpacing->start();
+    m_checkAfterTick = true;
     return true;
 }
 
@@ -366,18 +390,19 @@ void CourseRun::fkTimerTimer()
         Q_EMIT tickDone();
         return;
     }
-    {
-        const TimerPause pause(m_fkTimer);
-        m_checkAfterTick = false;
-        bool checked = false;
-        guardedStep([&] { checked = checkCourses(); });
-        // Whatever way the tick went, tab page 1 stays held only while a player is awaited there.
-        if (!m_playerArrival->isActive())
-            releasePlayerTab();
-        if (!checked)
-            m_context.window.setStatusText(UserTexts::runTickFailed);
-        Q_EMIT tickChecked(checked);
-    }
+    const TimerPause pause(m_fkTimer);
+    // This tick looks at whatever was asked for before it.
+    m_checkAfterTick = false;
+    m_checkDeferred = false;
+    bool checked = false;
+    guardedStep([&] { checked = checkCourses(); });
+    // Whatever way the tick went, tab page 1 stays held only while a player is awaited there.
+    if (!m_playerArrival->isActive())
+        releasePlayerTab();
+    if (!checked)
+        m_context.window.setStatusText(UserTexts::runTickFailed);
+    Q_EMIT tickChecked(checked);
+    // Queued: it runs once this tick has returned and its timer is on again.
     checkWhatCameMeanwhile();
     Q_EMIT tickDone();
 }

@@ -46,13 +46,16 @@ public:
 
     // For what is seen between two ticks (a player closed, a page on the login page): the run acts
     // now instead of at its next tick, at most once within recoverySpacing, so a page that fails
-    // again at once after each recovery is not recovered in a tight loop; the minute tick goes on
-    // as before. Nothing happens outside an active run or while the run is in a tick or being set
-    // up, which deals with what it finds itself. Both answer whether they act.
+    // again at once after each recovery is not recovered in a tight loop (what comes within the
+    // spacing is looked at when it is over); the minute tick goes on as before. Nothing happens outside an active run
+    // or while the run is in a tick or being set up, which deals with what it finds itself. Both answer whether they
+    // act.
     //
-    // checkNow: the tick, now (queued: the caller's event has returned first); while a tick is
-    // under way, straight after it, since it may have read the course table before the event.
+    // checkNow: the tick, now (queued: the caller's event has returned first).
     bool checkNow();
+    // checkSoon: the same, or while a tick or a reopening is under way, straight after it: it
+    // may have passed the point where it would have seen what the caller saw.
+    bool checkSoon();
     // The tick now or straight after the one under way, outside the spacing: the network is back
     // after an outage, during which the ticks waited.
     void checkAfterOutage();
@@ -161,6 +164,8 @@ private:
     bool m_checkQueued = false;
     // A check asked for while a tick was under way: the tick is run again once it has returned.
     bool m_checkAfterTick = false;
+    // A check asked for within the spacing: made once the spacing is over.
+    bool m_checkDeferred = false;
     void queueCheck();
     void checkWhatCameMeanwhile();
     // Runs while the player of the course just opened is awaited in tab page 1.

@@ -59,7 +59,7 @@ void CourseWatchdog::playerNotArrived()
     m_playerNotArrived = true;
     // Tab page 0 shows the course's page, not the course list: the tick brings the list back and
     // opens the course again there.
-    if (m_run.checkNow())
+    if (m_run.checkSoon())
         Q_EMIT recovered(UserTexts::playerNotArrivedChecking);
 }
 
@@ -80,7 +80,7 @@ void CourseWatchdog::playerClosed()
             Q_EMIT recovered(kPlayerClosed);
         // Tab page 0 is elsewhere: the tick brings the course list back and opens the course
         // again there, since the player is known to be gone.
-        else if (m_run.checkNow())
+        else if (m_run.checkSoon())
             Q_EMIT recovered(UserTexts::playerClosedChecking);
     });
 }

@@ -78,6 +78,7 @@ void TestLoadFailure::failedLoads_data()
     QTest::newRow("refused") << int(FaultyServer::Mode::Refuse) << std::optional(Cause::Network);
     QTest::newRow("reset") << int(FaultyServer::Mode::Reset) << std::optional(Cause::Network);
     QTest::newRow("held without an answer") << int(FaultyServer::Mode::Hold) << std::optional(Cause::NoAnswer);
+    QTest::newRow("the server unavailable") << int(FaultyServer::Mode::Unavailable) << std::optional(Cause::Server);
     QTest::newRow("half of the page, then nothing") << int(FaultyServer::Mode::Partial) << std::optional<Cause>();
 }
 

@@ -137,12 +137,12 @@ void TestCourseRun::startOpensFirstChosenUnfinished_data()
     QTest::addColumn<QStringList>("progress");
     QTest::addColumn<QList<int>>("chosen");
     QTest::addColumn<int>("first"); // entry of the course opened
-    QTest::newRow("first chosen") << QStringList{QStringLiteral("10%"), QStringLiteral("0%"), QStringLiteral("0%")}
-                                  << QList<int>{1, 2} << 1;
+    QTest::newRow("first chosen") << QStringList {QStringLiteral("10%"), QStringLiteral("0%"), QStringLiteral("0%")}
+                                  << QList<int> {1, 2} << 1;
     QTest::newRow("finished chosen courses skipped")
-        << QStringList{kDone, QStringLiteral("100%"), QStringLiteral("99%")} << QList<int>{0, 1, 2} << 2;
+        << QStringList {kDone, QStringLiteral("100%"), QStringLiteral("99%")} << QList<int> {0, 1, 2} << 2;
     QTest::newRow("unchecked course skipped, unfinished or not")
-        << QStringList{QStringLiteral("0%"), kDone, QStringLiteral("5%")} << QList<int>{1, 2} << 2;
+        << QStringList {QStringLiteral("0%"), kDone, QStringLiteral("5%")} << QList<int> {1, 2} << 2;
 }
 
 void TestCourseRun::startOpensFirstChosenUnfinished()
@@ -165,9 +165,9 @@ void TestCourseRun::startOpensFirstChosenUnfinished()
     QCOMPARE(MessageBoxes::shown().constFirst().text, kNotice);
     QCOMPARE(f.state.courseRow, first);
     QCOMPARE(f.state.courseListUrl, f.site.listUrl().toString());
-    QCOMPARE(f.wait.waits(), QList<milliseconds>{kLinkWait});
+    QCOMPARE(f.wait.waits(), QList<milliseconds> {kLinkWait});
     QVERIFY(lockedDuringWait);
-    QCOMPARE(f.window.statusHistory(), (QStringList{kStartPause, kRunning}));
+    QCOMPARE(f.window.statusHistory(), (QStringList {kStartPause, kRunning}));
     QVERIFY(!f.window.statusFailed());
     checkStartEnded(f, true);
     // The second click: the course's first lecture, and no other.
@@ -186,7 +186,7 @@ void TestCourseRun::startWithTheTableInTheFrame()
     QCOMPARE(f.window.activePage(), 0);
     // The address taken for the ticks is the one tab page 0 was given, not the learning space's.
     QCOMPARE(f.state.courseListUrl, f.site.listUrl().toString());
-    QCOMPARE(f.wait.waits(), (QList<milliseconds>{milliseconds(31), kLinkWait}));
+    QCOMPARE(f.wait.waits(), (QList<milliseconds> {milliseconds(31), kLinkWait}));
     QCOMPARE(f.window.statusText(), kRunning);
     QVERIFY(waitForPage(f.tab(0), f.site.url(CourseSite::lecturePath(2, 1))));
     checkStartEnded(f, true);
@@ -197,10 +197,10 @@ void TestCourseRun::lectureOnTheCoursePage_data()
     QTest::addColumn<QStringList>("lectures");
     QTest::addColumn<int>("opened"); // lecture link (from 1) clicked, 0 for none
     QTest::newRow("last lecture listed first")
-        << QStringList{QStringLiteral("第3讲 总结"), QStringLiteral("第1讲 概述")} << 1;
-    QTest::newRow("after other links") << QStringList{QStringLiteral("课程介绍"), QStringLiteral("讲义"),
+        << QStringList {QStringLiteral("第3讲 总结"), QStringLiteral("第1讲 概述")} << 1;
+    QTest::newRow("after other links") << QStringList {QStringLiteral("课程介绍"), QStringLiteral("讲义"),
         QStringLiteral("第二讲")} << 3;
-    QTest::newRow("no lecture link") << QStringList{QStringLiteral("课程介绍"), QStringLiteral("第1章")} << 0;
+    QTest::newRow("no lecture link") << QStringList {QStringLiteral("课程介绍"), QStringLiteral("第1章")} << 0;
 }
 
 void TestCourseRun::lectureOnTheCoursePage()
@@ -213,7 +213,7 @@ void TestCourseRun::lectureOnTheCoursePage()
     f.site.publish();
     f.startWith({0}, 1);
     // Opened or not, the run is on.
-    QCOMPARE(f.window.statusHistory(), (QStringList{kStartPause, kRunning}));
+    QCOMPARE(f.window.statusHistory(), (QStringList {kStartPause, kRunning}));
     checkStartEnded(f, true);
     if (opened > 0)
         QVERIFY(waitForPage(f.tab(0), f.site.url(CourseSite::lecturePath(1, opened))));
@@ -243,12 +243,12 @@ void TestCourseRun::everyChosenCourseFinishedAtStart()
     f.choose({0, 1});
     f.run.Btn_cdfkClick();
     QCOMPARE(f.state.courseRow, -1);
-    QCOMPARE(f.window.statusHistory(), (QStringList{kLastCourse, message}));
+    QCOMPARE(f.window.statusHistory(), (QStringList {kLastCourse, message}));
     QVERIFY(f.window.statusFailed());
     QCOMPARE(f.window.pageCount(), pagesAfter);
     QCOMPARE(f.shutdown.requests, shutdowns);
     // The finishing action's own wait only: no course is opened.
-    QCOMPARE(f.wait.waits(), QList<milliseconds>{milliseconds(7)});
+    QCOMPARE(f.wait.waits(), QList<milliseconds> {milliseconds(7)});
     checkStartEnded(f, false);
     QVERIFY(loadMarker(f.tab(0), f.site.url(QStringLiteral("/home.html"))));
     for (int k = 1; k <= 3; ++k)
@@ -281,7 +281,7 @@ void TestCourseRun::openingFails()
     QSignalSpy opened(&f.run, &CourseRun::courseOpened);
     f.run.Btn_cdfkClick();
     QCOMPARE(opened.count(), 0);
-    QCOMPARE(f.window.statusHistory(), QStringList{kStartFailed});
+    QCOMPARE(f.window.statusHistory(), QStringList {kStartFailed});
     QVERIFY(f.window.statusFailed());
     QVERIFY(f.wait.waits().isEmpty());
     checkStartEnded(f, false);
@@ -316,7 +316,7 @@ void TestCourseRun::tickWhileTheCourseGoesOn()
     QCOMPARE(done.count(), 1);
     QVERIFY(timerOffDuringWait);
     QCOMPARE(f.site.server.requests(QStringLiteral("/list.html")), listLoads + 1);
-    QCOMPARE(f.wait.waits().mid(waits), QList<milliseconds>{kOpenWait});
+    QCOMPARE(f.wait.waits().mid(waits), QList<milliseconds> {kOpenWait});
     QCOMPARE(f.dialog.courses().progress(0), QStringLiteral("60%"));
     // Nothing else: the same course, the same status line, the timer on again.
     QCOMPARE(f.state.courseRow, 0);
@@ -342,8 +342,8 @@ void TestCourseRun::tickSwitchesToTheNextChosenCourse()
     f.run.fkTimerTimer();
     QCOMPARE(timerOnDuringWaits, 0);
     QCOMPARE(f.state.courseRow, 3);
-    QCOMPARE(statusesSince(f.window, statuses), (QStringList{kSwitching, kSwitchPause, kSwitched}));
-    QCOMPARE(f.wait.waits().mid(waits), (QList<milliseconds>{kOpenWait, kOpenWait}));
+    QCOMPARE(statusesSince(f.window, statuses), (QStringList {kSwitching, kSwitchPause, kSwitched}));
+    QCOMPARE(f.wait.waits().mid(waits), (QList<milliseconds> {kOpenWait, kOpenWait}));
     QVERIFY(waitForPage(f.tab(0), f.site.url(CourseSite::lecturePath(4, 1))));
     QCOMPARE(f.site.server.requests(CourseSite::coursePath(2)), 0);
     QCOMPARE(f.site.server.requests(CourseSite::coursePath(3)), 0);
@@ -372,7 +372,7 @@ void TestCourseRun::lastCourseFinished()
     f.arriveDuring(0, QStringLiteral("/list.html"));
     f.run.fkTimerTimer();
     QCOMPARE(
-        statusesSince(f.window, statuses), (QStringList{kLastCourse, finishAction == 0 ? kStopped : kShuttingDown}));
+        statusesSince(f.window, statuses), (QStringList {kLastCourse, finishAction == 0 ? kStopped : kShuttingDown}));
     QCOMPARE(f.state.courseRow, 0);
     QCOMPARE(f.shutdown.requests, finishAction == 0 ? 0 : 1);
     QCOMPARE(f.state.autoSwitchMode, finishAction != 0);
@@ -406,7 +406,7 @@ void TestCourseRun::courseTableGone()
         f.run.fkTimerTimer();
         QVERIFY(f.run.timer()->isActive());
     }
-    QCOMPARE(statusesSince(f.window, statuses), (QStringList{kTickFailed, kTickFailed}));
+    QCOMPARE(statusesSince(f.window, statuses), (QStringList {kTickFailed, kTickFailed}));
     // A tick leaves the bar's colour alone, and the run goes on trying.
     QVERIFY(!f.window.statusFailed());
     QVERIFY(f.state.autoSwitchMode);
@@ -425,14 +425,14 @@ void TestCourseRun::switchWithoutLinkStaysOnTheNewCourse()
     const qsizetype statuses = f.window.statusHistory().size();
     f.arriveDuring(0, QStringLiteral("/list.html"));
     f.run.fkTimerTimer();
-    QCOMPARE(statusesSince(f.window, statuses), QStringList{kTickFailed});
+    QCOMPARE(statusesSince(f.window, statuses), QStringList {kTickFailed});
     QCOMPARE(f.state.courseRow, 2);
     QVERIFY(f.run.timer()->isActive());
 
     // The following ticks wait for that course to be finished, without opening it.
     f.arriveDuring(0, QStringLiteral("/list.html"));
     f.run.fkTimerTimer();
-    QCOMPARE(statusesSince(f.window, statuses), QStringList{kTickFailed});
+    QCOMPARE(statusesSince(f.window, statuses), QStringList {kTickFailed});
     QCOMPARE(f.state.courseRow, 2);
     QVERIFY(loadMarker(f.tab(0), f.site.url(QStringLiteral("/home.html"))));
     QCOMPARE(f.site.server.requests(CourseSite::coursePath(3)), 0);
@@ -509,7 +509,7 @@ void TestCourseRun::startPressedDuringATick()
         // reading fails, and the run is on with the course the start opened.
         QCOMPARE(f.state.courseRow, 2);
         QVERIFY(f.state.autoSwitchMode);
-        QCOMPARE(statusesSince(f.window, statuses), (QStringList{kStartPause, kRunning, kTickFailed}));
+        QCOMPARE(statusesSince(f.window, statuses), (QStringList {kStartPause, kRunning, kTickFailed}));
         QCOMPARE(f.site.lectureRequests(3, 1), 1);
     } else {
         // The run was called off: the tick takes neither a course nor the finishing action.
@@ -668,9 +668,9 @@ void TestCourseRun::ticksAskedForMeanwhile()
     const QString list = QStringLiteral("/list.html");
     const int listLoads = f.site.server.requests(list);
 
-    // Asked during the tick's wait: answered yes, and the tick runs once more after this one.
+    // Asked during the tick's wait: not now, but soon, and the tick runs once more after this one.
     bool askedDuringTick = false;
-    f.arriveDuring(0, list, [&] { askedDuringTick = f.run.checkNow(); });
+    f.arriveDuring(0, list, [&] { askedDuringTick = !f.run.checkNow() && f.run.checkSoon(); });
     f.arriveDuring(1, list);
     f.run.fkTimerTimer();
     QVERIFY(askedDuringTick);

@@ -71,14 +71,20 @@ void FaultyServer::accept()
             break;
         case Mode::Serve:
         case Mode::Partial:
-            connect(socket, &QTcpSocket::readyRead, socket, [this, socket, partial = m_mode == Mode::Partial] {
+        case Mode::Unavailable:
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket, mode = m_mode] {
                 if (!socket->readAll().contains("\r\n\r\n"))
                     return;
-                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n"
-                              "Content-Length: "
-                    + QByteArray::number(m_body.size()) + "\r\n\r\n"
-                    + (partial ? m_body.left(m_body.size() / 2) : m_body));
-                if (partial)
+                const bool unavailable = mode == Mode::Unavailable;
+                const QByteArray body = unavailable
+                    ? QByteArrayLiteral("<!DOCTYPE html><title>503</title><p>Service Unavailable</p>")
+                    : m_body;
+                QByteArray answer = unavailable ? "HTTP/1.1 503 Service Unavailable\r\n" : "HTTP/1.1 200 OK\r\n";
+                answer += "Content-Type: text/html; charset=utf-8\r\nConnection: close\r\nContent-Length: "
+                    + QByteArray::number(body.size()) + "\r\n\r\n";
+                answer += mode == Mode::Partial ? body.left(body.size() / 2) : body;
+                socket->write(answer);
+                if (mode == Mode::Partial)
                     m_held.append(socket);
                 else
                     socket->disconnectFromHost();

@@ -15,7 +15,8 @@ class FaultyServer : public QObject
 {
 public:
     // Partial: the answer's head and the first half of the page come, the rest never does.
-    enum class Mode { Serve, Refuse, Reset, Hold, Partial };
+    // Unavailable: the server answers 503 with a page of its own, as one that is being restarted.
+    enum class Mode { Serve, Refuse, Reset, Hold, Partial, Unavailable };
 
     explicit FaultyServer(const QByteArray &body, QObject *parent = nullptr);
 
