@@ -39,7 +39,6 @@ QHash<QString, QString> decodePairs(const QByteArray &encoded)
 
 SimHttpServer::SimHttpServer(QObject *parent)
     : QAbstractHttpServer(parent)
-    , m_held(new SimHeldConnections(this))
 {
 }
 
@@ -48,8 +47,11 @@ SimHttpServer::~SimHttpServer() = default;
 void SimHttpServer::setNetworkFault(SimNetworkFault *fault)
 {
     m_fault = fault;
-    if (m_fault)
-        connect(m_fault, &SimNetworkFault::changed, this, &SimHttpServer::faultChanged);
+    if (!m_fault)
+        return;
+    if (!m_held)
+        m_held = new SimHeldConnections(this);
+    connect(m_fault, &SimNetworkFault::changed, this, &SimHttpServer::faultChanged, Qt::UniqueConnection);
 }
 
 quint16 SimHttpServer::listenLoopback(quint16 port)
@@ -75,7 +77,7 @@ quint16 SimHttpServer::listenLoopback(quint16 port)
 
 int SimHttpServer::heldConnections() const
 {
-    return m_held->count();
+    return m_held ? m_held->count() : 0;
 }
 
 bool SimHttpServer::screen(qintptr descriptor)

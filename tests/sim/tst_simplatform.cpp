@@ -1340,7 +1340,8 @@ void TestSimPlatform::networkFaults_data()
     // first, which goes on a keep-alive connection opened before the fault.
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("host"); // net-host; empty: every connection
-    QTest::addColumn<QString>("open"); // the keep-alive connection's next request for the faulted host
+    QTest::addColumn<QString>("idle"); // what the keep-alive connection meets as the fault begins
+    QTest::addColumn<QString>("open"); // its next request for the faulted host
     QTest::addColumn<QString>("fresh"); // a new connection's request for it
     QTest::addColumn<QString>("other"); // a new connection's request for another host
     QTest::addColumn<QString>("loopback"); // one for 127.0.0.1, as control clients ask
@@ -1349,17 +1350,20 @@ void TestSimPlatform::networkFaults_data()
     const QString host = u"www.varnelle.cn.localhost"_s;
     const QString no = u"no answer"_s;
     const QString ok = u"answered"_s;
+    const QString reset = u"reset"_s;
+    const QString refused = u"refused"_s;
     // Refused: the open connection is reset as the port closes; the attempts after it never
     // reach the platform.
     QTest::newRow("refuse, every connection")
-        << u"net-refuse"_s << QString() << u"reset"_s << u"refused"_s << u"refused"_s << u"refused"_s << 1;
-    // For one host the port stays open: its requests are reset once they have been read.
-    QTest::newRow("refuse, one host") << u"net-refuse"_s << host << u"reset"_s << u"reset"_s << ok << ok << 2;
+        << u"net-refuse"_s << QString() << reset << reset << refused << refused << refused << 1;
+    // For one host the port stays open and the open connections are left be: the requests for the
+    // host are reset once they have been read.
+    QTest::newRow("refuse, one host") << u"net-refuse"_s << host << no << reset << reset << ok << ok << 2;
     QTest::newRow("reset, every connection")
-        << u"net-reset"_s << QString() << u"reset"_s << u"reset"_s << u"reset"_s << u"reset"_s << 4;
-    QTest::newRow("reset, one host") << u"net-reset"_s << host << u"reset"_s << u"reset"_s << ok << ok << 2;
-    QTest::newRow("hold, every connection") << u"net-hold"_s << QString() << no << no << no << no << 4;
-    QTest::newRow("hold, one host, in capitals") << u"net-hold"_s << host.toUpper() << no << no << ok << ok << 2;
+        << u"net-reset"_s << QString() << reset << reset << reset << reset << reset << 4;
+    QTest::newRow("reset, one host") << u"net-reset"_s << host << no << reset << reset << ok << ok << 2;
+    QTest::newRow("hold, every connection") << u"net-hold"_s << QString() << no << no << no << no << no << 4;
+    QTest::newRow("hold, one host, in capitals") << u"net-hold"_s << host.toUpper() << no << no << no << ok << ok << 2;
 }
 
 // A network fault strikes as it says for its seconds, the control port answers throughout, the
@@ -1369,6 +1373,7 @@ void TestSimPlatform::networkFaults()
 {
     QFETCH(QString, fault);
     QFETCH(QString, host);
+    QFETCH(QString, idle);
     QFETCH(QString, open);
     QFETCH(QString, fresh);
     QFETCH(QString, other);
@@ -1396,12 +1401,13 @@ void TestSimPlatform::networkFaults()
     };
     auto network = [&]() { return control.state()[u"network"_s].toObject(); };
 
+    // Both loopback sockets of the port go through the fault, where the machine has ::1. This
+    // connection is closed before the next one asks, so the platform has seen it go by then.
+    const bool v6 = request(QHostAddress::LocalHostIPv6, faulted, u"answered"_s) == "answered"_L1;
+    clients.clear();
     SimNetProbe keptOpen;
     QCOMPARE(keptOpen.connectTo(QHostAddress::LocalHost, platform->port()), u"connected"_s);
     QCOMPARE(keptOpen.ask(faulted, path), u"answered"_s);
-    // Both loopback sockets of the port go through the fault, where the machine has ::1.
-    const bool v6 = request(QHostAddress::LocalHostIPv6, faulted, u"answered"_s) == "answered"_L1;
-    clients.clear();
 
     QSignalSpy ended(platform.get(), &SimPlatform::networkFaultEnded);
     QString switches = u"/__sim/control?"_s + fault + u"=1"_s;
@@ -1409,6 +1415,10 @@ void TestSimPlatform::networkFaults()
         switches += u"&net-host="_s + host;
     const SimHttpClient::Reply switched = control.get(switches);
     QCOMPARE(switched.status, 200);
+    // A fault for every connection takes the open ones as it begins; one for a host cannot tell
+    // theirs before they ask.
+    QCOMPARE(switched.json()[u"network"_s].toObject()[counter].toInt(), host.isEmpty() ? 1 : 0);
+    QCOMPARE(keptOpen.listen(idle == "no answer"_L1 ? 200 : 5000), idle);
 
     QCOMPARE(keptOpen.ask(faulted, path, open == "no answer"_L1 ? 300 : 5000), open);
     QCOMPARE(request(QHostAddress::LocalHost, faulted, fresh), fresh);
