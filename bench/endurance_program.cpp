@@ -1,7 +1,7 @@
 // The program of the endurance run: the main window and the automation put together as the
-// program's own main() does, with its timings sped up by --speed to match the platform. The window
-// is minimised as soon as it is shown and stays so. Then it does once what a student does before
-// leaving the computer: logs in through the platform's form in tab page 0, enters the learning
+// program's own main() does, at its own timings (Timings::defaults()). The window is minimised as
+// soon as it is shown and stays so. Then it does once what a student does before leaving the
+// computer: logs in through the platform's form in tab page 0, enters the learning
 // space (tab page 1, the course table in its first frame), presses "自动换课", ticks every course,
 // keeps the finishing action "停止挂机" and confirms. From then on nobody acts; it only reports on
 // stdout, for bench_endurance:
@@ -14,11 +14,11 @@
 // Started by bench_endurance; see bench/endurance.
 
 #include "PlayerDriver.h"
-#include "ScaledTimings.h"
 #include "app/Application.h"
 #include "app/MainLayout.h"
 #include "app/MainWindow.h"
 #include "app/ProgramAssembly.h"
+#include "base/Timings.h"
 #include "browser/BrowserProfile.h"
 #include "browser/EngineSetup.h"
 #include "browser/MessageBoxes.h"
@@ -121,7 +121,7 @@ int main(int argc, char *argv[])
     } shutdown;
     int status = 0;
     {
-        ProgramAssembly program(scaledTimings(arguments.speed), profile.profile(), {shutdown, arguments.folder});
+        ProgramAssembly program(Timings::defaults(), profile.profile(), {shutdown, arguments.folder});
         Tfrm_main &window = program.window();
         if (!program.dbase().saveMainURL(arguments.login.toString())) {
             PlayerDriver::fail(QStringLiteral("endurance_program: cannot set the home page"));

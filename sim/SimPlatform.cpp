@@ -294,7 +294,11 @@ QJsonObject SimPlatform::state() const
                                     {u"study"_s, ledger.toJson()},
                                     {u"books"_s, ledger.booksJson()},
                                     {u"courses"_s, courses},
-                                    {u"players"_s, m_tracker->playersJson(s)}});
+                                    {u"players"_s, m_tracker->playersJson(s)},
+                                    // Whether a player of the student is earning: one
+                                    // counted lately, and without a break since countingSince.
+                                    {u"lastCountedAt"_s, seconds(m_tracker->lastCountedSimMs(s))},
+                                    {u"countingSince"_s, seconds(m_tracker->countingSinceSimMs(s))}});
     }
     return {
         {u"baseUrl"_s, baseUrl().toString()},

@@ -20,6 +20,7 @@ SimStudyTracker::SimStudyTracker(const SimOptions &options, const SimClock &cloc
     for (const SimStudent &student : std::as_const(m_students))
         m_ledgers.append(QList<SimStudyLedger>(student.courses.size()));
     m_countedUntil = QList<qint64>(m_students.size(), 0);
+    m_countingSince = QList<qint64>(m_students.size(), -1);
 }
 
 QString SimStudyTracker::Reading::text() const
@@ -171,13 +172,19 @@ void SimStudyTracker::accrue(SimPlayer &player)
     const qint64 room = qMax<qint64>(
         0, chapter.requiredMs - chapter.creditedMs - unsavedOnChapter(player) - player.refusedMs);
     const qint64 before = ledger.countedMs;
+    const qint64 countedFrom = from;
     take(ledger.countedMs, qMin(until, from + room));
     const qint64 counted = ledger.countedMs - before;
     player.unsavedMs += counted;
     player.countedMs += counted;
     ledger.unsavedMs += counted;
-    if (counted > 0)
+    if (counted > 0) {
+        // Counting that starts later than the last ended has had a break.
+        qint64 &since = m_countingSince[player.student];
+        if (since < 0 || countedFrom > countedUntil)
+            since = countedFrom;
         countedUntil = qMax(countedUntil, from);
+    }
     take(ledger.fullMs, until);
 }
 
@@ -350,6 +357,7 @@ QJsonArray SimStudyTracker::playersJson(int student) const
         const Reading r = readingOf(player);
         list.append(QJsonObject{
             {u"id"_s, player.id},
+            {u"openedAt"_s, double(player.openedSimMs) / 1000.0},
             {u"course"_s, player.course + 1},
             {u"chapter"_s, player.chapter + 1},
             {u"visible"_s, player.visible},
@@ -364,4 +372,20 @@ QJsonArray SimStudyTracker::playersJson(int student) const
         });
     }
     return list;
+}
+
+qint64 SimStudyTracker::lastCountedSimMs(int student) const
+{
+    // Both clocks count from the platform's start, so a moment of the study clock is one of the
+    // platform's time divided by the study speed.
+    if (m_countingSince[student] < 0)
+        return -1;
+    return qint64(std::llround(double(m_countedUntil[student]) / m_clock.studySpeed()));
+}
+
+qint64 SimStudyTracker::countingSinceSimMs(int student) const
+{
+    if (m_countingSince[student] < 0)
+        return -1;
+    return qint64(std::llround(double(m_countingSince[student]) / m_clock.studySpeed()));
 }

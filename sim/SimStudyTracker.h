@@ -64,6 +64,12 @@ public:
     const SimStudyLedger &ledger(int student, int course) const { return m_ledgers[student][course]; }
     SimStudyLedger studentLedger(int student) const;
     QJsonArray playersJson(int student) const;
+    // When a player of the student last counted study time (the end of what it counted), and
+    // where the counting it belongs to began: counting is unbroken while each counted span starts
+    // where the one before ended. In the platform's time; negative before the student's first
+    // counted time.
+    qint64 lastCountedSimMs(int student) const;
+    qint64 countingSinceSimMs(int student) const;
 
 private:
     SimPlayer *find(const QString &id, int student);
@@ -83,7 +89,8 @@ private:
     SimCounters &m_counters;
     QList<SimStudent> m_students;
     QList<QList<SimStudyLedger>> m_ledgers; // [student][course]
-    QList<qint64> m_countedUntil; // [student]: the latest moment any of their players counted (study clock)
+    QList<qint64> m_countedUntil;  // [student]: the latest moment any of their players counted (study clock)
+    QList<qint64> m_countingSince; // [student]: where their unbroken counting up to it began (study clock)
     QList<SimPlayer> m_players;
     int m_nextId = 1;
 };

@@ -49,6 +49,8 @@ private Q_SLOTS:
     void fullChapterIsCreditedOnlyByThePlayersOwnSave();
     void oneStudentEarnsAtMostWallTime_data();
     void oneStudentEarnsAtMostWallTime();
+    void stateTellsWhenCountingBegan_data();
+    void stateTellsWhenCountingBegan();
     void lenInfoHold_data();
     void lenInfoHold();
     void stallEndsOnlyWithAReload_data();
@@ -911,6 +913,84 @@ void TestSimPlatform::oneStudentEarnsAtMostWallTime()
     QCOMPARE(ms(studentStudy(state, 0), u"overlapMs"_s), 0);
     QCOMPARE(ms(studentStudy(state, 1), u"overlapMs"_s), 0);
     QVERIFY2(demo + li > wallMs, qPrintable(u"%1 + %2 <= %3"_s.arg(demo).arg(li).arg(wallMs)));
+}
+
+void TestSimPlatform::stateTellsWhenCountingBegan_data()
+{
+    QTest::addColumn<QString>("pause"); // what comes between two stretches of study
+    QTest::addColumn<bool>("broken"); // whether counting stops there
+    QTest::addColumn<double>("studySpeed"); // the moments are the platform's time whatever it is
+    QTest::newRow("none") << u"none"_s << false << 1.0;
+    QTest::newRow("another player takes over") << u"handover"_s << false << 1.0;
+    QTest::newRow("the page hidden") << u"hidden"_s << true << 1.0;
+    QTest::newRow("a stall, then a reload") << u"stall"_s << true << 1.0;
+    QTest::newRow("a stall, then a reload, study clock 30 times faster") << u"stall"_s << true << 30.0;
+    QTest::newRow("the page silent, then another") << u"silent"_s << true << 1.0;
+}
+
+void TestSimPlatform::stateTellsWhenCountingBegan()
+{
+    QFETCH(QString, pause);
+    QFETCH(bool, broken);
+    QFETCH(double, studySpeed);
+    SimOptions options;
+    options.chapterMinutes = 600;
+    options.studySpeed = studySpeed;
+    auto platform = startPlatform(options);
+    QVERIFY(platform);
+    SimHttpClient client(*platform);
+    QCOMPARE(client.loginDemo().status, 302);
+    auto student = [&client] { return client.state()[u"students"_s].toArray()[0].toObject(); };
+    auto now = [&platform] { return double(platform->clock().simMs()) / 1000; };
+    QVERIFY(student()[u"lastCountedAt"_s].toDouble() < 0);
+    QVERIFY(student()[u"countingSince"_s].toDouble() < 0);
+
+    platform->advance(100);
+    const double opened = now();
+    QString pid = client.openPlayer(1, 1);
+    QCOMPARE(players(client.state())[0].toObject()[u"openedAt"_s].toDouble(), opened);
+    platform->advance(100); // loading: nothing counts before the first report
+    const double began = now();
+    studyFor(*platform, client, pid, 300);
+    QCOMPARE(student()[u"countingSince"_s].toDouble(), began);
+    QCOMPARE(student()[u"lastCountedAt"_s].toDouble(), now());
+
+    const double stopped = now();
+    if (pause == "handover"_L1) {
+        const QString next = client.openPlayer(1, 1);
+        for (int turn = 0; turn < 10; ++turn) {
+            client.beat(pid);
+            platform->advance(20);
+            client.beat(next);
+            platform->advance(20);
+        }
+        QCOMPARE(client.leave(pid), 204);
+        pid = next;
+    } else if (pause == "hidden"_L1) {
+        studyFor(*platform, client, pid, 300, false);
+    } else if (pause == "stall"_L1) {
+        platform->stallOpenPlayers();
+        studyFor(*platform, client, pid, 300);
+    } else if (pause == "silent"_L1) {
+        platform->advance(platform->state()[u"dropAfterMs"_s].toInteger() + 100);
+        QVERIFY(players(client.state()).isEmpty());
+    }
+    if (broken) {
+        QVERIFY(now() > stopped);
+        QCOMPARE(student()[u"lastCountedAt"_s].toDouble(), stopped);
+    }
+    if (pause == "stall"_L1) {
+        QCOMPARE(client.leave(pid), 204);
+        pid = client.openPlayer(1, 1);
+        client.beat(pid);
+    } else if (pause == "silent"_L1) {
+        pid = client.openPlayer(1, 1);
+        client.beat(pid);
+    }
+    const double resumed = now();
+    studyFor(*platform, client, pid, 300);
+    QCOMPARE(student()[u"countingSince"_s].toDouble(), broken ? resumed : began);
+    QCOMPARE(student()[u"lastCountedAt"_s].toDouble(), now());
 }
 
 void TestSimPlatform::lenInfoHold_data()
