@@ -121,14 +121,14 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     // The run holds the keep-alive's save off while it sets a course up.
     connect(m_courseRun.get(), &CourseRun::savingHeld, m_keepAlive.get(), &KeepAlive::holdSaving);
     // The run logs the one-click student in again when the platform has ended the session.
-    m_courseRun->setSessionRecovery([this] { return m_relogin->recoverSession(); });
+    m_courseRun->setSessionRecovery([this](bool endSeen) { return m_relogin->recoverSession(endSeen); });
     // After the re-login the course list is found as for a kept run or a queue's student.
     m_relogin->setCourseListFinding(
         [this](const QString &keptAddress) { return m_courseListFinder->bringToTabPage0(keptAddress); });
     connect(m_courseRun.get(), &CourseRun::courseTableRead, m_relogin.get(), &RunRelogin::courseTableRead);
     // A page sent to the login page during the run: the tick, and with it the re-login, now.
     connect(m_loginPageWatch.get(), &LoginPageWatch::loginPageSeen, m_courseRun.get(), [this](int tab) {
-        if (m_courseRun->checkNow()) {
+        if (m_courseRun->checkSessionNow()) {
             m_journal->record(RunJournal::Kind::Recovery,
                 QStringLiteral("第%1页面转到了登录页面，立即检查课程。")
                     .arg(tab == 0 ? QStringLiteral("一") : QStringLiteral("二")));

@@ -16,6 +16,8 @@
 #include "study/StudyContext.h"
 #include "study/StudyWindow.h"
 
+#include <utility>
+
 namespace {
 
 const QString kNotice
@@ -304,6 +306,14 @@ bool CourseRun::checkNow()
     return true;
 }
 
+bool CourseRun::checkSessionNow()
+{
+    if (!checkNow())
+        return false;
+    m_sessionEndSeen = true;
+    return true;
+}
+
 bool CourseRun::checkSoon()
 {
     if (checkNow())
@@ -425,26 +435,42 @@ bool CourseRun::checkCourses()
     StudyWindow &window = m_context.window;
     StudyState &state = m_context.state;
 
-    // Back to the course table, wherever tab page 0 has gone since; the same address is loaded
-    // again, so the progress is the platform's latest.
-    if (pages.LocationURL(pages.TabBrowser(0)) != state.courseListUrl)
-        window.navigatePage(0, state.courseListUrl);
-    else
-        window.reloadPage(0);
-    m_context.wait.wait(m_context.timings.courseOpenWait);
-    if (!state.autoSwitchMode)
-        return true;
-
-    // A start pressed during the wait has refilled the list and chosen anew: what follows works
-    // with the list and the course as they are now.
-    bool read = m_reader.getall2KC();
-    // The platform may have ended the session: tab page 0 then shows its login page instead.
+    bool read = false;
     bool reloggedIn = false;
-    if (!read && m_sessionRecovery && m_sessionRecovery()) {
+    bool reloginTried = false;
+    // A page of the run is on the login page: the session has ended, and the course list would
+    // only bring the login page too. The student is logged in first.
+    const bool endSeen = std::exchange(m_sessionEndSeen, false);
+    if (endSeen && m_sessionRecovery) {
+        reloginTried = true;
+        if (m_sessionRecovery(true)) {
+            if (!state.autoSwitchMode)
+                return true;
+            reloggedIn = true;
+            read = m_reader.getall2KC();
+        }
+    }
+    if (!reloggedIn) {
+        // Back to the course table, wherever tab page 0 has gone since; the same address is loaded
+        // again, so the progress is the platform's latest.
+        if (pages.LocationURL(pages.TabBrowser(0)) != state.courseListUrl)
+            window.navigatePage(0, state.courseListUrl);
+        else
+            window.reloadPage(0);
+        m_context.wait.wait(m_context.timings.courseOpenWait);
         if (!state.autoSwitchMode)
             return true;
-        reloggedIn = true;
+
+        // A start pressed during the wait has refilled the list and chosen anew: what follows works
+        // with the list and the course as they are now.
         read = m_reader.getall2KC();
+        // The platform may have ended the session: tab page 0 then shows its login page instead.
+        if (!read && !reloginTried && m_sessionRecovery && m_sessionRecovery(false)) {
+            if (!state.autoSwitchMode)
+                return true;
+            reloggedIn = true;
+            read = m_reader.getall2KC();
+        }
     }
     if (!read)
         return false;

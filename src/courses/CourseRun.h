@@ -53,6 +53,9 @@ public:
     //
     // checkNow: the tick, now (queued: the caller's event has returned first).
     bool checkNow();
+    // checkSessionNow: the same for a page sent to the login page: the tick logs the student in
+    // again first.
+    bool checkSessionNow();
     // checkSoon: the same, or while a tick or a reopening is under way, straight after it: it
     // may have passed the point where it would have seen what the caller saw.
     bool checkSoon();
@@ -75,7 +78,9 @@ public:
     // when it has logged the student in again and brought tab page 0 back to the course list. The
     // tick then reads the table again; the player in tab page 1 belonged to the ended session, so
     // the current course is opened again.
-    using SessionRecovery = std::function<bool()>;
+    // endSeen: a page of the run has been sent to the login page, so the session is known to have
+    // ended and the student is logged in without tab page 0 going back to the course list first.
+    using SessionRecovery = std::function<bool(bool endSeen)>;
     void setSessionRecovery(SessionRecovery recovery);
 
     // Asked when the run finds no chosen course left, before the finishing action: true when it
@@ -166,6 +171,8 @@ private:
     bool m_checkAfterTick = false;
     // A check asked for within the spacing: made once the spacing is over.
     bool m_checkDeferred = false;
+    // The check queued is for a session seen to have ended.
+    bool m_sessionEndSeen = false;
     void queueCheck();
     void checkWhatCameMeanwhile();
     // Runs while the player of the course just opened is awaited in tab page 1.

@@ -37,7 +37,8 @@ QString reasonInBrackets(const QString &reason)
 QString offPlatformText(const QString &address)
 {
     return QStringLiteral("平台已退出登陆，但登陆网页转到了平台以外的网站（") + address
-        + QStringLiteral("），软件没有填写帐号和密码，不能自动重新登陆。请检查学员的学习网址，手工登陆后软件会在下次定时检查时继续自动换课学习。");
+        + QStringLiteral("），软件没有填写帐号和密码，不能自动重新登陆。请检查学员的学习网址，手工登陆后软件会在下次定"
+                         "时检查时继续自动换课学习。");
 }
 
 QString passwordRefusedText(const QString &name, const QString &reason)
@@ -106,7 +107,7 @@ void RunRelogin::clearCauses()
     m_handOff.clear(HandOff::Cause::ReloginsUsedUp);
 }
 
-bool RunRelogin::recoverSession()
+bool RunRelogin::recoverSession(bool endSeen)
 {
     // Without a one-click login the run has nobody to log in: it reports the tick as it always has.
     const QString name = m_context.state.oneClickStudent;
@@ -115,6 +116,9 @@ bool RunRelogin::recoverSession()
 
     switch (LoginPageCheck::onTabPage0(m_context.pages)) {
     case LoginPageCheck::Kind::NotLoginPage:
+        // Tab page 0 is still on a page of the ended session: the login loads the login address.
+        if (endSeen)
+            break;
         return false;
     case LoginPageCheck::Kind::UnknownForm:
         m_handOff.raise(HandOff::Cause::UnknownLoginForm, kUnknownForm);

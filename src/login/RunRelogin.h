@@ -32,8 +32,9 @@ public:
 
     // True when the student has been logged in again and tab page 0 is back on the course list
     // address, waited for as the tick waits. False, with nothing done, when there was no one-click
-    // login or tab page 0 shows no login page; false after a hand-off or a failed login.
-    bool recoverSession();
+    // login or tab page 0 shows no login page (unless endSeen: a page of the run was sent to the
+    // login page, and the login address is loaded); false after a hand-off or a failed login.
+    bool recoverSession(bool endSeen = false);
 
     // For a run taken up at start-up: logs the student in with the one-click login's steps, on a
     // login form the program knows only, a refusal tried once more as a re-login's is, and brings

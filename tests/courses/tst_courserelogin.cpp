@@ -27,6 +27,7 @@ class TestCourseRelogin : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void reloginReturnsToTheTableAndReopensTheCourse();
+    void sessionEndSeenLogsInFirst();
     void loginPageKinds_data();
     void loginPageKinds();
     void oneRefusalIsTriedAgainAfterAPause_data();
@@ -95,7 +96,7 @@ struct ReloginFixture : CourseFixture {
         site.server.set(QStringLiteral("/space.html"),
             QStringLiteral("<!DOCTYPE html><title>个人空间</title><span id=\"lblPersonName\">张三</span>"));
         ok = ok && dbase.insertStudent({kName, loginUrl(), kAccount, kPassword, 45});
-        run.setSessionRecovery([this] { return relogin.recoverSession(); });
+        run.setSessionRecovery([this](bool endSeen) { return relogin.recoverSession(endSeen); });
         QObject::connect(&run, &CourseRun::courseTableRead, &relogin, &RunRelogin::courseTableRead);
     }
 
@@ -199,6 +200,39 @@ void TestCourseRelogin::reloginReturnsToTheTableAndReopensTheCourse()
     QVERIFY(f.run.timer()->isActive());
     for (const QString &text : f.window.statusHistory())
         QVERIFY(!text.contains(kPassword));
+}
+
+// A page of the run sent to the login page (the player's, here) has told that the session ended:
+// the tick it brings about logs the student in straight away, without first taking tab page 0
+// back to the course list only to find the login page there.
+void TestCourseRelogin::sessionEndSeenLogsInFirst()
+{
+    ReloginFixture f;
+    QVERIFY(f.ok);
+    f.startWith({0, 1}, 1);
+    QVERIFY(waitForPage(f.tab(0), f.site.url(CourseSite::lecturePath(1, 1))));
+    f.relogin.rememberOneClickLogin(kName);
+    f.endSession();
+    const int listLoads = f.requests(QStringLiteral("/list.html"));
+    const qsizetype waits = f.wait.waits().size();
+    QSignalSpy checked(&f.run, &CourseRun::tickChecked);
+
+    f.wait.during(1, [&] {
+        QVERIFY(waitForPage(f.tab(0), f.site.server.url(QStringLiteral("/space.html"), kHost)));
+        f.site.publish();
+    });
+    f.arriveDuring(2, QStringLiteral("/list.html"));
+    f.arriveDuring(3, CourseSite::coursePath(1));
+    QVERIFY(f.run.checkSessionNow());
+    QTRY_COMPARE(checked.count(), 1);
+    QVERIFY(checked.at(0).at(0).toBool());
+    QCOMPARE(f.wait.waits().mid(waits),
+        (QList<milliseconds> {
+            f.timings.loginStopWait, f.timings.loginSubmitWait, f.timings.courseOpenWait, f.timings.courseLinkWait}));
+    // The course list was loaded once, after the login, and the course opened again.
+    QCOMPARE(f.requests(QStringLiteral("/list.html")), listLoads + 1);
+    QVERIFY(waitForPage(f.tab(0), f.site.url(CourseSite::lecturePath(1, 1))));
+    QCOMPARE(f.requests(QStringLiteral("/space.html")), 1);
 }
 
 void TestCourseRelogin::loginPageKinds_data()
