@@ -103,7 +103,7 @@ void Tfrm_cdfk::showEvent(QShowEvent *event)
 void Tfrm_cdfk::FormShow()
 {
     showCourses();
-    ComboBox1->setCurrentIndex(m_state.finishAction);
+    ComboBox1->setCurrentIndex(finishActionNumber(m_state.finishAction));
     SpinEdit1->setValue(m_state.minutesPerCourse);
     Q_EMIT formShown();
 }
@@ -132,7 +132,7 @@ void Tfrm_cdfk::Button1Click()
     }
     // A text still being typed counts as it reads now.
     SpinEdit1->interpretText();
-    m_state.finishAction = ComboBox1->currentIndex();
+    m_state.finishAction = finishActionFromNumber(ComboBox1->currentIndex()).value_or(FinishAction::PowerOff);
     m_state.minutesPerCourse = SpinEdit1->value();
     m_state.autoSwitchMode = true;
     accept();

@@ -142,7 +142,7 @@ void CourseRun::Btn_cdfkClick()
     startChosen();
 }
 
-bool CourseRun::resumeChosen(int finishAction)
+bool CourseRun::resumeChosen(FinishAction finishAction)
 {
     StudyWindow &window = m_context.window;
     window.setStatusFailed(false);

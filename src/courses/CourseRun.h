@@ -2,6 +2,7 @@
 
 #include "browser/PageDocument.h"
 #include "browser/PageElementRef.h"
+#include "store/FinishAction.h"
 #include "study/CreditReading.h"
 
 #include <QObject>
@@ -35,7 +36,7 @@ public:
     // tab page 0 with the run's courses ticked, and the run goes on from its first ticked course
     // that is not finished, to the finishing action given. False when that course could not be
     // opened; the run is then not on.
-    bool resumeChosen(int finishAction);
+    bool resumeChosen(FinishAction finishAction);
     // Does nothing unless a run is active. Stops fkTimer for its whole length.
     void fkTimerTimer();
 

@@ -65,7 +65,7 @@ QString StudyQueue::positionText(int position, int count, const QString &name)
     return QStringLiteral("学员 %1/%2：").arg(position).arg(count) + name;
 }
 
-bool StudyQueue::start(const QStringList &students, int finishAction, int minutesPerCourse)
+bool StudyQueue::start(const QStringList &students, FinishAction finishAction, int minutesPerCourse)
 {
     if (students.isEmpty())
         return false;
@@ -367,7 +367,7 @@ QString StudyQueue::summaryText() const
 
 void StudyQueue::finish()
 {
-    const int finishAction = m_queue->finishAction;
+    const FinishAction finishAction = m_queue->finishAction;
     const QString summary = summaryText();
     m_queue.reset();
     m_studying = -1;
@@ -379,6 +379,6 @@ void StudyQueue::finish()
     // read as if every student had been studied.
     m_context.window.setStatusText(summary);
     m_finishing.lastKC();
-    if (finishAction == 0)
+    if (finishAction == FinishAction::Stop)
         m_context.window.setStatusText(m_context.window.statusText() + QStringLiteral("  ") + summary);
 }

@@ -45,7 +45,7 @@ public:
 
     // Starts the queue over these students, in this order, once the caller's event has returned.
     // False, with nothing started, for an empty list.
-    bool start(const QStringList &students, int finishAction, int minutesPerCourse);
+    bool start(const QStringList &students, FinishAction finishAction, int minutesPerCourse);
     bool active() const { return m_queue.has_value(); }
     const std::optional<KeptQueue> &queue() const { return m_queue; }
 

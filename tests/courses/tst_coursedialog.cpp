@@ -166,7 +166,7 @@ void TestCourseDialog::controls()
 void TestCourseDialog::endOfRunFieldsInSight()
 {
     StudyState state;
-    state.finishAction = 2;
+    state.finishAction = FinishAction::PowerOff;
     Tfrm_cdfk d(state);
     // More courses than the list shows at once: it scrolls, it does not grow.
     QStringList many;
@@ -245,7 +245,7 @@ void TestCourseDialog::mouseChangesTheEndOfRun()
         QTest::mouseClick(dialog.Button1, Qt::LeftButton);
     });
     QCOMPARE(result, int(QDialog::Accepted));
-    QCOMPARE(state.finishAction, 2);
+    QCOMPARE(state.finishAction, FinishAction::PowerOff);
     QCOMPARE(state.minutesPerCourse, 91);
 }
 
@@ -279,7 +279,7 @@ void TestCourseDialog::keyboardOrder()
 void TestCourseDialog::showingDisplaysStoredValues()
 {
     StudyState state;
-    state.finishAction = 2;
+    state.finishAction = FinishAction::PowerOff;
     state.minutesPerCourse = 45;
     Tfrm_cdfk d(state);
     QCOMPARE(execWith(d,
@@ -289,7 +289,7 @@ void TestCourseDialog::showingDisplaysStoredValues()
                      dialog.reject();
                  }),
         int(QDialog::Rejected));
-    state.finishAction = 1;
+    state.finishAction = FinishAction::CloseProgram;
     state.minutesPerCourse = -5;
     QCOMPARE(execWith(d,
                  [](Tfrm_cdfk &dialog) {
@@ -334,7 +334,7 @@ void TestCourseDialog::okWithoutChosenCourse()
         QCOMPARE(box.kind, MessageBoxes::Kind::Plain);
         QCOMPARE(box.text, kChooseFirst);
     }
-    QCOMPARE(state.finishAction, 0);
+    QCOMPARE(state.finishAction, FinishAction::Stop);
     QCOMPARE(state.minutesPerCourse, 600);
     QVERIFY(!state.autoSwitchMode);
 }
@@ -356,7 +356,7 @@ void TestCourseDialog::okStoresTheChoice()
     });
     QCOMPARE(result, int(QDialog::Accepted));
     QVERIFY(MessageBoxes::shown().isEmpty());
-    QCOMPARE(state.finishAction, 1);
+    QCOMPARE(state.finishAction, FinishAction::CloseProgram);
     QCOMPARE(state.minutesPerCourse, 45);
     QVERIFY(state.autoSwitchMode);
     // The marks stay with the list for the run.
@@ -397,7 +397,7 @@ void TestCourseDialog::cancelStoresNothing()
 {
     QFETCH(int, way);
     StudyState state;
-    state.finishAction = 1;
+    state.finishAction = FinishAction::CloseProgram;
     state.minutesPerCourse = 120;
     Tfrm_cdfk d(state);
     fill(d.courses(), threeNames());
@@ -413,7 +413,7 @@ void TestCourseDialog::cancelStoresNothing()
             dialog.close();
     });
     QCOMPARE(result, int(QDialog::Rejected));
-    QCOMPARE(state.finishAction, 1);
+    QCOMPARE(state.finishAction, FinishAction::CloseProgram);
     QCOMPARE(state.minutesPerCourse, 120);
     QVERIFY(!state.autoSwitchMode);
     // The next showing displays the stored values again.

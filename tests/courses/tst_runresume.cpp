@@ -95,7 +95,7 @@ struct ResumeFixture : CourseFixture {
     QString loginUrl() const { return site.server.url(QStringLiteral("/login.html"), kHost).toString(); }
     int requests(const QString &path) const { return site.server.requests(path); }
 
-    KeptRun keptRun(const QList<KeptRun::Course> &courses, int finishAction = 1) const
+    KeptRun keptRun(const QList<KeptRun::Course> &courses, FinishAction finishAction = FinishAction::CloseProgram) const
     {
         KeptRun kept;
         kept.student = kName;
@@ -157,7 +157,7 @@ void TestRunResume::keeperFollowsTheRun()
     QVERIFY(kept);
     QCOMPARE(kept->student, kName);
     QCOMPARE(kept->courseListUrl, f.site.listUrl().toString());
-    QCOMPARE(kept->finishAction, 0);
+    QCOMPARE(kept->finishAction, FinishAction::Stop);
     QVERIFY(kept->active);
     QCOMPARE(kept->courses,
         (QList<KeptRun::Course> {{QStringLiteral("课程2"), State::Open}, {QStringLiteral("课程3"), State::Waiting}}));
@@ -247,7 +247,7 @@ void TestRunResume::keptRunGoesOnAfterTheNotice()
     // The kept courses ticked, the finished first one passed over, the kept finishing action taken.
     QVERIFY(f.state.autoSwitchMode);
     QCOMPARE(f.state.courseRow, 1);
-    QCOMPARE(f.state.finishAction, 1);
+    QCOMPARE(f.state.finishAction, FinishAction::CloseProgram);
     QCOMPARE(f.state.courseListUrl, f.site.listUrl().toString());
     for (int k = 0; k < 3; ++k)
         QVERIFY(f.dialog.courses().isChecked(k));
