@@ -7,6 +7,7 @@
 #include "browser/PageHealthReports.h"
 #include "courses/AwakeWhileStudying.h"
 #include "courses/CourseDialog.h"
+#include "courses/CourseList.h"
 #include "courses/CourseListFinder.h"
 #include "courses/CourseReader.h"
 #include "courses/CourseRun.h"
@@ -70,9 +71,12 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     , m_panelWatch(std::make_unique<StudyPanelWatch>(m_context))
     , m_keepAlive(std::make_unique<KeepAlive>(m_context))
     , m_finishing(std::make_unique<FinishingActions>(m_context, services.shutdown))
-    , m_courseDialog(std::make_unique<Tfrm_cdfk>(services.state))
-    , m_courseReader(std::make_unique<CourseReader>(m_context, m_courseDialog->courses()))
-    , m_courseRun(std::make_unique<CourseRun>(m_context, *m_courseReader, *m_courseDialog, *m_finishing))
+    , m_courses(std::make_unique<CourseList>())
+    , m_courseDialog(std::make_unique<Tfrm_cdfk>(services.state, *m_courses))
+    , m_courseReader(std::make_unique<CourseReader>(m_context, *m_courses))
+    , m_courseRun(std::make_unique<CourseRun>(
+          m_context, *m_courseReader, *m_courses, [this] { return m_courseDialog->exec() == QDialog::Accepted; },
+          *m_finishing))
     , m_pageWatchdog(std::make_unique<PageWatchdog>(m_context, services.tabs, services.clock))
     , m_networkRecovery(std::make_unique<NetworkRecovery>(m_context, services.tabs, services.clock, *m_handOff))
     , m_courseWatchdog(std::make_unique<CourseWatchdog>(m_context, *m_courseRun))
@@ -85,12 +89,12 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     , m_loginPageWatch(std::make_unique<LoginPageWatch>(m_context))
     , m_courseListFinder(std::make_unique<CourseListFinder>(m_context))
     , m_studentDialog(std::make_unique<Tfrm_xygl>(services.dbase, Settings::instance()))
-    , m_keeper(std::make_unique<RunKeeper>(m_context, m_courseDialog->courses(), services.dbase))
+    , m_keeper(std::make_unique<RunKeeper>(m_context, *m_courses, services.dbase))
     , m_keptLogin(std::make_unique<KeptStudentLogin>(m_context, *m_courseReader))
-    , m_resume(std::make_unique<RunResume>(
-          m_context, services.dbase, *m_keptLogin, *m_courseRun, *m_courseDialog, *m_handOff))
-    , m_queue(std::make_unique<StudyQueue>(m_context, services.dbase, *m_courseReader, *m_keptLogin, *m_courseRun,
-          *m_courseDialog, *m_handOff, *m_finishing))
+    , m_resume(
+          std::make_unique<RunResume>(m_context, services.dbase, *m_keptLogin, *m_courseRun, *m_courses, *m_handOff))
+    , m_queue(std::make_unique<StudyQueue>(
+          m_context, services.dbase, *m_courseReader, *m_keptLogin, *m_courseRun, *m_courses, *m_handOff, *m_finishing))
 {
     Q_ASSERT(m_timings.isConsistent());
     connect(m_courseRun.get(), &CourseRun::courseOpened, m_journal.get(), &RunJournal::courseOpened);
@@ -175,7 +179,7 @@ void AutomationRoot::connectPush(PushTransport &transport, Tdm_Dbase &dbase)
     PushEvents *events = m_pushEvents.get();
     m_pushEvents->setCourseName([this] {
         const StudyState &state = m_context.state;
-        return state.autoSwitchMode ? m_courseDialog->courses().name(state.courseRow) : QString();
+        return state.autoSwitchMode ? m_courses->name(state.courseRow) : QString();
     });
     // In a queue, a student's run ends before the next student's starts; the finishing action
     // comes only after the last.
@@ -241,8 +245,7 @@ void AutomationRoot::connectStudyReport()
     connect(m_relogin.get(), &RunRelogin::reloggingIn, report,
         [report] { report->faultRecovered(StudyReport::Fault::SessionEnded); });
     // A course credited behind what its player played is opened again by the run's tick.
-    m_courseWatchdog->setLaggingCheck(
-        [this](int row) { return m_report->lagging(m_courseDialog->courses().name(row)); });
+    m_courseWatchdog->setLaggingCheck([this](int row) { return m_report->lagging(m_courses->name(row)); });
 }
 
 AutomationRoot::~AutomationRoot() = default;

@@ -10,6 +10,7 @@
 #include <memory>
 
 class AwakeWhileStudying;
+class CourseList;
 class CourseListFinder;
 class CourseReader;
 class CourseRun;
@@ -91,6 +92,10 @@ public:
     StudyPanelWatch &panelWatch() const { return *m_panelWatch; }
     KeepAlive &keepAlive() const { return *m_keepAlive; }
     FinishingActions &finishingActions() const { return *m_finishing; }
+    // The courses of the course table with the run's check marks: read by the reader, ticked by
+    // the course choice, the resume and the queue, followed by the run and its keeper.
+    CourseList &courseList() const { return *m_courses; }
+    // The course choice the run opens at "自动换课"; it shows and edits the course list.
     Tfrm_cdfk &courseDialog() const { return *m_courseDialog; }
     CourseReader &courseReader() const { return *m_courseReader; }
     CourseRun &courseRun() const { return *m_courseRun; }
@@ -144,7 +149,8 @@ private:
     std::unique_ptr<StudyPanelWatch> m_panelWatch;
     std::unique_ptr<KeepAlive> m_keepAlive;
     std::unique_ptr<FinishingActions> m_finishing;
-    // Made once and kept: the course list and its check marks stay in it between two runs.
+    // Made once and kept: the course list and its check marks stay between two runs.
+    std::unique_ptr<CourseList> m_courses;
     std::unique_ptr<Tfrm_cdfk> m_courseDialog;
     std::unique_ptr<CourseReader> m_courseReader;
     std::unique_ptr<CourseRun> m_courseRun;

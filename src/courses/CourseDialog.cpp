@@ -3,6 +3,7 @@
 #include "browser/MessageBoxes.h"
 #include "browser/QtWindowSystem.h"
 #include "browser/SongFont.h"
+#include "courses/CourseList.h"
 #include "courses/WholeNumberSpinBox.h"
 #include "store/StudyState.h"
 
@@ -42,9 +43,10 @@ QPushButton *makeButton(QWidget *parent, const QString &text, const QRect &place
 
 } // namespace
 
-Tfrm_cdfk::Tfrm_cdfk(StudyState &state, QWidget *parent)
+Tfrm_cdfk::Tfrm_cdfk(StudyState &state, CourseList &courses, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_state(state)
+    , m_courses(courses)
 {
     setObjectName(QStringLiteral("frm_cdfk"));
     QtWindowSystem::markProgramDialog(this);

@@ -9,10 +9,10 @@
 
 #include <functional>
 
+class CourseList;
 class CourseReader;
 class FinishingActions;
 class QTimer;
-class Tfrm_cdfk;
 struct StudyContext;
 
 // The automatic run through the chosen courses: "自动换课" reads the course table, lets the
@@ -24,8 +24,13 @@ class CourseRun : public QObject
 {
     Q_OBJECT
 public:
-    CourseRun(const StudyContext &context, CourseReader &reader, Tfrm_cdfk &dialog, FinishingActions &finishing,
-        QObject *parent = nullptr);
+    // Lets the person tick the run's courses in the course list and choose the finishing action and
+    // the minutes per course: true when they confirmed, which has stored both in the study state.
+    using CourseChoice = std::function<bool()>;
+
+    // The course list is the run's, filled by the reader; the choice and the resume tick it.
+    CourseRun(const StudyContext &context, CourseReader &reader, const CourseList &courses, CourseChoice choice,
+        FinishingActions &finishing, QObject *parent = nullptr);
 
     QTimer *timer() const { return m_fkTimer; }
 
@@ -151,7 +156,8 @@ private:
 
     const StudyContext &m_context;
     CourseReader &m_reader;
-    Tfrm_cdfk &m_dialog;
+    const CourseList &m_courses;
+    CourseChoice m_choose;
     FinishingActions &m_finishing;
     // The tick, its timer, is stopped for its whole length and while the run is set up.
     bool runIdle() const;

@@ -1,7 +1,7 @@
 #include "courses/RunResume.h"
 
 #include "base/UserTexts.h"
-#include "courses/CourseDialog.h"
+#include "courses/CourseList.h"
 #include "courses/CourseRun.h"
 #include "courses/KeptStudentLogin.h"
 #include "courses/StudyQueue.h"
@@ -39,13 +39,13 @@ QString failedText(const QString &why)
 } // namespace
 
 RunResume::RunResume(const StudyContext &context, Tdm_Dbase &dbase, KeptStudentLogin &login, CourseRun &run,
-    Tfrm_cdfk &dialog, HandOff &handOff, QObject *parent)
+    CourseList &courses, HandOff &handOff, QObject *parent)
     : QObject(parent)
     , m_context(context)
     , m_dbase(dbase)
     , m_login(login)
     , m_run(run)
-    , m_dialog(dialog)
+    , m_courses(courses)
     , m_handOff(handOff)
     , m_clock([] { return QDateTime::currentDateTimeUtc(); })
     , m_step(new QTimer(this))
@@ -189,7 +189,7 @@ bool RunResume::takeUp(const KeptRun &run)
     }
 
     // The table's own order decides the order of study, as it did when the courses were ticked.
-    CourseList &courses = m_dialog.courses();
+    CourseList &courses = m_courses;
     QStringList names;
     for (const KeptRun::Course &course : run.courses)
         names << course.name;

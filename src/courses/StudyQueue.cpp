@@ -4,7 +4,7 @@
 #include "browser/GuardedStep.h"
 #include "browser/PageAccess.h"
 #include "browser/WaitSeam.h"
-#include "courses/CourseDialog.h"
+#include "courses/CourseList.h"
 #include "courses/CourseReader.h"
 #include "courses/CourseRules.h"
 #include "courses/CourseRun.h"
@@ -47,14 +47,14 @@ const QString kNotKept = QStringLiteral("数据库不能写入，排队挂机的
 } // namespace
 
 StudyQueue::StudyQueue(const StudyContext &context, Tdm_Dbase &dbase, CourseReader &reader, KeptStudentLogin &login,
-    CourseRun &run, Tfrm_cdfk &dialog, HandOff &handOff, FinishingActions &finishing, QObject *parent)
+    CourseRun &run, CourseList &courses, HandOff &handOff, FinishingActions &finishing, QObject *parent)
     : QObject(parent)
     , m_context(context)
     , m_dbase(dbase)
     , m_reader(reader)
     , m_login(login)
     , m_run(run)
-    , m_dialog(dialog)
+    , m_courses(courses)
     , m_handOff(handOff)
     , m_finishing(finishing)
 {
@@ -227,7 +227,7 @@ bool StudyQueue::studyStudent(const QString &name, QString &failure, bool &nothi
         return false;
     // As the course choice sets them: the queue's minutes, not the student's stored ones.
     state.minutesPerCourse = m_queue->minutesPerCourse;
-    CourseList &courses = m_dialog.courses();
+    CourseList &courses = m_courses;
     int ticked = 0;
     for (int k = 0; k < courses.count(); ++k) {
         const bool open = !CourseRules::isFinished(courses.progress(k));

@@ -8,13 +8,13 @@
 #include <functional>
 #include <optional>
 
+class CourseList;
 class CourseReader;
 class CourseRun;
 class FinishingActions;
 class HandOff;
 class KeptStudentLogin;
 class Tdm_Dbase;
-class Tfrm_cdfk;
 struct StudyContext;
 
 // "排队挂机": several students, one after another, with nobody at the computer. For each student in
@@ -39,7 +39,7 @@ public:
     using CookieClearing = std::function<void(const QString &domain)>;
 
     StudyQueue(const StudyContext &context, Tdm_Dbase &dbase, CourseReader &reader, KeptStudentLogin &login,
-        CourseRun &run, Tfrm_cdfk &dialog, HandOff &handOff, FinishingActions &finishing, QObject *parent = nullptr);
+        CourseRun &run, CourseList &courses, HandOff &handOff, FinishingActions &finishing, QObject *parent = nullptr);
 
     void setCookieClearing(CookieClearing clearing) { m_clearCookies = std::move(clearing); }
 
@@ -107,7 +107,8 @@ private:
     CourseReader &m_reader;
     KeptStudentLogin &m_login;
     CourseRun &m_run;
-    Tfrm_cdfk &m_dialog;
+    // The run's course list: each student's unfinished courses are ticked in it.
+    CourseList &m_courses;
     HandOff &m_handOff;
     FinishingActions &m_finishing;
     CookieClearing m_clearCookies;

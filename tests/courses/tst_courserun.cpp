@@ -317,7 +317,7 @@ void TestCourseRun::tickWhileTheCourseGoesOn()
     QVERIFY(timerOffDuringWait);
     QCOMPARE(f.site.server.requests(QStringLiteral("/list.html")), listLoads + 1);
     QCOMPARE(f.wait.waits().mid(waits), QList<milliseconds> {kOpenWait});
-    QCOMPARE(f.dialog.courses().progress(0), QStringLiteral("60%"));
+    QCOMPARE(f.courseList.progress(0), QStringLiteral("60%"));
     // Nothing else: the same course, the same status line, the timer on again.
     QCOMPARE(f.state.courseRow, 0);
     QCOMPARE(f.window.statusHistory().size(), statuses);
@@ -411,7 +411,7 @@ void TestCourseRun::courseTableGone()
     QVERIFY(!f.window.statusFailed());
     QVERIFY(f.state.autoSwitchMode);
     QCOMPARE(f.state.courseRow, 0);
-    QCOMPARE(f.dialog.courses().progress(0), QStringLiteral("0%"));
+    QCOMPARE(f.courseList.progress(0), QStringLiteral("0%"));
 }
 
 void TestCourseRun::switchWithoutLinkStaysOnTheNewCourse()

@@ -73,9 +73,9 @@ struct ResumeFixture : CourseFixture {
         , dbase(folder.path(), vault, busyTimeout)
         , login(context, window, dbase)
         , relogin(context, window, login, handOff, clock)
-        , keeper(context, dialog.courses(), dbase)
+        , keeper(context, courseList, dbase)
         , keptLogin(context, reader)
-        , resume(context, dbase, keptLogin, run, dialog, handOff)
+        , resume(context, dbase, keptLogin, run, courseList, handOff)
     {
         // Fifteen steps, as the program counts, in a test's time.
         context.timings.resumeNoticeWait = milliseconds(150);
@@ -250,7 +250,7 @@ void TestRunResume::keptRunGoesOnAfterTheNotice()
     QCOMPARE(f.state.finishAction, FinishAction::CloseProgram);
     QCOMPARE(f.state.courseListUrl, f.site.listUrl().toString());
     for (int k = 0; k < 3; ++k)
-        QVERIFY(f.dialog.courses().isChecked(k));
+        QVERIFY(f.courseList.isChecked(k));
     QVERIFY(waitForPage(f.tab(0), f.site.url(CourseSite::lecturePath(2, 1))));
     QVERIFY(f.run.timer()->isActive());
     QCOMPARE(f.window.statusText(), UserTexts::autoRunStarted);
