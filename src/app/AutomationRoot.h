@@ -11,7 +11,6 @@
 
 class AwakeWhileStudying;
 class CourseList;
-class CourseListFinder;
 class CourseReader;
 class CourseRun;
 class CourseWatchdog;
@@ -21,12 +20,12 @@ class FinishingActions;
 class HandOff;
 class SystemShutdown;
 class KeepAlive;
-class KeptStudentLogin;
 class LoginPageWatch;
 class LoginWindow;
 class OneKeyLogin;
 class NetworkRecovery;
 class PageWatchdog;
+class PlatformSession;
 class PushEvents;
 class PushSender;
 class PushTransport;
@@ -118,6 +117,8 @@ public:
     HandOff &handOff() const { return *m_handOff; }
     // Keeps the run in the store while it is on; the person's stop clears it.
     RunKeeper &runKeeper() const { return *m_keeper; }
+    // Logs stored students in and out and finds their course list, with nobody at the computer.
+    PlatformSession &platformSession() const { return *m_session; }
     // Takes a kept run up at start-up, after its notice.
     RunResume &runResume() const { return *m_resume; }
     // "排队挂机": several students one after another.
@@ -165,12 +166,12 @@ private:
     // Logs the one-click student in again when the platform ends the session during a run.
     std::unique_ptr<RunRelogin> m_relogin;
     std::unique_ptr<LoginPageWatch> m_loginPageWatch;
-    std::unique_ptr<CourseListFinder> m_courseListFinder;
     // Made once and kept: its fields and the page last shown stay between two openings.
     std::unique_ptr<Tfrm_xygl> m_studentDialog;
     std::unique_ptr<RunKeeper> m_keeper;
-    // The kept student's login, for the resume and the queue alike.
-    std::unique_ptr<KeptStudentLogin> m_keptLogin;
+    // A stored student's login, their course list found and their logout: for the resume, the
+    // queue and the re-login alike.
+    std::unique_ptr<PlatformSession> m_session;
     std::unique_ptr<RunResume> m_resume;
     std::unique_ptr<StudyQueue> m_queue;
     // Follows the run and the panel, so it goes first and lets go of the inhibitor as it goes.

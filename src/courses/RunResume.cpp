@@ -3,7 +3,7 @@
 #include "base/UserTexts.h"
 #include "courses/CourseList.h"
 #include "courses/CourseRun.h"
-#include "courses/KeptStudentLogin.h"
+#include "courses/PlatformSession.h"
 #include "courses/StudyQueue.h"
 #include "store/Dbase.h"
 #include "store/StudyState.h"
@@ -38,12 +38,12 @@ QString failedText(const QString &why)
 
 } // namespace
 
-RunResume::RunResume(const StudyContext &context, Tdm_Dbase &dbase, KeptStudentLogin &login, CourseRun &run,
+RunResume::RunResume(const StudyContext &context, Tdm_Dbase &dbase, PlatformSession &session, CourseRun &run,
     CourseList &courses, HandOff &handOff, QObject *parent)
     : QObject(parent)
     , m_context(context)
     , m_dbase(dbase)
-    , m_login(login)
+    , m_session(session)
     , m_run(run)
     , m_courses(courses)
     , m_handOff(handOff)
@@ -178,13 +178,13 @@ bool RunResume::takeUp(const KeptRun &run)
     if (run.student.isEmpty())
         return fail(QStringLiteral("上次挂机时没有用“一键登陆”登陆学员，软件不知道该登陆谁。"));
     QString failure;
-    switch (m_login.logIn(run.student, run.courseListUrl, failure)) {
-    case KeptStudentLogin::Outcome::CourseListRead:
+    switch (m_session.logIn(run.student, run.courseListUrl, failure)) {
+    case PlatformSession::Outcome::CourseListRead:
         break;
-    case KeptStudentLogin::Outcome::LoginFailed:
-    case KeptStudentLogin::Outcome::CalledOff:
+    case PlatformSession::Outcome::LoginFailed:
+    case PlatformSession::Outcome::CalledOff:
         return fail(failure);
-    case KeptStudentLogin::Outcome::CourseListUnreadable:
+    case PlatformSession::Outcome::CourseListUnreadable:
         return fail(QStringLiteral("登陆后打不开课程列表（") + run.courseListUrl + QStringLiteral("）。"));
     }
 

@@ -11,7 +11,7 @@
 class CourseList;
 class CourseRun;
 class HandOff;
-class KeptStudentLogin;
+class PlatformSession;
 class QTimer;
 class Tdm_Dbase;
 struct StudyContext;
@@ -30,7 +30,7 @@ class RunResume : public QObject
     Q_OBJECT
 public:
     // The kept courses are ticked in the run's course list.
-    RunResume(const StudyContext &context, Tdm_Dbase &dbase, KeptStudentLogin &login, CourseRun &run,
+    RunResume(const StudyContext &context, Tdm_Dbase &dbase, PlatformSession &session, CourseRun &run,
         CourseList &courses, HandOff &handOff, QObject *parent = nullptr);
 
     // When a gap is measured from (the wall clock; tests set their own).
@@ -73,7 +73,7 @@ private:
 
     const StudyContext &m_context;
     Tdm_Dbase &m_dbase;
-    KeptStudentLogin &m_login;
+    PlatformSession &m_session;
     CourseRun &m_run;
     CourseList &m_courses;
     HandOff &m_handOff;
