@@ -10,7 +10,7 @@
 #include "base/ManualSteadyClock.h"
 #include "base/UserTexts.h"
 #include "browser/PageError.h"
-#include "courses/KeptStudentLogin.h"
+#include "courses/PlatformSession.h"
 #include "courses/RunKeeper.h"
 #include "courses/RunResume.h"
 #include "login/OneKeyLogin.h"
@@ -74,8 +74,8 @@ struct ResumeFixture : CourseFixture {
         , login(context, window, dbase)
         , relogin(context, window, login, handOff, clock)
         , keeper(context, courseList, dbase)
-        , keptLogin(context, reader)
-        , resume(context, dbase, keptLogin, run, courseList, handOff)
+        , session(context, dbase, reader)
+        , resume(context, dbase, session, run, courseList, handOff)
     {
         // Fifteen steps, as the program counts, in a test's time.
         context.timings.resumeNoticeWait = milliseconds(150);
@@ -87,7 +87,7 @@ struct ResumeFixture : CourseFixture {
         QObject::connect(&run, &CourseRun::started, &run, [this] { keeper.clear(); });
         QObject::connect(&run, &CourseRun::runKept, &run, [this] { keeper.keep(); });
         QObject::connect(&run, &CourseRun::runEnded, &run, [this] { keeper.clear(); });
-        keptLogin.setLogIn([this](const QString &student, const QString &url, QString &failure) {
+        session.setLogIn([this](const QString &student, const QString &url, QString &failure) {
             return relogin.logInKeptStudent(student, url, failure);
         });
     }
@@ -139,7 +139,7 @@ struct ResumeFixture : CourseFixture {
     ManualSteadyClock clock;
     RunRelogin relogin;
     RunKeeper keeper;
-    KeptStudentLogin keptLogin;
+    PlatformSession session;
     RunResume resume;
 };
 
