@@ -28,7 +28,7 @@ public:
     // the minutes per course: true when they confirmed, which has stored both in the study state.
     using CourseChoice = std::function<bool()>;
 
-    // The course list is the run's, filled by the reader; the choice and the resume tick it.
+    // The course list is the run's, filled by the reader; the choice, the resume and the queue tick it.
     CourseRun(const StudyContext &context, CourseReader &reader, const CourseList &courses, CourseChoice choice,
         FinishingActions &finishing, QObject *parent = nullptr);
 
