@@ -124,10 +124,11 @@ std::optional<Fault> parseFault(const QString &text)
     return ok ? std::optional<Fault>(f) : std::nullopt;
 }
 
-// Asks the platform's control endpoint; empty when it took the request, else what it said.
+// Asks the platform's control endpoint, on the control port that no network fault touches; empty
+// when it took the request, else what it said.
 QString control(QNetworkAccessManager &network, const SimPlatform &platform, const QUrlQuery &query)
 {
-    QUrl url = platform.loopbackUrl(QStringLiteral("/__sim/control"));
+    QUrl url = platform.controlUrl(QStringLiteral("/__sim/control"));
     url.setQuery(query);
     QNetworkReply *reply = network.get(QNetworkRequest(url));
     QEventLoop loop;

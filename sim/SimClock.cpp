@@ -4,10 +4,11 @@
 
 #include <cmath>
 
-SimClock::SimClock(double speed, const SteadyClock *steady)
+SimClock::SimClock(double speed, const SteadyClock *steady, double studySpeed)
     : m_steady(steady ? *steady : m_systemClock)
     , m_startMs(m_steady.nowMs())
     , m_speed(speed > 0 ? speed : 1.0)
+    , m_studySpeed(studySpeed > 0 ? studySpeed : 1.0)
 {
 }
 
@@ -19,6 +20,11 @@ qint64 SimClock::simMs() const
 qint64 SimClock::realMs() const
 {
     return m_steady.nowMs() - m_startMs;
+}
+
+qint64 SimClock::toStudyMs(qint64 simMs) const
+{
+    return qint64(std::llround(double(simMs) * m_studySpeed));
 }
 
 int SimClock::toRealMs(qint64 simMs) const

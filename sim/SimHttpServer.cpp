@@ -1,5 +1,9 @@
 #include "SimHttpServer.h"
 
+#include "SimHeldConnections.h"
+#include "SimListener.h"
+#include "SimSocketEnd.h"
+
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QPointer>
@@ -38,20 +42,100 @@ SimHttpServer::SimHttpServer(QObject *parent)
 {
 }
 
+SimHttpServer::~SimHttpServer() = default;
+
+void SimHttpServer::setNetworkFault(SimNetworkFault *fault)
+{
+    m_fault = fault;
+    if (!m_fault)
+        return;
+    if (!m_held)
+        m_held = new SimHeldConnections(this);
+    connect(m_fault, &SimNetworkFault::changed, this, &SimHttpServer::faultChanged, Qt::UniqueConnection);
+}
+
 quint16 SimHttpServer::listenLoopback(quint16 port)
 {
-    auto *v4 = new QTcpServer(this);
-    if (!v4->listen(QHostAddress::LocalHost, port)) {
+    auto screen = [this](qintptr descriptor) { return this->screen(descriptor); };
+    auto *v4 = new SimListener(screen, this);
+    if (!v4->listenOn(QHostAddress::LocalHost, port)) {
         delete v4;
         return 0;
     }
     bind(v4);
-    auto *v6 = new QTcpServer(this);
-    if (v6->listen(QHostAddress::LocalHostIPv6, v4->serverPort()))
+    m_listeners.append(v4);
+    auto *v6 = new SimListener(screen, this);
+    if (v6->listenOn(QHostAddress::LocalHostIPv6, v4->serverPort())) {
         bind(v6);
-    else
+        m_listeners.append(v6);
+    } else {
         delete v6; // no IPv6 loopback here, or the port is taken there: IPv4 alone will do
-    return v4->serverPort();
+    }
+    syncListening();
+    return v4->port();
+}
+
+int SimHttpServer::heldConnections() const
+{
+    return m_held ? m_held->count() : 0;
+}
+
+bool SimHttpServer::screen(qintptr descriptor)
+{
+    if (!m_fault)
+        return false;
+    switch (m_fault->forConnection()) {
+    case SimNetworkFault::Action::Serve:
+        return false;
+    case SimNetworkFault::Action::Reset:
+        SimSocketEnd::reset(descriptor);
+        break;
+    case SimNetworkFault::Action::Hold:
+        m_held->hold(int(descriptor));
+        break;
+    }
+    m_fault->tally();
+    return true;
+}
+
+void SimHttpServer::strike(QTcpSocket *socket, SimNetworkFault::Action action)
+{
+    if (action == SimNetworkFault::Action::Hold)
+        m_held->hold(SimSocketEnd::takeOver(socket));
+    else
+        SimSocketEnd::reset(socket);
+    m_fault->tally();
+}
+
+void SimHttpServer::faultChanged()
+{
+    syncListening();
+    // A fault for every connection takes the open ones at once; one for a host waits for their
+    // next request, whose host it cannot know before.
+    const SimNetworkFault::Action action = m_fault->forConnection();
+    if (action == SimNetworkFault::Action::Serve)
+        return;
+    for (SimListener *listener : std::as_const(m_listeners)) {
+        for (QTcpSocket *socket : listener->openConnections())
+            strike(socket, action);
+    }
+}
+
+void SimHttpServer::syncListening()
+{
+    const bool listening = !m_fault || m_fault->listening();
+    bool resumed = true;
+    for (SimListener *listener : std::as_const(m_listeners)) {
+        if (!listening)
+            listener->close();
+        else
+            resumed = listener->resume() && resumed;
+    }
+    if (!resumed) {
+        // Somebody took the port while it was closed: try again shortly, until it is ours again.
+        qWarning("varnelle-sim: cannot listen again on port %u yet", unsigned(m_listeners.value(0)->port()));
+        QTimer::singleShot(1000, this, &SimHttpServer::syncListening);
+    }
 }
 
 SimRequest SimHttpServer::convert(const QHttpServerRequest &request)
@@ -95,6 +179,15 @@ void SimHttpServer::write(QHttpServerResponder &responder, const SimResponse &re
 bool SimHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     SimRequest simRequest = convert(request);
+    // A fault limited to one host can act only here, once the request has told the host: the
+    // connection is reset (for refuse and reset alike: it was accepted already) or held.
+    if (m_fault) {
+        const SimNetworkFault::Action action = m_fault->forRequest(simRequest.host);
+        if (action != SimNetworkFault::Action::Serve) {
+            strike(socket, action);
+            return true;
+        }
+    }
     const int delay = m_delay ? m_delay(simRequest) : 0;
     if (delay <= 0) {
         QHttpServerResponder responder = makeResponder(request, socket);

@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QHostAddress>
 
 #include <algorithm>
 
@@ -19,7 +20,9 @@ struct OptionInfo {
 constexpr OptionInfo kOptions[] = {
     {"port", "PORT", "TCP port on 127.0.0.1 (and ::1); 0 picks a free one. Default 0."},
     {"host", "HOST", "Host name used in the printed address. Default www.varnelle.cn.localhost."},
+    {"control-port", "PORT", "TCP port on 127.0.0.1 (and ::1) that serves /__sim/state and /__sim/control alone and that no network fault touches; 0 picks a free one. Default 0."},
     {"speed", "FACTOR", "Speed of the platform's clocks: simulated seconds per real second. Default 1."},
+    {"study-speed", "FACTOR", "Speed of a counting player's study clock over the platform's time: what the player shows as studied, what its saves credit and when its chapter is full run this many times faster, while sessions and their expiry, page delays, the faults' timings and the dropping of a player that stopped reporting keep the platform's time. Default 1."},
     {"seed", "N", "Seed for course names, lengths and finished courses. Default 1."},
     {"courses", "N", "Number of courses of every student (1-20). Default 5."},
     {"chapters", "N", "Number of chapters (lectures) of every course (1-30). Default 3."},
@@ -66,12 +69,27 @@ constexpr OptionInfo kOptions[] = {
     {"player-close-times", "N", "How many player openings --player-close strikes, counted from when it was switched on. 0 = every opening. Default 1."},
     {"uncredited-after", "SECONDS", "Fault: saves made from this many simulated seconds of the platform's time on credit nothing (the time counted is lost), while the player's clock text keeps moving up to the chapter's length. With --uncredited-course, for that course only. 0 = off (default)."},
     {"uncredited-course", "ROW", "Fault: saves of the course in this row (from 1) credit nothing, as --uncredited-after (from the start when that is 0). 0 = every course (default)."},
+    {"net-refuse", "SECONDS", "Network fault: for this many real seconds the platform's port refuses connections: its listening sockets (IPv4 and IPv6) are closed and every connection open on them is reset (RST); then it listens again on the same port. With --net-host, see there. 0 ends it now. One network fault at a time: a new one replaces the one on. 0 = off (default)."},
+    {"net-reset", "SECONDS", "Network fault: for this many real seconds every connection is accepted and reset (RST) at once; the connections open when it begins are reset too. With --net-host, see there. 0 ends it now. 0 = off (default)."},
+    {"net-hold", "SECONDS", "Network fault: for this many real seconds connections are accepted and never answered: nothing is read from them and nothing written, and each stays open until its client gives up, also after the fault has ended. Open keep-alive connections are held too from the start (their next requests get no answer). With --net-host, see there. 0 ends it now. 0 = off (default)."},
+    {"net-host", "HOST", "The network faults strike only the requests for this host name (as the Host header gives it, in any letter case), and leave other hosts and the loopback address the control clients use (127.0.0.1, [::1]) alone. Such a fault cannot act before the request is read: the connection is accepted, and once a request for HOST has come it is reset (--net-refuse and --net-reset alike) or held (--net-hold). Empty = every connection (default)."},
 };
 
 // Options that describe the platform's make-up and cannot change once it runs.
-const QStringList kStartOnly = {u"port"_s, u"host"_s, u"speed"_s, u"seed"_s, u"courses"_s,
-                                u"chapters"_s, u"chapter-minutes"_s, u"spread"_s, u"finished"_s,
-                                u"student"_s};
+const QStringList kStartOnly = {u"port"_s, u"control-port"_s, u"host"_s, u"speed"_s, u"study-speed"_s, u"seed"_s,
+    u"courses"_s, u"chapters"_s, u"chapter-minutes"_s, u"spread"_s, u"finished"_s, u"student"_s};
+
+// The network faults by their option names.
+SimNetFaultKind netFaultNamed(const QString &name)
+{
+    if (name == "net-refuse"_L1)
+        return SimNetFaultKind::Refuse;
+    if (name == "net-reset"_L1)
+        return SimNetFaultKind::Reset;
+    if (name == "net-hold"_L1)
+        return SimNetFaultKind::Hold;
+    return SimNetFaultKind::None;
+}
 
 bool readInt(const QString &text, int low, int high, int *out)
 {
@@ -154,6 +172,33 @@ bool SimOptions::set(const QString &name, const QString &value, QString *error)
         int p = 0;
         ok = readInt(value, 0, 65535, &p);
         port = quint16(p);
+    } else if (name == "control-port"_L1) {
+        int p = 0;
+        ok = readInt(value, 0, 65535, &p);
+        controlPort = quint16(p);
+    } else if (name == "study-speed"_L1) {
+        ok = readDouble(value, 0.01, 10000, &studySpeed);
+    } else if (netFaultNamed(name) != SimNetFaultKind::None) {
+        double seconds = 0;
+        ok = readDouble(value, 0, 1e6, &seconds);
+        if (ok && seconds > 0) {
+            netFault = netFaultNamed(name);
+            netFaultSeconds = seconds;
+        } else if (ok && netFault == netFaultNamed(name)) {
+            netFault = SimNetFaultKind::None;
+            netFaultSeconds = 0;
+        }
+    } else if (name == "net-host"_L1) {
+        // A host name as a Host header gives it. The literal loopback address is what the control
+        // clients ask for: a fault limited to it would strike them, so it is no name for a fault.
+        const QString faulted = value.trimmed().toLower();
+        const QHostAddress literal(faulted);
+        if (!literal.isNull() && literal.isLoopback())
+            return fail(u"the loopback address of the control clients cannot be faulted"_s);
+        ok = std::all_of(
+            faulted.cbegin(), faulted.cend(), [](QChar c) { return c.isLetterOrNumber() || c == u'.' || c == u'-'; });
+        if (ok)
+            netHost = faulted;
     } else if (name == "host"_L1) {
         ok = !value.trimmed().isEmpty();
         host = value.trimmed();
@@ -314,10 +359,16 @@ SimOptions SimOptions::fromArguments(const QStringList &arguments, QString *erro
     }
     options.showHelp = parser.isSet(u"help"_s);
     QString problem;
+    int netFaults = 0;
     for (const OptionInfo &info : kOptions) {
         const QString name = QString::fromLatin1(info.name);
         if (!parser.isSet(name))
             continue;
+        if (netFaultNamed(name) != SimNetFaultKind::None && ++netFaults > 1) {
+            if (error)
+                *error = u"--"_s + name + u": one network fault at a time (--net-refuse, --net-reset, --net-hold)"_s;
+            return options;
+        }
         if (name == "student"_L1)
             options.students.clear();
         const QStringList values = info.valueName ? parser.values(name) : QStringList{QString()};
@@ -349,8 +400,11 @@ QString SimOptions::helpText()
     QCommandLineParser parser;
     fillParser(parser);
     return parser.helpText()
-        + u"\nThe address it serves on is printed as one line:\n"
+        + u"\nThe address it serves on is printed as one line, and the control port's as the next:\n"
           "  varnelle-sim: serving http://www.varnelle.cn.localhost:PORT/\n"
+          "  varnelle-sim: control http://127.0.0.1:CONTROLPORT/\n"
+          "The control port serves /__sim/state and /__sim/control alone, and stays reachable through\n"
+          "every network fault; the platform's port serves them too while no network fault is on.\n"
           "\nStudy time. The course player's clock runs on the server, only while the player is open,\n"
           "visible and ready, and only until the chapter's time is full. Time is credited only by a\n"
           "save: a click on btnSavePos, or the player's own save at the moment the chapter's time is\n"
@@ -361,8 +415,12 @@ QString SimOptions::helpText()
           "LenInfoDiv in frame 0 shows the progress as two clock times separated by '/': studied /\n"
           "chapter length, e.g. 0:12:30/0:45:00 (H:MM:SS, at most 8 characters after the '/';\n"
           "chapters are kept under 24 hours); it shows 请稍候... until the player is ready.\n"
+          "With --study-speed the study clock runs faster than the platform's time: a counting player's\n"
+          "clock, its saves' credit and its chapter's end go by it, and so does the rule of one second\n"
+          "per second (a student earns at most study-speed seconds per second of the platform's time).\n"
           "\nState view: GET /__sim/state. Every course of every student, and each student as a whole,\n"
-          "has a \"study\" object in simulated milliseconds: openMs (players open) = countedMs (the\n"
+          "has a \"study\" object in milliseconds of the study clock (studySeconds in the state view\n"
+          "tells it; at --study-speed 1 it is simSeconds): openMs (players open) = countedMs (the\n"
           "clock ran) + waitingMs (loading, or LenInfoDiv held) + hiddenMs + stalledMs + fullMs (the\n"
           "chapter's time was already full) + overlapMs (another player of the student had counted\n"
           "that time) + quietMs (silence beyond a live page); countedMs = savedMs (credited by saves)\n"
@@ -376,6 +434,11 @@ QString SimOptions::helpText()
           "Also lostPlayers, saves (btnSavePos) and chapterEndSaves. The counters count events since\n"
           "the start (saves, chapterEndSaves, alertsRaised, clickAlertsRaised, confirmsRaised,\n"
           "chapterEndConfirms, stalls, progressLost, lostSeconds, playersDropped, ...).\n"
+          "\"network\" tells the network fault on: fault (refuse, reset, hold or empty), its host, msLeft\n"
+          "(real milliseconds), the connections refused, reset and held since the start, and heldOpen\n"
+          "(held ones their clients have not given up yet). refused counts the connections a refusal\n"
+          "reset (those open when it began; for one host, those its requests came on); the attempts the\n"
+          "closed port turned away never reach the platform and are not counted.\n"
           "\nRun-time switches: GET /__sim/control?NAME=VALUE with any of\n  "_s
         + runtimeNames().join(u", "_s)
         + u"\nand /__sim/control?action=stall (stop every open player's clock) or "
@@ -390,5 +453,11 @@ QString SimOptions::helpText()
           "was; the counters uncreditedSaves, playerHangs, courseListHangs and playersClosed tell\n"
           "how often each struck. heartbeats counts the players' reports, and refusedSaves the saves of\n"
           "players the platform no longer knows. A busy platform (--login-busy) answers a login with\n"
-          "its busy page; busyRefusals counts them, and failedLogins counts them with the others.\n"_s;
+          "its busy page; busyRefusals counts them, and failedLogins counts them with the others.\n"
+          "\nNetwork faults (--net-refuse, --net-reset, --net-hold) last real seconds, one at a time,\n"
+          "from the start or from their switch. A fault limited to one host (--net-host)\n"
+          "cannot act before the request is read, since only the request tells the host: the port\n"
+          "goes on listening, and the connection a request for that host came on is reset (refuse\n"
+          "and reset alike) or held. Connections held stay open, unanswered, until their clients\n"
+          "give up.\n"_s;
 }

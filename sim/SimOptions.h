@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SimNetFaultKind.h"
 #include "SimStudentAccount.h"
 
 #include <QList>
@@ -12,6 +13,9 @@ struct SimOptions {
     quint16 port = 0;                                   // 0: any free port
     QString host = QStringLiteral("www.varnelle.cn.localhost");
     double speed = 1.0;                                 // simulated seconds per real second
+    // The study clock's seconds per second of the platform's time (see SimClock).
+    double studySpeed = 1.0;
+    quint16 controlPort = 0; // the port of the state view and the switches alone; 0: any free port
     quint32 seed = 1;
 
     int courses = 5;
@@ -83,6 +87,13 @@ struct SimOptions {
     // on when either is set.
     double uncreditedAfterSeconds = 0;
     int uncreditedCourse = 0;
+
+    // The network going away (SimNetworkFault), in real seconds of the platform's steady clock:
+    // one fault at a time, from the start or from when it is switched on; host-limited when
+    // netHost names a host (lower case), otherwise for every connection.
+    SimNetFaultKind netFault = SimNetFaultKind::None;
+    double netFaultSeconds = 0;
+    QString netHost;
 
     bool showHelp = false;
 

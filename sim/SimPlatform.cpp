@@ -2,11 +2,15 @@
 
 #include "SimCatalogue.h"
 #include "SimHttpServer.h"
+#include "SimNetworkFault.h"
 #include "SimSessionStore.h"
 #include "SimSite.h"
 #include "SimStudyTracker.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -57,8 +61,11 @@ SimPlatform::SimPlatform(const SimOptions &options, const SteadyClock &steady, Q
 SimPlatform::SimPlatform(const SimOptions &options, const SteadyClock *steady, QObject *parent)
     : QObject(parent)
     , m_options(options)
-    , m_clock(options.speed, steady)
+    , m_clock(options.speed, steady, options.studySpeed)
+    , m_network(new SimNetworkFault(m_clock, this))
 {
+    connect(m_network, &SimNetworkFault::ended, this, &SimPlatform::networkFaultEnded);
+    m_network->setHost(m_options.netHost);
     QList<SimStudent> students;
     const QList<SimCourse> courses = SimCatalogue::build(m_options);
     for (const SimStudentAccount &account : std::as_const(m_options.students))
@@ -68,18 +75,30 @@ SimPlatform::SimPlatform(const SimOptions &options, const SteadyClock *steady, Q
     m_site = std::make_unique<SimSite>(m_options, m_clock, m_counters, *m_sessions, *m_tracker);
 }
 
-SimPlatform::~SimPlatform() = default;
+SimPlatform::~SimPlatform()
+{
+    // The fronts go first: they ask the fault and the site, which go with the platform.
+    delete m_server;
+    delete m_controlServer;
+}
 
 bool SimPlatform::start(quint16 port)
 {
     if (m_server)
-        return m_port != 0;
+        return m_port != 0 && m_controlPort != 0;
     m_server = new SimHttpServer(this);
     m_server->setHandler([this](const SimRequest &request) { return route(request); });
     m_server->setDelay([this](const SimRequest &request) { return m_site->delayFor(request); });
+    m_server->setNetworkFault(m_network);
     m_port = m_server->listenLoopback(port);
     m_site->setPort(m_port);
-    return m_port != 0;
+    m_controlServer = new SimHttpServer(this);
+    m_controlServer->setHandler([this](const SimRequest &request) { return controlRoute(request); });
+    m_controlPort = m_controlServer->listenLoopback(m_options.controlPort);
+    // A fault of the command line strikes from the start.
+    if (m_port != 0)
+        m_network->set(m_options.netFault, m_options.netFaultSeconds);
+    return m_port != 0 && m_controlPort != 0;
 }
 
 QUrl SimPlatform::baseUrl() const
@@ -112,13 +131,27 @@ QUrl SimPlatform::loopbackUrl(const QString &path) const
     return u;
 }
 
+QUrl SimPlatform::controlUrl(const QString &path) const
+{
+    QUrl u = loopbackUrl(path);
+    u.setPort(m_controlPort);
+    return u;
+}
+
 SimResponse SimPlatform::route(const SimRequest &request)
+{
+    if (request.path.startsWith("/__sim/"_L1))
+        return controlRoute(request);
+    return m_site->handle(request);
+}
+
+SimResponse SimPlatform::controlRoute(const SimRequest &request)
 {
     if (request.path == "/__sim/state"_L1)
         return SimResponse::json(state());
     if (request.path == "/__sim/control"_L1)
         return control(request);
-    return m_site->handle(request);
+    return SimResponse::notFound();
 }
 
 SimResponse SimPlatform::control(const SimRequest &request)
@@ -131,9 +164,23 @@ SimResponse SimPlatform::control(const SimRequest &request)
         expireSessions();
     else if (!action.isEmpty())
         problems << u"unknown action: "_s + action;
-    for (auto it = request.query.cbegin(); it != request.query.cend(); ++it) {
+    // The address's switches come in no order of their own: the host of the network faults is
+    // taken before the faults, so that one address sets up a host-limited fault from its start,
+    // and one address switches one network fault at most.
+    QStringList names = request.query.keys();
+    names.removeAll(u"action"_s);
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        return (a == "net-host"_L1) != (b == "net-host"_L1) ? a == "net-host"_L1 : a < b;
+    });
+    const QStringList netFaults = names.filter(QRegularExpression(u"^net-(refuse|reset|hold)$"_s));
+    if (netFaults.size() > 1) {
+        problems << u"one network fault at a time: "_s + netFaults.join(u", "_s);
+        for (const QString &name : netFaults)
+            names.removeAll(name);
+    }
+    for (const QString &name : std::as_const(names)) {
         QString error;
-        if (it.key() != "action"_L1 && !setOption(it.key(), it.value(), &error))
+        if (!setOption(name, request.query.value(name), &error))
             problems << error;
     }
     QJsonObject answer = state();
@@ -152,7 +199,35 @@ bool SimPlatform::setOption(const QString &name, const QString &value, QString *
     if (!m_options.set(name, value, error))
         return false;
     m_site->faultSwitched(name);
+    if (name == "net-host"_L1) {
+        m_network->setHost(m_options.netHost);
+    } else if (name.startsWith("net-"_L1)) {
+        // A switch to 0 leaves the options' fault as it was when it names another kind; the
+        // network then ends nothing either.
+        const SimNetFaultKind kind = name == "net-refuse"_L1 ? SimNetFaultKind::Refuse
+            : name == "net-reset"_L1                         ? SimNetFaultKind::Reset
+                                                             : SimNetFaultKind::Hold;
+        m_network->set(kind, m_options.netFault == kind ? m_options.netFaultSeconds : 0.0);
+    }
     return true;
+}
+
+void SimPlatform::setNetworkFault(SimNetFaultKind kind, double realSeconds)
+{
+    if (realSeconds > 0) {
+        m_options.netFault = kind;
+        m_options.netFaultSeconds = realSeconds;
+    } else if (m_options.netFault == kind) {
+        m_options.netFault = SimNetFaultKind::None;
+        m_options.netFaultSeconds = 0;
+    }
+    m_network->set(kind, realSeconds);
+}
+
+void SimPlatform::setNetworkHost(const QString &host)
+{
+    m_options.netHost = host.trimmed().toLower();
+    m_network->setHost(m_options.netHost);
 }
 
 void SimPlatform::setStallAfter(double simSeconds) { m_options.stallAfterSeconds = qMax(0.0, simSeconds); }
@@ -224,8 +299,12 @@ QJsonObject SimPlatform::state() const
     return {
         {u"baseUrl"_s, baseUrl().toString()},
         {u"port"_s, int(m_port)},
+        {u"controlPort"_s, int(m_controlPort)},
         {u"speed"_s, m_clock.speed()},
         {u"simSeconds"_s, seconds(m_clock.simMs())},
+        {u"studySpeed"_s, m_clock.studySpeed()},
+        {u"studySeconds"_s, seconds(m_clock.studyMs())},
+        {u"network"_s, m_network->toJson(m_server ? m_server->heldConnections() : 0)},
         {u"seed"_s, qint64(m_options.seed)},
         {u"beatMs"_s, m_tracker->beatIntervalRealMs()},
         {u"dropAfterMs"_s, m_tracker->dropAfterRealMs()},

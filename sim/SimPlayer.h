@@ -3,14 +3,16 @@
 #include <QString>
 
 // One open course player window. Study time it has counted but not yet saved lives here and is
-// lost with it.
+// lost with it. Its moments are in the platform's time (simulated milliseconds since the start),
+// but for the last report, which is on the study clock its spans are counted by; its amounts of
+// time are on the study clock too.
 struct SimPlayer {
     QString id;
     int student = -1;
     int course = -1;  // from 0
     int chapter = -1; // from 0
     qint64 openedSimMs = 0;
-    qint64 lastBeatSimMs = 0;
+    qint64 lastBeatStudyMs = 0; // on the study clock
     qint64 lastSeenRealMs = 0;
     qint64 forcedStallSimMs = -1; // when the clock was stopped on demand, or -1
     qint64 readySimMs = 0;        // LenInfoDiv shows the clock from here on

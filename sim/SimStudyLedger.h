@@ -2,7 +2,8 @@
 
 #include <QJsonObject>
 
-// Where the time went while players were open, in simulated milliseconds. Every span between two
+// Where the time went while players were open, in milliseconds of the study clock (the platform's
+// time at study speed 1; see SimClock), every bucket in the one measure. Every span between two
 // reports of a player lands in exactly one of the "why not counted" buckets or in counted, every
 // counted millisecond is saved, unsaved or lost, and every lost one has one cause, so
 //   openMs    == countedMs + waitingMs + hiddenMs + stalledMs + fullMs + overlapMs + quietMs
@@ -83,7 +84,7 @@ struct SimStudyLedger {
                 {QStringLiteral("chapterEndSaves"), chapterEndSaves}};
     }
 
-    // The same books in simulated minutes, as a person reads them: how long the study clock ran
+    // The same books in minutes of the study clock, as a person reads them: how long the study clock ran
     // (played, saved or not), what of it was credited, what open players still hold, and what
     // was lost, by cause. played == credited + unsaved + lost.
     QJsonObject booksJson() const

@@ -87,7 +87,8 @@ QString SimStudyTracker::open(int student, int course, int chapter, qint64 close
     player.student = student;
     player.course = course;
     player.chapter = chapter;
-    player.openedSimMs = player.lastBeatSimMs = m_clock.simMs();
+    player.openedSimMs = m_clock.simMs();
+    player.lastBeatStudyMs = m_clock.toStudyMs(player.openedSimMs);
     player.readySimMs = player.openedSimMs + qint64(m_options.lenInfoHoldSeconds * 1000.0);
     player.lastSeenRealMs = m_clock.realMs();
     if (closeAfterMs >= 0)
@@ -120,22 +121,25 @@ qint64 SimStudyTracker::unsavedOnChapter(const SimPlayer &player) const
 
 void SimStudyTracker::accrue(SimPlayer &player)
 {
-    const qint64 now = m_clock.simMs();
+    const qint64 nowSim = m_clock.simMs();
     const qint64 stallAt = stallPoint(player);
-    if (stallAt >= 0 && now >= stallAt && !player.stalled) {
+    if (stallAt >= 0 && nowSim >= stallAt && !player.stalled) {
         player.stalled = true;
         ++m_counters.stalls;
     }
     player.lastSeenRealMs = m_clock.realMs();
-    if (now <= player.lastBeatSimMs)
+    const qint64 now = m_clock.toStudyMs(nowSim);
+    if (now <= player.lastBeatStudyMs)
         return;
 
     // The span since the last report is cut from its start: each reason not to count takes its
-    // part, and what is left at the end counts.
+    // part, and what is left at the end counts. The span and its parts are on the study clock;
+    // the moments that cut it (a stall, the player getting ready) are the platform's and are
+    // turned into moments of the study clock, so every part grows with the study speed alike.
     SimStudyLedger &ledger = ledgerOf(player);
-    qint64 from = player.lastBeatSimMs;
+    qint64 from = player.lastBeatStudyMs;
     qint64 until = now;
-    player.lastBeatSimMs = now;
+    player.lastBeatStudyMs = now;
     player.openMs += until - from;
     ledger.openMs += until - from;
     auto take = [&from](qint64 &bucket, qint64 end) {
@@ -150,15 +154,16 @@ void SimStudyTracker::accrue(SimPlayer &player)
     }
     // A page that went quiet for long (a frozen renderer) earns no more than the gap after which
     // it would have been taken for closed.
-    take(ledger.quietMs, until - qint64(double(dropAfterRealMs()) * m_clock.speed()));
-    if (stallAt >= 0 && until > stallAt) {
-        const qint64 stalledFrom = qMax(from, stallAt);
+    take(ledger.quietMs, until - m_clock.toStudyMs(qint64(double(dropAfterRealMs()) * m_clock.speed())));
+    const qint64 stallStudyAt = stallAt >= 0 ? m_clock.toStudyMs(stallAt) : -1;
+    if (stallStudyAt >= 0 && until > stallStudyAt) {
+        const qint64 stalledFrom = qMax(from, stallStudyAt);
         ledger.stalledMs += until - stalledFrom;
         until = stalledFrom;
     }
     if (!player.visible)
         take(ledger.hiddenMs, until);
-    take(ledger.waitingMs, qMin(until, player.readySimMs));
+    take(ledger.waitingMs, qMin(until, m_clock.toStudyMs(player.readySimMs)));
     qint64 &countedUntil = m_countedUntil[player.student];
     take(ledger.overlapMs, qMin(until, countedUntil));
     const SimChapter &chapter = chapterOf(player);

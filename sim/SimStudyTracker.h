@@ -18,6 +18,10 @@ struct SimOptions;
 // second per second). Counted time is credited only by a save: the save button, or the player's
 // own save once the chapter's time is full. A player that leaves, or stops reporting, loses what
 // it had not saved. The ledgers say where every open millisecond went, and what took each lost one.
+// Study time runs on the clock's study clock (the platform's time times the study speed): the spans
+// counted, the chapter's room and the one-second-per-second rule are all measured on it, while the
+// faults' moments (a stall, the ready point, the platform's close, uncredited saves) and the
+// dropping of a silent player stay in the platform's own time.
 class SimStudyTracker
 {
 public:
@@ -79,7 +83,7 @@ private:
     SimCounters &m_counters;
     QList<SimStudent> m_students;
     QList<QList<SimStudyLedger>> m_ledgers; // [student][course]
-    QList<qint64> m_countedUntil;           // [student]: the latest moment any of their players counted
+    QList<qint64> m_countedUntil; // [student]: the latest moment any of their players counted (study clock)
     QList<SimPlayer> m_players;
     int m_nextId = 1;
 };

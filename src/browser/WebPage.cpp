@@ -91,8 +91,7 @@ void WebPage::loadLimitReached()
             return;
         self->triggerAction(Stop);
         Q_EMIT PageHealthReports::instance().loadFailed(self,
-            LoadFailure {LoadFailure::Cause::NoAnswer, url,
-                QStringLiteral("%1 s without an answer").arg(s_loadLimit.count() / 1000)});
+            LoadFailure {LoadFailure::Cause::NoAnswer, url, QStringLiteral("%1秒").arg(s_loadLimit.count() / 1000)});
     };
     runJavaScript(
         QStringLiteral("document.readyState"), QWebEngineScript::ApplicationWorld, [decide](const QVariant &state) {

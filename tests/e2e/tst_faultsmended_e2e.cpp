@@ -13,6 +13,8 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 
+#include <algorithm>
+
 using std::chrono::milliseconds;
 
 namespace {
@@ -116,6 +118,13 @@ void TestFaultsMendedE2e::creditedAgainWithoutTheCourseCheck()
     qInfo("credited again %lld ms after the fault (bound %d ms); recoveries: %s", since.elapsed(), bound,
         qPrintable(run.recoveries().join(QLatin1Char('|'))));
     QCOMPARE(periodic.size(), 0);
+    // The outage was seen in a failed load and ended by a load that succeeded.
+    if (outageMs > 0) {
+        const QStringList recoveries = run.recoveries();
+        QVERIFY2(std::any_of(recoveries.cbegin(), recoveries.cend(),
+                     [](const QString &text) { return text.startsWith(QStringLiteral("网络已恢复")); }),
+            qPrintable(recoveries.join(QLatin1Char('|'))));
+    }
     QVERIFY(run.fixture->automation->courseRun().timer()->isActive());
 }
 

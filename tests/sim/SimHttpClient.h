@@ -16,10 +16,13 @@
 
 // A small synchronous HTTP client for the simulated platform's tests: keeps the session cookie,
 // does not follow redirects (the tests look at them) and waits in an event loop, so the
-// platform, which runs in the same thread, answers meanwhile.
+// platform, which runs in the same thread, answers meanwhile. It asks the platform's port, or its
+// control port, which serves the state view and the switches alone whatever network fault is on.
 class SimHttpClient
 {
 public:
+    enum class Front { Site, Control };
+
     struct Reply {
         int status = 0;
         QByteArray body;
@@ -32,8 +35,9 @@ public:
         QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
     };
 
-    explicit SimHttpClient(const SimPlatform &platform)
+    explicit SimHttpClient(const SimPlatform &platform, Front front = Front::Site)
         : m_platform(platform)
+        , m_front(front)
     {
         // Loopback only: no proxy from the environment may step in.
         m_manager.setProxy(QNetworkProxy::NoProxy);
@@ -41,7 +45,7 @@ public:
 
     QNetworkReply *start(const QString &path, const QByteArray &form = {}, bool post = false)
     {
-        QNetworkRequest request(m_platform.loopbackUrl(path));
+        QNetworkRequest request(m_front == Front::Control ? m_platform.controlUrl(path) : m_platform.loopbackUrl(path));
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         if (!post)
             return m_manager.get(request);
@@ -124,5 +128,6 @@ public:
 
 private:
     const SimPlatform &m_platform;
+    const Front m_front;
     QNetworkAccessManager m_manager;
 };

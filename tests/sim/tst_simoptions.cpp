@@ -73,6 +73,13 @@ void TestSimOptions::defaults()
     QVERIFY(o.playerWindow.isEmpty() && !o.spaceOpensItself && !o.lastChapterWithoutNext);
     QCOMPARE(o.spaceLinkText, u"进入学习空间"_s);
     QCOMPARE(o.loginBusyTimes, 0);
+    // The study clock keeps the platform's time, the control port is any free one, the network
+    // stays up.
+    QCOMPARE(o.studySpeed, 1.0);
+    QCOMPARE(o.controlPort, quint16(0));
+    QCOMPARE(o.netFault, SimNetFaultKind::None);
+    QCOMPARE(o.netFaultSeconds, 0.0);
+    QVERIFY(o.netHost.isEmpty());
     QVERIFY(!o.showHelp);
 }
 
@@ -94,7 +101,8 @@ void TestSimOptions::everyOption()
         u"--uncredited-after"_s, u"600"_s, u"--uncredited-course"_s, u"3"_s, u"--login-captcha"_s,
         u"--player-window"_s, u"StudyPlayer"_s, u"--space-opens-itself"_s, u"--space-link-text"_s, u"进入学习中心"_s,
         u"--last-chapter-without-next"_s, u"--login-redirect-host"_s, u"varnelle.cn.evil.localhost"_s,
-        u"--login-busy"_s, u"2"_s,
+        u"--login-busy"_s, u"2"_s, u"--study-speed"_s, u"12"_s, u"--control-port"_s, u"18081"_s,
+        u"--net-hold"_s, u"2.5"_s, u"--net-host"_s, u"WWW.Varnelle.cn.localhost"_s,
     };
     QString error;
     const SimOptions o = parse(arguments, &error);
@@ -133,6 +141,19 @@ void TestSimOptions::everyOption()
     QCOMPARE(o.spaceLinkText, u"进入学习中心"_s);
     QCOMPARE(o.loginRedirectHost, u"varnelle.cn.evil.localhost"_s);
     QCOMPARE(o.loginBusyTimes, 2);
+    QCOMPARE(o.studySpeed, 12.0);
+    QCOMPARE(o.controlPort, quint16(18081));
+    QCOMPARE(o.netFault, SimNetFaultKind::Hold);
+    QCOMPARE(o.netFaultSeconds, 2.5);
+    QCOMPARE(o.netHost, u"www.varnelle.cn.localhost"_s);
+    // The other network faults, and their options in the help, which is where they are explained.
+    for (const QString &option : {u"--net-refuse"_s, u"--net-reset"_s}) {
+        const SimOptions other = parse({option, u"3"_s}, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(other.netFault, option == "--net-refuse"_L1 ? SimNetFaultKind::Refuse : SimNetFaultKind::Reset);
+        QCOMPARE(other.netFaultSeconds, 3.0);
+        QVERIFY2(SimOptions::helpText().contains(option), qPrintable(option));
+    }
 
     // Every option is documented in --help.
     const QString help = SimOptions::helpText();
@@ -189,6 +210,15 @@ void TestSimOptions::refused_data()
     QTest::newRow("player window _blank") << QStringList{u"--player-window"_s, u"_blank"_s} << u"--player-window"_s;
     QTest::newRow("look-alike host with a path") << QStringList{u"--login-redirect-host"_s, u"evil.localhost/x"_s} << u"--login-redirect-host"_s;
     QTest::newRow("blank way in") << QStringList{u"--space-link-text"_s, u" "_s} << u"--space-link-text"_s;
+    QTest::newRow("study speed zero") << QStringList {u"--study-speed"_s, u"0"_s} << u"--study-speed"_s;
+    QTest::newRow("control port too large") << QStringList {u"--control-port"_s, u"65536"_s} << u"--control-port"_s;
+    QTest::newRow("negative refusal") << QStringList {u"--net-refuse"_s, u"-1"_s} << u"--net-refuse"_s;
+    QTest::newRow("two network faults") << QStringList {u"--net-reset"_s, u"5"_s, u"--net-hold"_s, u"5"_s}
+                                        << u"one network fault at a time"_s;
+    // The control clients' own address: a fault for it would cut them off.
+    QTest::newRow("faulted host 127.0.0.1") << QStringList {u"--net-host"_s, u"127.0.0.1"_s} << u"--net-host"_s;
+    QTest::newRow("faulted host ::1") << QStringList {u"--net-host"_s, u"::1"_s} << u"--net-host"_s;
+    QTest::newRow("faulted host with a port") << QStringList {u"--net-host"_s, u"a.localhost:80"_s} << u"--net-host"_s;
 }
 
 void TestSimOptions::refused()
@@ -230,6 +260,10 @@ void TestSimOptions::runtimeSwitches_data()
     QTest::newRow("busy logins") << u"login-busy"_s << u"1"_s << true << u"busy=1"_s;
     QTest::newRow("busy logins off") << u"login-busy"_s << u"0"_s << true << QString();
     QTest::newRow("busy logins, not a count") << u"login-busy"_s << u"on"_s << false << QString();
+    QTest::newRow("network refused") << u"net-refuse"_s << u"20"_s << true << u"net=refuse/20"_s;
+    QTest::newRow("network held, not a number") << u"net-hold"_s << u"long"_s << false << QString();
+    QTest::newRow("network reset ended") << u"net-reset"_s << u"0"_s << true << QString();
+    QTest::newRow("network faults for one host") << u"net-host"_s << u"A.localhost"_s << true << u"host=a.localhost"_s;
 }
 
 void TestSimOptions::runtimeSwitches()
@@ -273,6 +307,10 @@ void TestSimOptions::runtimeSwitches()
         on << u"pageform"_s;
     if (o.loginBusyTimes > 0)
         on << u"busy=%1"_s.arg(o.loginBusyTimes);
+    if (o.netFault != SimNetFaultKind::None || o.netFaultSeconds != 0)
+        on << u"net=%1/%2"_s.arg(simNetFaultName(o.netFault)).arg(o.netFaultSeconds);
+    if (!o.netHost.isEmpty())
+        on << u"host="_s + o.netHost;
     QCOMPARE(on.join(u' '), faults);
 }
 

@@ -7,9 +7,11 @@
 // after real waits.
 
 #include "SimHttpTest.h"
+#include "SimNetProbe.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -60,6 +62,11 @@ private Q_SLOTS:
     void failingPagesStrikeTheFirstOpenings();
     void platformClosesAPlayer();
     void uncreditedSaves();
+    void studyClockRunsAtTheStudySpeed_data();
+    void studyClockRunsAtTheStudySpeed();
+    void networkFaults_data();
+    void networkFaults();
+    void networkFaultEndsOnRealTime();
     void stateViewAndControl();
 };
 
@@ -1269,6 +1276,218 @@ void TestSimPlatform::uncreditedSaves()
     QCOMPARE(counters(client.state())[u"uncreditedSaves"_s].toInt(), 3);
 }
 
+void TestSimPlatform::studyClockRunsAtTheStudySpeed_data()
+{
+    QTest::addColumn<double>("factor");
+    QTest::newRow("as fast as the platform") << 1.0;
+    QTest::newRow("ten times as fast") << 10.0;
+    QTest::newRow("sixty times as fast") << 60.0;
+}
+
+// A counting player's clock, what its save credits and every part of the books run at the study
+// speed, while the session keeps the platform's time: it ends at the same moment at every speed.
+void TestSimPlatform::studyClockRunsAtTheStudySpeed()
+{
+    QFETCH(double, factor);
+    SimOptions options;
+    options.chapterMinutes = 60;
+    options.studySpeed = factor;
+    options.expireAfterSeconds = 50; // of the platform's time: half a second of the steady clock
+    auto platform = startPlatform(options);
+    QVERIFY(platform);
+    SimHttpClient client(*platform);
+    QCOMPARE(client.loginDemo().status, 302);
+    const QString pid = client.openPlayer(1, 1);
+    QVERIFY(!pid.isEmpty());
+
+    // Thirty seconds of the platform's time in view, then ten behind another window.
+    const QJsonObject reading = studyFor(*platform, client, pid, 300);
+    QCOMPARE(studiedSeconds(reading[u"text"_s].toString()), qRound(30 * factor));
+    studyFor(*platform, client, pid, 100, false);
+    QJsonObject state = client.state();
+    QCOMPARE(state[u"studySpeed"_s].toDouble(), factor);
+    QCOMPARE(state[u"simSeconds"_s].toDouble(), 40.0);
+    QCOMPARE(state[u"studySeconds"_s].toDouble(), 40.0 * factor);
+
+    const QJsonObject saved = client.save(pid);
+    QCOMPARE(studiedSeconds(saved[u"text"_s].toString()), qRound(30 * factor));
+    state = client.state();
+    const QJsonObject course = courseState(state, 1);
+    QCOMPARE(course[u"credited"_s].toDouble(), 30 * factor);
+    QCOMPARE(course[u"unsaved"_s].toDouble(), 0.0);
+    const QJsonObject ledger = study(state, 1);
+    QVERIFY2(ledgerProblem(ledger).isEmpty(), qPrintable(ledgerProblem(ledger)));
+    QCOMPARE(ms(ledger, u"countedMs"_s), qRound64(30000 * factor));
+    QCOMPARE(ms(ledger, u"savedMs"_s), qRound64(30000 * factor));
+    QCOMPARE(ms(ledger, u"hiddenMs"_s), qRound64(10000 * factor));
+    QCOMPARE(ms(ledger, u"openMs"_s), qRound64(40000 * factor));
+    const QJsonObject books = course[u"books"_s].toObject();
+    QCOMPARE(books[u"playedMinutes"_s].toDouble(), 0.5 * factor);
+    QCOMPARE(books[u"creditedMinutes"_s].toDouble(), course[u"credited"_s].toDouble() / 60.0);
+    QCOMPARE(books[u"lostMinutes"_s].toDouble(), 0.0);
+
+    // The session is the platform's: open up to fifty seconds of its time after the login.
+    platform->advance(99);
+    QVERIFY(!client.beat(pid)[u"expired"_s].toBool());
+    platform->advance(1);
+    QVERIFY(client.beat(pid)[u"expired"_s].toBool());
+}
+
+void TestSimPlatform::networkFaults_data()
+{
+    // The fault is switched on through the control port for one real second (of the manual
+    // clock). Each request is one for /Space/Login.aspx on a connection of its own, but for the
+    // first, which goes on a keep-alive connection opened before the fault.
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("host"); // net-host; empty: every connection
+    QTest::addColumn<QString>("idle"); // what the keep-alive connection meets as the fault begins
+    QTest::addColumn<QString>("open"); // its next request for the faulted host
+    QTest::addColumn<QString>("fresh"); // a new connection's request for it
+    QTest::addColumn<QString>("other"); // a new connection's request for another host
+    QTest::addColumn<QString>("loopback"); // one for 127.0.0.1, as control clients ask
+    QTest::addColumn<int>("struck"); // connections the fault books as refused, reset or held
+
+    const QString host = u"www.varnelle.cn.localhost"_s;
+    const QString no = u"no answer"_s;
+    const QString ok = u"answered"_s;
+    const QString reset = u"reset"_s;
+    const QString refused = u"refused"_s;
+    // Refused: the open connection is reset as the port closes; the attempts after it never
+    // reach the platform.
+    QTest::newRow("refuse, every connection")
+        << u"net-refuse"_s << QString() << reset << reset << refused << refused << refused << 1;
+    // For one host the port stays open and the open connections are left be: the requests for the
+    // host are reset once they have been read.
+    QTest::newRow("refuse, one host") << u"net-refuse"_s << host << no << reset << reset << ok << ok << 2;
+    QTest::newRow("reset, every connection")
+        << u"net-reset"_s << QString() << reset << reset << reset << reset << reset << 4;
+    QTest::newRow("reset, one host") << u"net-reset"_s << host << no << reset << reset << ok << ok << 2;
+    QTest::newRow("hold, every connection") << u"net-hold"_s << QString() << no << no << no << no << no << 4;
+    QTest::newRow("hold, one host, in capitals") << u"net-hold"_s << host.toUpper() << no << no << no << ok << ok << 2;
+}
+
+// A network fault strikes as it says for its seconds, the control port answers throughout, the
+// fault ends by itself and the port serves again; held connections stay held until their clients
+// give up, also after the fault.
+void TestSimPlatform::networkFaults()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, host);
+    QFETCH(QString, idle);
+    QFETCH(QString, open);
+    QFETCH(QString, fresh);
+    QFETCH(QString, other);
+    QFETCH(QString, loopback);
+    QFETCH(int, struck);
+    auto platform = startPlatform();
+    QVERIFY(platform);
+    SimHttpClient control(*platform, SimHttpClient::Front::Control);
+    const QByteArray path = "/Space/Login.aspx";
+    const QByteArray faulted = "www.varnelle.cn.localhost:" + QByteArray::number(platform->port());
+    const QByteArray another = "other.varnelle.cn.localhost:" + QByteArray::number(platform->port());
+    const QByteArray loopbackHost = "127.0.0.1:" + QByteArray::number(platform->port());
+    const QString kind = fault.mid(4);
+    const QString counter = kind == "refuse"_L1 ? u"refused"_s : kind == "reset"_L1 ? u"reset"_s : u"held"_s;
+    // Connections a client keeps open until it gives up.
+    std::vector<std::unique_ptr<SimNetProbe>> clients;
+    // One request on a new connection; "no answer" is waited for a short while only.
+    auto request = [&](const QHostAddress &address, const QByteArray &hostHeader, const QString &expected) {
+        clients.push_back(std::make_unique<SimNetProbe>());
+        SimNetProbe &client = *clients.back();
+        const QString connected = client.connectTo(address, platform->port());
+        if (connected != "connected"_L1)
+            return connected;
+        return client.ask(hostHeader, path, expected == "no answer"_L1 ? 300 : 5000);
+    };
+    auto network = [&]() { return control.state()[u"network"_s].toObject(); };
+
+    // Both loopback sockets of the port go through the fault, where the machine has ::1. This
+    // connection is closed before the next one asks, so the platform has seen it go by then.
+    const bool v6 = request(QHostAddress::LocalHostIPv6, faulted, u"answered"_s) == "answered"_L1;
+    clients.clear();
+    SimNetProbe keptOpen;
+    QCOMPARE(keptOpen.connectTo(QHostAddress::LocalHost, platform->port()), u"connected"_s);
+    QCOMPARE(keptOpen.ask(faulted, path), u"answered"_s);
+
+    QSignalSpy ended(platform.get(), &SimPlatform::networkFaultEnded);
+    QString switches = u"/__sim/control?"_s + fault + u"=1"_s;
+    if (!host.isEmpty())
+        switches += u"&net-host="_s + host;
+    const SimHttpClient::Reply switched = control.get(switches);
+    QCOMPARE(switched.status, 200);
+    // A fault for every connection takes the open ones as it begins; one for a host cannot tell
+    // theirs before they ask.
+    QCOMPARE(switched.json()[u"network"_s].toObject()[counter].toInt(), host.isEmpty() ? 1 : 0);
+    QCOMPARE(keptOpen.listen(idle == "no answer"_L1 ? 200 : 5000), idle);
+
+    QCOMPARE(keptOpen.ask(faulted, path, open == "no answer"_L1 ? 300 : 5000), open);
+    QCOMPARE(request(QHostAddress::LocalHost, faulted, fresh), fresh);
+    QCOMPARE(request(QHostAddress::LocalHost, another, other), other);
+    QCOMPARE(request(QHostAddress::LocalHost, loopbackHost, loopback), loopback);
+    if (v6 && fresh == "refused"_L1)
+        QCOMPARE(request(QHostAddress::LocalHostIPv6, faulted, fresh), fresh);
+
+    // The control port answers meanwhile, and tells the fault and what it struck.
+    QJsonObject during = network();
+    QCOMPARE(during[u"fault"_s].toString(), kind);
+    QCOMPARE(during[u"host"_s].toString(), host.toLower());
+    QCOMPARE(during[u"msLeft"_s].toInt(), 1000);
+    for (const QString &key : {u"refused"_s, u"reset"_s, u"held"_s})
+        QVERIFY2(during[key].toInt() == (key == counter ? struck : 0), qPrintable(key));
+    QCOMPARE(during[u"heldOpen"_s].toInt(), kind == "hold"_L1 ? struck : 0);
+
+    // On up to its last millisecond; then it ends by itself, when its timer looks.
+    platform->advance(999);
+    QCOMPARE(network()[u"msLeft"_s].toInt(), 1);
+    QCOMPARE(network()[u"fault"_s].toString(), kind);
+    QCOMPARE(ended.size(), 0);
+    platform->advance(1);
+    QVERIFY(ended.wait(5000));
+    QCOMPARE(request(QHostAddress::LocalHost, faulted, u"answered"_s), u"answered"_s);
+    QCOMPARE(clients.back()->status(), 200);
+    if (v6)
+        QCOMPARE(request(QHostAddress::LocalHostIPv6, faulted, u"answered"_s), u"answered"_s);
+    const QJsonObject after = network();
+    QCOMPARE(after[u"fault"_s].toString(), QString());
+    QCOMPARE(after[u"msLeft"_s].toInt(), 0);
+    QCOMPARE(after[counter].toInt(), struck);
+
+    if (kind != "hold"_L1)
+        return;
+    // What the fault held stays held after it, without an answer and without being closed...
+    QCOMPARE(keptOpen.listen(200), u"no answer"_s);
+    QCOMPARE(after[u"heldOpen"_s].toInt(), struck);
+    // ...until the clients give up.
+    keptOpen.close();
+    clients.clear();
+    QTRY_COMPARE_WITH_TIMEOUT(network()[u"heldOpen"_s].toInt(), 0, 5000);
+}
+
+// On the system's steady clock, a fault of the command line strikes from the start and ends after
+// its real second, and the port listens again where it listened.
+void TestSimPlatform::networkFaultEndsOnRealTime()
+{
+    QString error;
+    const SimOptions options = SimOptions::fromArguments({u"varnelle-sim"_s, u"--net-refuse"_s, u"1"_s}, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    SimPlatform platform(options);
+    QSignalSpy ended(&platform, &SimPlatform::networkFaultEnded);
+    QVERIFY(platform.start());
+    SimNetProbe client;
+    QCOMPARE(client.connectTo(QHostAddress::LocalHost, platform.port()), u"refused"_s);
+    QCOMPARE(
+        SimHttpClient(platform, SimHttpClient::Front::Control).state()[u"network"_s].toObject()[u"fault"_s].toString(),
+        u"refuse"_s);
+
+    QVERIFY(ended.wait(5000));
+    QVERIFY2(elapsed.elapsed() >= 990, qPrintable(QString::number(elapsed.elapsed())));
+    QCOMPARE(client.connectTo(QHostAddress::LocalHost, platform.port()), u"connected"_s);
+    QCOMPARE(client.ask("www.varnelle.cn.localhost", "/Space/Login.aspx"), u"answered"_s);
+    QCOMPARE(client.status(), 200);
+}
+
 void TestSimPlatform::stateViewAndControl()
 {
     SimOptions options;
@@ -1283,6 +1502,17 @@ void TestSimPlatform::stateViewAndControl()
     QCOMPARE(state[u"baseUrl"_s].toString(),
              u"http://www.varnelle.cn.localhost:%1/"_s.arg(platform->port()));
     QCOMPARE(state[u"speed"_s].toDouble(), 100.0);
+    QCOMPARE(state[u"controlPort"_s].toInt(), int(platform->controlPort()));
+    QVERIFY(platform->controlPort() != 0 && platform->controlPort() != platform->port());
+    const QJsonObject network = state[u"network"_s].toObject();
+    QCOMPARE(network[u"fault"_s].toString(), QString());
+    for (const QString &key : {u"msLeft"_s, u"refused"_s, u"reset"_s, u"held"_s, u"heldOpen"_s})
+        QVERIFY2(network[key].isDouble() && network[key].toInt() == 0, qPrintable(key));
+    // The control port serves the state view and the switches, and nothing of the site.
+    SimHttpClient control(*platform, SimHttpClient::Front::Control);
+    QCOMPARE(control.state()[u"port"_s].toInt(), int(platform->port()));
+    QCOMPARE(control.get(u"/Space/Login.aspx"_s).status, 404);
+    QCOMPARE(control.get(u"/"_s).status, 404);
     for (const QString &key : {u"logins"_s, u"failedLogins"_s, u"saves"_s, u"alertsRaised"_s,
                               u"confirmsRaised"_s, u"leaveQuestions"_s, u"stalls"_s, u"expiries"_s,
                               u"slowResponses"_s, u"progressLost"_s, u"chaptersCompleted"_s,
@@ -1338,6 +1568,26 @@ void TestSimPlatform::stateViewAndControl()
     QCOMPARE(refused.status, 400);
     QCOMPARE(refused.json()[u"errors"_s].toArray().size(), 2);
     QCOMPARE(platform->clock().speed(), 100.0);
+
+    // Network faults through the control port: one at a time, a host that is no loopback literal,
+    // and none of the start-only options.
+    const auto two = control.get(u"/__sim/control?net-reset=5&net-hold=5"_s);
+    QCOMPARE(two.status, 400);
+    QCOMPARE(two.json()[u"network"_s].toObject()[u"fault"_s].toString(), QString());
+    QCOMPARE(control.get(u"/__sim/control?net-host=127.0.0.1"_s).status, 400);
+    QCOMPARE(control.get(u"/__sim/control?study-speed=2"_s).status, 400);
+    QCOMPARE(control.get(u"/__sim/control?control-port=1"_s).status, 400);
+    const QJsonObject held = control.get(u"/__sim/control?net-hold=5&net-host=Other.Localhost"_s).json();
+    QCOMPARE(held[u"network"_s].toObject()[u"fault"_s].toString(), u"hold"_s);
+    QCOMPARE(held[u"network"_s].toObject()[u"host"_s].toString(), u"other.localhost"_s);
+    QCOMPARE(held[u"network"_s].toObject()[u"msLeft"_s].toInt(), 5000);
+    // A new fault replaces the one on; 0 of another kind leaves it, 0 of its own ends it.
+    QCOMPARE(control.get(u"/__sim/control?net-reset=3"_s).json()[u"network"_s].toObject()[u"fault"_s].toString(),
+        u"reset"_s);
+    QCOMPARE(
+        control.get(u"/__sim/control?net-hold=0"_s).json()[u"network"_s].toObject()[u"fault"_s].toString(), u"reset"_s);
+    QCOMPARE(
+        control.get(u"/__sim/control?net-reset=0"_s).json()[u"network"_s].toObject()[u"fault"_s].toString(), QString());
 }
 
 QTEST_GUILESS_MAIN(TestSimPlatform)
