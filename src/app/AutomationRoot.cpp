@@ -7,12 +7,12 @@
 #include "browser/PageHealthReports.h"
 #include "courses/AwakeWhileStudying.h"
 #include "courses/CourseDialog.h"
-#include "courses/CourseListFinder.h"
+#include "courses/CourseList.h"
 #include "courses/CourseReader.h"
 #include "courses/CourseRun.h"
 #include "courses/CourseWatchdog.h"
 #include "courses/FailingRunTicks.h"
-#include "courses/KeptStudentLogin.h"
+#include "courses/PlatformSession.h"
 #include "courses/RunKeeper.h"
 #include "courses/RunResume.h"
 #include "courses/StudyQueue.h"
@@ -70,9 +70,12 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     , m_panelWatch(std::make_unique<StudyPanelWatch>(m_context))
     , m_keepAlive(std::make_unique<KeepAlive>(m_context))
     , m_finishing(std::make_unique<FinishingActions>(m_context, services.shutdown))
-    , m_courseDialog(std::make_unique<Tfrm_cdfk>(services.state))
-    , m_courseReader(std::make_unique<CourseReader>(m_context, m_courseDialog->courses()))
-    , m_courseRun(std::make_unique<CourseRun>(m_context, *m_courseReader, *m_courseDialog, *m_finishing))
+    , m_courses(std::make_unique<CourseList>())
+    , m_courseDialog(std::make_unique<Tfrm_cdfk>(services.state, *m_courses))
+    , m_courseReader(std::make_unique<CourseReader>(m_context, *m_courses))
+    , m_courseRun(std::make_unique<CourseRun>(
+          m_context, *m_courseReader, *m_courses, [this] { return m_courseDialog->exec() == QDialog::Accepted; },
+          *m_finishing))
     , m_pageWatchdog(std::make_unique<PageWatchdog>(m_context, services.tabs, services.clock))
     , m_networkRecovery(std::make_unique<NetworkRecovery>(m_context, services.tabs, services.clock, *m_handOff))
     , m_courseWatchdog(std::make_unique<CourseWatchdog>(m_context, *m_courseRun))
@@ -83,14 +86,12 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     , m_loginDialog(std::make_unique<Tfrm_onelog>(services.dbase, services.window, *m_login))
     , m_relogin(std::make_unique<RunRelogin>(m_context, services.loginWindow, *m_login, *m_handOff, services.clock))
     , m_loginPageWatch(std::make_unique<LoginPageWatch>(m_context))
-    , m_courseListFinder(std::make_unique<CourseListFinder>(m_context))
     , m_studentDialog(std::make_unique<Tfrm_xygl>(services.dbase, Settings::instance()))
-    , m_keeper(std::make_unique<RunKeeper>(m_context, m_courseDialog->courses(), services.dbase))
-    , m_keptLogin(std::make_unique<KeptStudentLogin>(m_context, *m_courseReader))
-    , m_resume(std::make_unique<RunResume>(
-          m_context, services.dbase, *m_keptLogin, *m_courseRun, *m_courseDialog, *m_handOff))
-    , m_queue(std::make_unique<StudyQueue>(m_context, services.dbase, *m_courseReader, *m_keptLogin, *m_courseRun,
-          *m_courseDialog, *m_handOff, *m_finishing))
+    , m_keeper(std::make_unique<RunKeeper>(m_context, *m_courses, services.dbase))
+    , m_session(std::make_unique<PlatformSession>(m_context, services.dbase, *m_courseReader))
+    , m_resume(std::make_unique<RunResume>(m_context, services.dbase, *m_session, *m_courseRun, *m_courses, *m_handOff))
+    , m_queue(std::make_unique<StudyQueue>(
+          m_context, services.dbase, *m_session, *m_courseRun, *m_courses, *m_handOff, *m_finishing))
 {
     Q_ASSERT(m_timings.isConsistent());
     connect(m_courseRun.get(), &CourseRun::courseOpened, m_journal.get(), &RunJournal::courseOpened);
@@ -124,7 +125,7 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     m_courseRun->setSessionRecovery([this](bool endSeen) { return m_relogin->recoverSession(endSeen); });
     // After the re-login the course list is found as for a kept run or a queue's student.
     m_relogin->setCourseListFinding(
-        [this](const QString &keptAddress) { return m_courseListFinder->bringToTabPage0(keptAddress); });
+        [this](const QString &keptAddress) { return m_session->findCourseList(keptAddress); });
     connect(m_courseRun.get(), &CourseRun::courseTableRead, m_relogin.get(), &RunRelogin::courseTableRead);
     // A page sent to the login page during the run: the tick, and with it the re-login, now.
     connect(m_loginPageWatch.get(), &LoginPageWatch::loginPageSeen, m_courseRun.get(), [this](int tab) {
@@ -147,7 +148,8 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     connect(m_courseRun.get(), &CourseRun::runEnded, m_courseRun.get(), [this] { m_keeper->clear(); });
     connect(m_loginDialog.get(), &Tfrm_onelog::loginSubmitted, m_courseRun.get(), [this] { m_keeper->keep(); });
     connect(m_loginDialog.get(), &Tfrm_onelog::studentFoundLoggedIn, m_courseRun.get(), [this] { m_keeper->keep(); });
-    m_keptLogin->setLogIn([this](const QString &student, const QString &courseListUrl, QString &failure) {
+    // The platform session logs a stored student in with the re-login's unattended steps.
+    m_session->setLogIn([this](const QString &student, const QString &courseListUrl, QString &failure) {
         return m_relogin->logInKeptStudent(student, courseListUrl, failure);
     });
     // The person who starts a run or opens the login during the countdown has taken over: the kept run
@@ -175,7 +177,7 @@ void AutomationRoot::connectPush(PushTransport &transport, Tdm_Dbase &dbase)
     PushEvents *events = m_pushEvents.get();
     m_pushEvents->setCourseName([this] {
         const StudyState &state = m_context.state;
-        return state.autoSwitchMode ? m_courseDialog->courses().name(state.courseRow) : QString();
+        return state.autoSwitchMode ? m_courses->name(state.courseRow) : QString();
     });
     // In a queue, a student's run ends before the next student's starts; the finishing action
     // comes only after the last.
@@ -241,8 +243,7 @@ void AutomationRoot::connectStudyReport()
     connect(m_relogin.get(), &RunRelogin::reloggingIn, report,
         [report] { report->faultRecovered(StudyReport::Fault::SessionEnded); });
     // A course credited behind what its player played is opened again by the run's tick.
-    m_courseWatchdog->setLaggingCheck(
-        [this](int row) { return m_report->lagging(m_courseDialog->courses().name(row)); });
+    m_courseWatchdog->setLaggingCheck([this](int row) { return m_report->lagging(m_courses->name(row)); });
 }
 
 AutomationRoot::~AutomationRoot() = default;

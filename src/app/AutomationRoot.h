@@ -10,7 +10,7 @@
 #include <memory>
 
 class AwakeWhileStudying;
-class CourseListFinder;
+class CourseList;
 class CourseReader;
 class CourseRun;
 class CourseWatchdog;
@@ -20,12 +20,12 @@ class FinishingActions;
 class HandOff;
 class SystemShutdown;
 class KeepAlive;
-class KeptStudentLogin;
 class LoginPageWatch;
 class LoginWindow;
 class OneKeyLogin;
 class NetworkRecovery;
 class PageWatchdog;
+class PlatformSession;
 class PushEvents;
 class PushSender;
 class PushTransport;
@@ -91,6 +91,10 @@ public:
     StudyPanelWatch &panelWatch() const { return *m_panelWatch; }
     KeepAlive &keepAlive() const { return *m_keepAlive; }
     FinishingActions &finishingActions() const { return *m_finishing; }
+    // The courses of the course table with the run's check marks: read by the reader, ticked by
+    // the course choice, the resume and the queue, followed by the run and its keeper.
+    CourseList &courseList() const { return *m_courses; }
+    // The course choice the run opens at "自动换课"; it shows and edits the course list.
     Tfrm_cdfk &courseDialog() const { return *m_courseDialog; }
     CourseReader &courseReader() const { return *m_courseReader; }
     CourseRun &courseRun() const { return *m_courseRun; }
@@ -113,6 +117,8 @@ public:
     HandOff &handOff() const { return *m_handOff; }
     // Keeps the run in the store while it is on; the person's stop clears it.
     RunKeeper &runKeeper() const { return *m_keeper; }
+    // Logs stored students in and out and finds their course list, with nobody at the computer.
+    PlatformSession &platformSession() const { return *m_session; }
     // Takes a kept run up at start-up, after its notice.
     RunResume &runResume() const { return *m_resume; }
     // "排队挂机": several students one after another.
@@ -144,7 +150,8 @@ private:
     std::unique_ptr<StudyPanelWatch> m_panelWatch;
     std::unique_ptr<KeepAlive> m_keepAlive;
     std::unique_ptr<FinishingActions> m_finishing;
-    // Made once and kept: the course list and its check marks stay in it between two runs.
+    // Made once and kept: the course list and its check marks stay between two runs.
+    std::unique_ptr<CourseList> m_courses;
     std::unique_ptr<Tfrm_cdfk> m_courseDialog;
     std::unique_ptr<CourseReader> m_courseReader;
     std::unique_ptr<CourseRun> m_courseRun;
@@ -159,12 +166,12 @@ private:
     // Logs the one-click student in again when the platform ends the session during a run.
     std::unique_ptr<RunRelogin> m_relogin;
     std::unique_ptr<LoginPageWatch> m_loginPageWatch;
-    std::unique_ptr<CourseListFinder> m_courseListFinder;
     // Made once and kept: its fields and the page last shown stay between two openings.
     std::unique_ptr<Tfrm_xygl> m_studentDialog;
     std::unique_ptr<RunKeeper> m_keeper;
-    // The kept student's login, for the resume and the queue alike.
-    std::unique_ptr<KeptStudentLogin> m_keptLogin;
+    // A stored student's login, their course list found and their logout: for the resume, the
+    // queue and the re-login alike.
+    std::unique_ptr<PlatformSession> m_session;
     std::unique_ptr<RunResume> m_resume;
     std::unique_ptr<StudyQueue> m_queue;
     // Follows the run and the panel, so it goes first and lets go of the inhibitor as it goes.

@@ -10,6 +10,7 @@
 
 #include "browser/SiteCookies.h"
 #include "courses/CourseWatchdog.h"
+#include "courses/PlatformSession.h"
 #include "courses/RunKeeper.h"
 #include "courses/RunResume.h"
 #include "courses/StudyQueue.h"
@@ -65,7 +66,7 @@ ProgramAssembly::ProgramAssembly(const Timings &timings, QWebEngineProfile *prof
     StartupTrace::mark("automation connected to the window");
     if (profile) {
         m_siteCookies = std::make_unique<SiteCookies>(profile->cookieStore());
-        m_automation->studyQueue().setCookieClearing(
+        m_automation->platformSession().setCookieClearing(
             [this, limit = timings.cookieForgetLimit](const QString &domain) { m_siteCookies->clear(domain, limit); });
     }
     // Owned here, not by the window: it goes before the window does, like the other dialogs.

@@ -90,7 +90,7 @@ void QueueDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     loadStudents();
-    cmb_finish->setCurrentIndex(m_state.finishAction >= 0 && m_state.finishAction <= 2 ? m_state.finishAction : 2);
+    cmb_finish->setCurrentIndex(finishActionNumber(m_state.finishAction));
     spn_minutes->setValue(m_state.minutesPerCourse);
     lst_students->setFocus();
     Q_EMIT formShown();
@@ -174,7 +174,7 @@ void QueueDialog::okClick()
     }
     spn_minutes->interpretText();
     m_chosen = names;
-    m_finishAction = cmb_finish->currentIndex();
+    m_finishAction = finishActionFromNumber(cmb_finish->currentIndex()).value_or(FinishAction::PowerOff);
     m_minutes = spn_minutes->value();
     m_state.finishAction = m_finishAction;
     m_state.minutesPerCourse = m_minutes;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/FinishAction.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -30,7 +32,7 @@ public:
 
     // What "确定" accepted: the ticked students in order, the finishing action and the minutes.
     QStringList chosen() const { return m_chosen; }
-    int finishAction() const { return m_finishAction; }
+    FinishAction finishAction() const { return m_finishAction; }
     int minutesPerCourse() const { return m_minutes; }
 
     // Lists the stored students again, keeping the order and ticks of those still there.
@@ -51,6 +53,6 @@ private:
     Tdm_Dbase &m_dbase;
     StudyState &m_state;
     QStringList m_chosen;
-    int m_finishAction = 0;
+    FinishAction m_finishAction = FinishAction::Stop;
     int m_minutes = 0;
 };

@@ -3,6 +3,7 @@
 #include "browser/MessageBoxes.h"
 #include "browser/QtWindowSystem.h"
 #include "browser/SongFont.h"
+#include "courses/CourseList.h"
 #include "courses/WholeNumberSpinBox.h"
 #include "store/StudyState.h"
 
@@ -42,9 +43,10 @@ QPushButton *makeButton(QWidget *parent, const QString &text, const QRect &place
 
 } // namespace
 
-Tfrm_cdfk::Tfrm_cdfk(StudyState &state, QWidget *parent)
+Tfrm_cdfk::Tfrm_cdfk(StudyState &state, CourseList &courses, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_state(state)
+    , m_courses(courses)
 {
     setObjectName(QStringLiteral("frm_cdfk"));
     QtWindowSystem::markProgramDialog(this);
@@ -103,7 +105,7 @@ void Tfrm_cdfk::showEvent(QShowEvent *event)
 void Tfrm_cdfk::FormShow()
 {
     showCourses();
-    ComboBox1->setCurrentIndex(m_state.finishAction);
+    ComboBox1->setCurrentIndex(finishActionNumber(m_state.finishAction));
     SpinEdit1->setValue(m_state.minutesPerCourse);
     Q_EMIT formShown();
 }
@@ -132,7 +134,7 @@ void Tfrm_cdfk::Button1Click()
     }
     // A text still being typed counts as it reads now.
     SpinEdit1->interpretText();
-    m_state.finishAction = ComboBox1->currentIndex();
+    m_state.finishAction = finishActionFromNumber(ComboBox1->currentIndex()).value_or(FinishAction::PowerOff);
     m_state.minutesPerCourse = SpinEdit1->value();
     m_state.autoSwitchMode = true;
     accept();

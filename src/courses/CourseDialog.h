@@ -1,9 +1,8 @@
 #pragma once
 
-#include "courses/CourseList.h"
-
 #include <QDialog>
 
+class CourseList;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -14,8 +13,8 @@ class WholeNumberSpinBox;
 struct StudyState;
 
 // The course choice: the student ticks the courses the automatic run shall study, one after
-// another. Made once and kept for the whole run of the program, so the course list and its check
-// marks stay here between two showings; every full read of the course table replaces them.
+// another. It shows and edits the run's course list, which is not its own: the list and its check
+// marks stay as they are between two showings; every full read of the course table replaces them.
 //
 // The finishing action and the minutes per course sit in a frame below the course list, in sight
 // and within reach of the mouse however many courses the list holds: a student must see that the
@@ -25,7 +24,7 @@ class Tfrm_cdfk : public QDialog
 {
     Q_OBJECT
 public:
-    explicit Tfrm_cdfk(StudyState &state, QWidget *parent = nullptr);
+    Tfrm_cdfk(StudyState &state, CourseList &courses, QWidget *parent = nullptr);
 
     QLabel *Label1 = nullptr;
     QGroupBox *GroupBox1 = nullptr;
@@ -33,15 +32,12 @@ public:
     QComboBox *ComboBox1 = nullptr;
     QLabel *Label2 = nullptr;
     WholeNumberSpinBox *SpinEdit1 = nullptr;
+    // The course list's names with their check marks, while the dialog is open; the list is
+    // refilled only while it is closed.
     QListWidget *CheckListBox1 = nullptr;
     QPushButton *Button1 = nullptr;
     QPushButton *Button2 = nullptr;
     QPushButton *Button3 = nullptr;
-
-    // The course list. CheckListBox1 shows its names with their check marks while the dialog is
-    // open; the list is refilled only while it is closed.
-    CourseList &courses() { return m_courses; }
-    const CourseList &courses() const { return m_courses; }
 
     // At least one course is ticked; false for an empty list.
     bool checksel() const;
@@ -63,5 +59,5 @@ private:
     void checkChanged(QListWidgetItem *item);
 
     StudyState &m_state;
-    CourseList m_courses;
+    CourseList &m_courses;
 };

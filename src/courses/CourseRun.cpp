@@ -8,7 +8,7 @@
 #include "browser/PageAccess.h"
 #include "browser/PageError.h"
 #include "browser/WaitSeam.h"
-#include "courses/CourseDialog.h"
+#include "courses/CourseList.h"
 #include "courses/CourseReader.h"
 #include "courses/CourseRules.h"
 #include "store/StudyState.h"
@@ -35,12 +35,13 @@ void switchOn(QTimer &timer)
 
 } // namespace
 
-CourseRun::CourseRun(
-    const StudyContext &context, CourseReader &reader, Tfrm_cdfk &dialog, FinishingActions &finishing, QObject *parent)
+CourseRun::CourseRun(const StudyContext &context, CourseReader &reader, const CourseList &courses, CourseChoice choice,
+    FinishingActions &finishing, QObject *parent)
     : QObject(parent)
     , m_context(context)
     , m_reader(reader)
-    , m_dialog(dialog)
+    , m_courses(courses)
+    , m_choose(std::move(choice))
     , m_finishing(finishing)
     , m_fkTimer(makeNamedTimer(this, "fkTimer", context.timings.courseRunTimer))
     , m_eventSpacing(new QTimer(this))
@@ -134,7 +135,7 @@ void CourseRun::Btn_cdfkClick()
     state.courseListUrl = window.pageLocation(0);
 
     // OK has stored the finishing action and the minutes and set the run active.
-    if (m_dialog.exec() != QDialog::Accepted) {
+    if (!m_choose || !m_choose()) {
         window.setbuttonok(true);
         Q_EMIT savingHeld(false);
         state.autoSwitchMode = false;
@@ -144,7 +145,7 @@ void CourseRun::Btn_cdfkClick()
     startChosen();
 }
 
-bool CourseRun::resumeChosen(int finishAction)
+bool CourseRun::resumeChosen(FinishAction finishAction)
 {
     StudyWindow &window = m_context.window;
     window.setStatusFailed(false);
@@ -160,7 +161,7 @@ bool CourseRun::startChosen()
 {
     StudyWindow &window = m_context.window;
     StudyState &state = m_context.state;
-    state.courseRow = m_dialog.courses().firstChosenUnfinished();
+    state.courseRow = m_courses.firstChosenUnfinished();
     if (state.courseRow == -1) {
         Q_EMIT runEnded();
         finishRun();
@@ -193,7 +194,7 @@ bool CourseRun::startChosen()
 bool CourseRun::openFirstCourse(int row)
 {
     // Taken before the click: a start pressed while the click waits refills the list.
-    const QString name = m_dialog.courses().name(row);
+    const QString name = m_courses.name(row);
     bool clicked = false;
     guardedStep([&] {
         // The link is taken before the hold: a row without one leaves everything as it was.
@@ -222,7 +223,7 @@ bool CourseRun::reopenCourse(const QString &reason)
 {
     const int row = m_context.state.courseRow;
     bool clicked = false;
-    const QString name = m_dialog.courses().name(row);
+    const QString name = m_courses.name(row);
     guardedStep([&] {
         m_context.window.setStatusText(reason);
         const PageElementRef link = courseLink(row);
@@ -249,7 +250,7 @@ bool CourseRun::reopenCourse(const QString &reason)
 
 PageElementRef CourseRun::courseLink(int row) const
 {
-    const std::optional<int> position = m_dialog.courses().linkPosition(row);
+    const std::optional<int> position = m_courses.linkPosition(row);
     if (!position)
         throw PageError(QStringLiteral("the course has no link position"));
     const PageElementRef link = m_context.pages.LinkAt(m_context.pages.TabDocument(0), *position);
@@ -260,7 +261,7 @@ PageElementRef CourseRun::courseLink(int row) const
 
 void CourseRun::reportCredit(int row)
 {
-    Q_EMIT creditRead(m_dialog.courses().name(row), m_reader.creditOf(row));
+    Q_EMIT creditRead(m_courses.name(row), m_reader.creditOf(row));
 }
 
 void CourseRun::finishRun()
@@ -357,7 +358,7 @@ bool CourseRun::courseListShown() const
         const PageAccess &pages = m_context.pages;
         if (pages.LocationURL(pages.TabBrowser(0)) != m_context.state.courseListUrl)
             return;
-        const std::optional<int> position = m_dialog.courses().linkPosition(m_context.state.courseRow);
+        const std::optional<int> position = m_courses.linkPosition(m_context.state.courseRow);
         shown = position && CourseRules::isCourseLink(pages.ElementText(pages.LinkAt(pages.TabDocument(0), *position)));
     });
     return shown;
@@ -476,7 +477,7 @@ bool CourseRun::checkCourses()
         return false;
     Q_EMIT courseTableRead();
     reportCredit(state.courseRow);
-    const CourseList &courses = m_dialog.courses();
+    const CourseList &courses = m_courses;
     if (!CourseRules::isFinished(courses.progress(state.courseRow))) {
         Q_EMIT currentCourseUnfinished(state.courseRow, courses.progress(state.courseRow));
         if (reloggedIn)

@@ -2,16 +2,17 @@
 
 #include "browser/PageDocument.h"
 #include "browser/PageElementRef.h"
+#include "store/FinishAction.h"
 #include "study/CreditReading.h"
 
 #include <QObject>
 
 #include <functional>
 
+class CourseList;
 class CourseReader;
 class FinishingActions;
 class QTimer;
-class Tfrm_cdfk;
 struct StudyContext;
 
 // The automatic run through the chosen courses: "自动换课" reads the course table, lets the
@@ -23,8 +24,13 @@ class CourseRun : public QObject
 {
     Q_OBJECT
 public:
-    CourseRun(const StudyContext &context, CourseReader &reader, Tfrm_cdfk &dialog, FinishingActions &finishing,
-        QObject *parent = nullptr);
+    // Lets the person tick the run's courses in the course list and choose the finishing action and
+    // the minutes per course: true when they confirmed, which has stored both in the study state.
+    using CourseChoice = std::function<bool()>;
+
+    // The course list is the run's, filled by the reader; the choice, the resume and the queue tick it.
+    CourseRun(const StudyContext &context, CourseReader &reader, const CourseList &courses, CourseChoice choice,
+        FinishingActions &finishing, QObject *parent = nullptr);
 
     QTimer *timer() const { return m_fkTimer; }
 
@@ -35,7 +41,7 @@ public:
     // tab page 0 with the run's courses ticked, and the run goes on from its first ticked course
     // that is not finished, to the finishing action given. False when that course could not be
     // opened; the run is then not on.
-    bool resumeChosen(int finishAction);
+    bool resumeChosen(FinishAction finishAction);
     // Does nothing unless a run is active. Stops fkTimer for its whole length.
     void fkTimerTimer();
 
@@ -155,7 +161,8 @@ private:
 
     const StudyContext &m_context;
     CourseReader &m_reader;
-    Tfrm_cdfk &m_dialog;
+    const CourseList &m_courses;
+    CourseChoice m_choose;
     FinishingActions &m_finishing;
     // The tick, its timer, is stopped for its whole length and while the run is set up.
     bool runIdle() const;

@@ -1,9 +1,9 @@
 #include "courses/RunResume.h"
 
 #include "base/UserTexts.h"
-#include "courses/CourseDialog.h"
+#include "courses/CourseList.h"
 #include "courses/CourseRun.h"
-#include "courses/KeptStudentLogin.h"
+#include "courses/PlatformSession.h"
 #include "courses/StudyQueue.h"
 #include "store/Dbase.h"
 #include "store/StudyState.h"
@@ -38,14 +38,14 @@ QString failedText(const QString &why)
 
 } // namespace
 
-RunResume::RunResume(const StudyContext &context, Tdm_Dbase &dbase, KeptStudentLogin &login, CourseRun &run,
-    Tfrm_cdfk &dialog, HandOff &handOff, QObject *parent)
+RunResume::RunResume(const StudyContext &context, Tdm_Dbase &dbase, PlatformSession &session, CourseRun &run,
+    CourseList &courses, HandOff &handOff, QObject *parent)
     : QObject(parent)
     , m_context(context)
     , m_dbase(dbase)
-    , m_login(login)
+    , m_session(session)
     , m_run(run)
-    , m_dialog(dialog)
+    , m_courses(courses)
     , m_handOff(handOff)
     , m_clock([] { return QDateTime::currentDateTimeUtc(); })
     , m_step(new QTimer(this))
@@ -178,18 +178,18 @@ bool RunResume::takeUp(const KeptRun &run)
     if (run.student.isEmpty())
         return fail(QStringLiteral("上次挂机时没有用“一键登陆”登陆学员，软件不知道该登陆谁。"));
     QString failure;
-    switch (m_login.logIn(run.student, run.courseListUrl, failure)) {
-    case KeptStudentLogin::Outcome::CourseListRead:
+    switch (m_session.logIn(run.student, run.courseListUrl, failure)) {
+    case PlatformSession::Outcome::CourseListRead:
         break;
-    case KeptStudentLogin::Outcome::LoginFailed:
-    case KeptStudentLogin::Outcome::CalledOff:
+    case PlatformSession::Outcome::LoginFailed:
+    case PlatformSession::Outcome::CalledOff:
         return fail(failure);
-    case KeptStudentLogin::Outcome::CourseListUnreadable:
+    case PlatformSession::Outcome::CourseListUnreadable:
         return fail(QStringLiteral("登陆后打不开课程列表（") + run.courseListUrl + QStringLiteral("）。"));
     }
 
     // The table's own order decides the order of study, as it did when the courses were ticked.
-    CourseList &courses = m_dialog.courses();
+    CourseList &courses = m_courses;
     QStringList names;
     for (const KeptRun::Course &course : run.courses)
         names << course.name;

@@ -8,12 +8,12 @@
 #include <functional>
 #include <optional>
 
+class CourseList;
 class CourseRun;
 class HandOff;
-class KeptStudentLogin;
+class PlatformSession;
 class QTimer;
 class Tdm_Dbase;
-class Tfrm_cdfk;
 struct StudyContext;
 
 // Takes up at start-up a run the store kept on: the last program did not end it by the person's
@@ -29,8 +29,9 @@ class RunResume : public QObject
 {
     Q_OBJECT
 public:
-    RunResume(const StudyContext &context, Tdm_Dbase &dbase, KeptStudentLogin &login, CourseRun &run, Tfrm_cdfk &dialog,
-        HandOff &handOff, QObject *parent = nullptr);
+    // The kept courses are ticked in the run's course list.
+    RunResume(const StudyContext &context, Tdm_Dbase &dbase, PlatformSession &session, CourseRun &run,
+        CourseList &courses, HandOff &handOff, QObject *parent = nullptr);
 
     // When a gap is measured from (the wall clock; tests set their own).
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
@@ -72,9 +73,9 @@ private:
 
     const StudyContext &m_context;
     Tdm_Dbase &m_dbase;
-    KeptStudentLogin &m_login;
+    PlatformSession &m_session;
     CourseRun &m_run;
-    Tfrm_cdfk &m_dialog;
+    CourseList &m_courses;
     HandOff &m_handOff;
     std::function<QDateTime()> m_clock;
     QTimer *m_step;

@@ -1,14 +1,9 @@
 #include "courses/StudyQueue.h"
 
-#include "base/Settings.h"
-#include "browser/GuardedStep.h"
-#include "browser/PageAccess.h"
-#include "browser/WaitSeam.h"
-#include "courses/CourseDialog.h"
-#include "courses/CourseReader.h"
+#include "courses/CourseList.h"
 #include "courses/CourseRules.h"
 #include "courses/CourseRun.h"
-#include "courses/KeptStudentLogin.h"
+#include "courses/PlatformSession.h"
 #include "store/Dbase.h"
 #include "store/StudyState.h"
 #include "study/FinishingActions.h"
@@ -46,15 +41,14 @@ const QString kNotKept = QStringLiteral("数据库不能写入，排队挂机的
 
 } // namespace
 
-StudyQueue::StudyQueue(const StudyContext &context, Tdm_Dbase &dbase, CourseReader &reader, KeptStudentLogin &login,
-    CourseRun &run, Tfrm_cdfk &dialog, HandOff &handOff, FinishingActions &finishing, QObject *parent)
+StudyQueue::StudyQueue(const StudyContext &context, Tdm_Dbase &dbase, PlatformSession &session, CourseRun &run,
+    CourseList &courses, HandOff &handOff, FinishingActions &finishing, QObject *parent)
     : QObject(parent)
     , m_context(context)
     , m_dbase(dbase)
-    , m_reader(reader)
-    , m_login(login)
+    , m_session(session)
     , m_run(run)
-    , m_dialog(dialog)
+    , m_courses(courses)
     , m_handOff(handOff)
     , m_finishing(finishing)
 {
@@ -65,7 +59,7 @@ QString StudyQueue::positionText(int position, int count, const QString &name)
     return QStringLiteral("学员 %1/%2：").arg(position).arg(count) + name;
 }
 
-bool StudyQueue::start(const QStringList &students, int finishAction, int minutesPerCourse)
+bool StudyQueue::start(const QStringList &students, FinishAction finishAction, int minutesPerCourse)
 {
     if (students.isEmpty())
         return false;
@@ -210,24 +204,24 @@ bool StudyQueue::studyStudent(const QString &name, QString &failure, bool &nothi
     state.autoSwitchMode = false;
     // A copy: the queue may end during the login's waits.
     const QString courseListUrl = m_queue->courseListUrl;
-    switch (m_login.logIn(name, courseListUrl, failure, [this] { return m_queue.has_value(); })) {
-    case KeptStudentLogin::Outcome::CourseListRead:
+    switch (m_session.logIn(name, courseListUrl, failure, [this] { return active(); })) {
+    case PlatformSession::Outcome::CourseListRead:
         // Where this student's course list was found; the next student's login looks there last.
         m_queue->courseListUrl = state.courseListUrl;
         keep();
         break;
-    case KeptStudentLogin::Outcome::CourseListUnreadable:
+    case PlatformSession::Outcome::CourseListUnreadable:
         failure = kListUnreadable;
         return false;
-    case KeptStudentLogin::Outcome::LoginFailed:
-    case KeptStudentLogin::Outcome::CalledOff:
+    case PlatformSession::Outcome::LoginFailed:
+    case PlatformSession::Outcome::CalledOff:
         return false;
     }
     if (!m_queue)
         return false;
     // As the course choice sets them: the queue's minutes, not the student's stored ones.
     state.minutesPerCourse = m_queue->minutesPerCourse;
-    CourseList &courses = m_dialog.courses();
+    CourseList &courses = m_courses;
     int ticked = 0;
     for (int k = 0; k < courses.count(); ++k) {
         const bool open = !CourseRules::isFinished(courses.progress(k));
@@ -279,71 +273,9 @@ void StudyQueue::afterStudent()
     QTimer::singleShot(0, this, &StudyQueue::next);
 }
 
-bool StudyQueue::clickLogoutLink()
-{
-    const PageAccess &pages = m_context.pages;
-    bool clicked = false;
-    guardedStep([&] {
-        const PageDocument page = pages.TabDocument(0);
-        const QList<PageLink> links = pages.LinkLabels(page);
-        for (int k = 0; k < links.size(); ++k) {
-            if (!links[k].onPage && CourseRules::isLogoutLink(links[k].label)) {
-                pages.ClickElement(pages.LinkAt(page, k));
-                clicked = true;
-                return;
-            }
-        }
-    });
-    return clicked;
-}
-
 bool StudyQueue::logOut(const QString &name)
 {
-    StudyWindow &window = m_context.window;
-    window.setbuttonok(false);
-    if (window.pageCount() == 2)
-        window.closeSecondPage();
-    window.setActivePage(0);
-    bool clicked = clickLogoutLink();
-    StudentRecord student;
-    const bool known = m_dbase.readStudent(name, student);
-    if (!clicked && known) {
-        // The course table has no header of the site; the login address sends a student who is
-        // logged in on to their own page, which has.
-        window.navigatePage(0, student.loginUrl);
-        m_context.wait.wait(m_context.timings.courseOpenWait);
-        clicked = m_queue && clickLogoutLink();
-    }
-    if (clicked)
-        m_context.wait.wait(m_context.timings.courseOpenWait);
-    // A 退出 that leads to a missing or failing page leaves the session as it was; the login
-    // address tells, as the platform shows its login form only to who is logged out.
-    const bool byPage = clicked && (!known || !m_queue || showsLoginForm(student.loginUrl));
-    if (!byPage && m_clearCookies) {
-        m_clearCookies(Settings::instance().platformDomain);
-        // The page on the screen is still the student's own; the login address, asked again
-        // without the cookies, shows the login form.
-        if (known && m_queue) {
-            window.navigatePage(0, student.loginUrl);
-            m_context.wait.wait(m_context.timings.courseOpenWait);
-        }
-    }
-    window.setbuttonok(true);
-    return byPage;
-}
-
-bool StudyQueue::showsLoginForm(const QString &loginUrl)
-{
-    m_context.window.navigatePage(0, loginUrl);
-    m_context.wait.wait(m_context.timings.courseOpenWait);
-    // A login page is any page with a password field to fill in; whether the program knows its
-    // form is the login's business.
-    bool shown = false;
-    guardedStep([&] {
-        const PageDocument document = m_context.pages.TabDocument(0);
-        shown = !document.isNull() && !m_context.pages.LoginFormInputs(document, {}).isEmpty();
-    });
-    return shown;
+    return m_session.logOut(name, [this] { return active(); });
 }
 
 QString StudyQueue::summaryText() const
@@ -367,7 +299,7 @@ QString StudyQueue::summaryText() const
 
 void StudyQueue::finish()
 {
-    const int finishAction = m_queue->finishAction;
+    const FinishAction finishAction = m_queue->finishAction;
     const QString summary = summaryText();
     m_queue.reset();
     m_studying = -1;
@@ -379,6 +311,6 @@ void StudyQueue::finish()
     // read as if every student had been studied.
     m_context.window.setStatusText(summary);
     m_finishing.lastKC();
-    if (finishAction == 0)
+    if (finishAction == FinishAction::Stop)
         m_context.window.setStatusText(m_context.window.statusText() + QStringLiteral("  ") + summary);
 }

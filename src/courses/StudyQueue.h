@@ -5,25 +5,24 @@
 #include <QObject>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 
-class CourseReader;
+class CourseList;
 class CourseRun;
 class FinishingActions;
 class HandOff;
-class KeptStudentLogin;
+class PlatformSession;
 class Tdm_Dbase;
-class Tfrm_cdfk;
 struct StudyContext;
 
 // "排队挂机": several students, one after another, with nobody at the computer. For each student in
-// order it logs them in with the one-click login's unattended steps, brings up their course list
-// as a person finds it (the learning space the platform opens by itself, the student's own page's
-// way in, whatever it is called, or the address found for the student before), ticks every unfinished
-// course and lets the automatic run study them; when that run has found nothing left, it logs the
-// student out and goes on with the next. Only one student is ever logged in: the platform's own
-// logout, or the site's cookies forgotten where the pages offer none, comes before the next login.
+// order the platform session logs them in with the one-click login's unattended steps and brings
+// up their course list as a person finds it (the learning space the platform opens by itself, the
+// student's own page's way in, whatever it is called, or the address found for the student
+// before); the queue ticks every unfinished course and lets the automatic run study them; when that
+// run has found nothing left, the session logs the student out and the queue goes on with the next.
+// Only one student is ever logged in: the platform's own logout, or the site's cookies forgotten
+// where the pages offer none, comes before the next login.
 // A student who cannot be logged in, or whose course list cannot be read, is handed off and
 // skipped. After the last student comes the finishing action chosen for the queue.
 //
@@ -34,18 +33,12 @@ class StudyQueue : public QObject
 {
     Q_OBJECT
 public:
-    // Forgets the cookies of the platform's domain in the browser profile; returns once the engine
-    // has let them go, so that the next page is asked for without them.
-    using CookieClearing = std::function<void(const QString &domain)>;
-
-    StudyQueue(const StudyContext &context, Tdm_Dbase &dbase, CourseReader &reader, KeptStudentLogin &login,
-        CourseRun &run, Tfrm_cdfk &dialog, HandOff &handOff, FinishingActions &finishing, QObject *parent = nullptr);
-
-    void setCookieClearing(CookieClearing clearing) { m_clearCookies = std::move(clearing); }
+    StudyQueue(const StudyContext &context, Tdm_Dbase &dbase, PlatformSession &session, CourseRun &run,
+        CourseList &courses, HandOff &handOff, FinishingActions &finishing, QObject *parent = nullptr);
 
     // Starts the queue over these students, in this order, once the caller's event has returned.
     // False, with nothing started, for an empty list.
-    bool start(const QStringList &students, int finishAction, int minutesPerCourse);
+    bool start(const QStringList &students, FinishAction finishAction, int minutesPerCourse);
     bool active() const { return m_queue.has_value(); }
     const std::optional<KeptQueue> &queue() const { return m_queue; }
 
@@ -93,10 +86,6 @@ private:
     // Logs out whoever is logged in, with this student's login address to find the logout link;
     // true when the platform's own logout ended the session.
     bool logOut(const QString &name);
-    bool clickLogoutLink();
-    // Opens the login address on tab page 0; true when it shows a login form, as the platform does
-    // to a browser no student is logged in with.
-    bool showsLoginForm(const QString &loginUrl);
     void setState(int index, KeptQueue::StudentState state);
     void keep();
     void finish();
@@ -104,13 +93,12 @@ private:
 
     const StudyContext &m_context;
     Tdm_Dbase &m_dbase;
-    CourseReader &m_reader;
-    KeptStudentLogin &m_login;
+    PlatformSession &m_session;
     CourseRun &m_run;
-    Tfrm_cdfk &m_dialog;
+    // The run's course list: each student's unfinished courses are ticked in it.
+    CourseList &m_courses;
     HandOff &m_handOff;
     FinishingActions &m_finishing;
-    CookieClearing m_clearCookies;
     std::optional<KeptQueue> m_queue;
     // The student whose run is on, as an index into the queue; -1 between two students.
     int m_studying = -1;

@@ -256,7 +256,7 @@ Tdm_Dbase::KeptRunRead Tdm_Dbase::readKeptRun(KeptRun &run, QString *problem)
     KeptRun read;
     read.student = query.value(0).toString();
     read.courseListUrl = query.value(1).toString();
-    read.finishAction = query.value(2).toString().toInt(&finishOk);
+    const int finishNumber = query.value(2).toString().toInt(&finishOk);
     const QString courses = query.value(3).toString();
     const int active = query.value(4).toString().toInt(&activeOk);
     const qint64 updated = query.value(5).toString().toLongLong(&timeOk);
@@ -264,10 +264,12 @@ Tdm_Dbase::KeptRunRead Tdm_Dbase::readKeptRun(KeptRun &run, QString *problem)
         why = QStringLiteral("课程列表网址无效");
         return KeptRunRead::Damaged;
     }
-    if (!finishOk || read.finishAction < 0 || read.finishAction > 2) {
+    const std::optional<FinishAction> finish = finishOk ? finishActionFromNumber(finishNumber) : std::nullopt;
+    if (!finish) {
         why = QStringLiteral("最后一门课程学完时的动作无效");
         return KeptRunRead::Damaged;
     }
+    read.finishAction = *finish;
     if (!activeOk || (active != 0 && active != 1)) {
         why = QStringLiteral("挂机状态无效");
         return KeptRunRead::Damaged;
@@ -295,7 +297,7 @@ bool Tdm_Dbase::saveKeptRun(const KeptRun &run)
         // A null text would be bound as NULL; an empty one is what is meant.
         query.addBindValue(run.student.isNull() ? QStringLiteral("") : run.student);
         query.addBindValue(run.courseListUrl.isNull() ? QStringLiteral("") : run.courseListUrl);
-        query.addBindValue(run.finishAction);
+        query.addBindValue(finishActionNumber(run.finishAction));
         query.addBindValue(run.coursesJson());
         query.addBindValue(run.active ? 1 : 0);
         query.addBindValue(run.updatedAt.toMSecsSinceEpoch());

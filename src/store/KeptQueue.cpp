@@ -54,8 +54,8 @@ QString KeptQueue::toJson() const
     QJsonArray list;
     for (const Student &student : students)
         list.append(QJsonObject {{kName, student.name}, {kState, stateText(student.state)}});
-    const QJsonObject object {
-        {kStudents, list}, {kFinish, finishAction}, {kMinutes, minutesPerCourse}, {kCourseList, courseListUrl}};
+    const QJsonObject object {{kStudents, list}, {kFinish, finishActionNumber(finishAction)},
+        {kMinutes, minutesPerCourse}, {kCourseList, courseListUrl}};
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
@@ -71,7 +71,10 @@ std::optional<KeptQueue> KeptQueue::fromJson(const QString &json, QString &probl
     KeptQueue queue;
     const QJsonValue finish = object.value(kFinish);
     const QJsonValue minutes = object.value(kMinutes);
-    if (!finish.isDouble() || finish.toInt(-1) < 0 || finish.toInt(-1) > 2) {
+    // A number that is not whole reads as -1, which no action has.
+    const std::optional<FinishAction> action
+        = finish.isDouble() ? finishActionFromNumber(finish.toInt(-1)) : std::optional<FinishAction>();
+    if (!action) {
         problem = QStringLiteral("最后一名学员学完时的动作无效");
         return std::nullopt;
     }
@@ -79,7 +82,7 @@ std::optional<KeptQueue> KeptQueue::fromJson(const QString &json, QString &probl
         problem = QStringLiteral("每门课程的学习时间无效");
         return std::nullopt;
     }
-    queue.finishAction = finish.toInt();
+    queue.finishAction = *action;
     queue.minutesPerCourse = minutes.toInt();
     queue.courseListUrl = object.value(kCourseList).toString();
     for (const QJsonValue &value : object.value(kStudents).toArray()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/FinishAction.h"
+
 #include <QList>
 #include <QString>
 
@@ -17,8 +19,8 @@ struct KeptQueue {
     };
 
     QList<Student> students;
-    // As StudyState::finishAction: 0, 1 or 2.
-    int finishAction = 0;
+    // Kept as its number (finishActionNumber); a number no action has makes the record damaged.
+    FinishAction finishAction = FinishAction::Stop;
     int minutesPerCourse = 600;
     // The course list's address as the queue last found it; empty before the first student's.
     QString courseListUrl;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/FinishAction.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -19,8 +21,8 @@ struct KeptRun {
 
     QString student;
     QString courseListUrl;
-    // As StudyState::finishAction: 0, 1 or 2.
-    int finishAction = 0;
+    // Kept as its number (finishActionNumber); a number no action has makes the record damaged.
+    FinishAction finishAction = FinishAction::Stop;
     // The ticked courses, in the order the run takes them.
     QList<Course> courses;
     bool active = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/FinishAction.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -8,8 +10,8 @@
 // timers and the course run. Never persisted: it starts from its defaults each run.
 struct StudyState {
     std::int32_t minutesPerCourse = 600;
-    // 0 stop idling, 1 close the program, 2 (or anything else) shut the computer down.
-    std::int32_t finishAction = 0;
+    // What follows the last course of the run (or the last student of a queue).
+    FinishAction finishAction = FinishAction::Stop;
     bool autoSwitchMode = false;
     std::int32_t courseRow = 0;
     QString courseListUrl;

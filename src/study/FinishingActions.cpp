@@ -21,19 +21,20 @@ void FinishingActions::lastKC()
     m_context.window.setStatusText(UserTexts::lastCourseFailed);
 
     switch (m_context.state.finishAction) {
-    case 0:
+    case FinishAction::Stop:
         stopIdling();
         break;
-    case 1:
+    case FinishAction::CloseProgram:
         m_context.window.setStatusFailed(true);
         m_context.window.setStatusText(UserTexts::timeUsedUpClosing);
         // Leaves the message up for a moment before the window goes.
         m_context.wait.wait(m_context.timings.finishStepWait);
         m_context.window.closeMainWindow();
         break;
+    case FinishAction::PowerOff:
     default:
-        // 2, and every value the course choice does not offer: an unknown choice must still end
-        // the run rather than leave it idling unattended.
+        // And a value no action has, however it came about: an unknown choice must still end the
+        // run rather than leave it idling unattended.
         m_context.window.setStatusFailed(true);
         m_context.window.setStatusText(UserTexts::timeUsedUpShuttingDown);
         m_context.wait.wait(m_context.timings.finishStepWait);

@@ -61,13 +61,14 @@ QString PushEvents::causeTitle(HandOff::Cause cause)
     return QStringLiteral("需要您处理");
 }
 
-QString PushEvents::finishActionText(int action)
+QString PushEvents::finishActionText(FinishAction action)
 {
     switch (action) {
-    case 0:
+    case FinishAction::Stop:
         return QStringLiteral("停止挂机");
-    case 1:
+    case FinishAction::CloseProgram:
         return QStringLiteral("关闭软件");
+    case FinishAction::PowerOff:
     default:
         return QStringLiteral("关闭计算机");
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Timings.h"
+#include "store/FinishAction.h"
 #include "study/HandOff.h"
 #include "study/PushMessage.h"
 
@@ -38,7 +39,7 @@ public:
     // all but their last four characters masked.
     static QString masked(const QString &text);
     static QString causeTitle(HandOff::Cause cause);
-    static QString finishActionText(int action);
+    static QString finishActionText(FinishAction action);
 
     // The message of each event, as it goes out.
     PushMessage handOffMessage(HandOff::Cause cause, const QString &text) const;

@@ -119,7 +119,7 @@ void TestQueueDialog::ordersTheTickedStudents()
     d.Btn_ok->click();
     QCOMPARE(d.result(), int(QDialog::Accepted));
     QCOMPARE(d.chosen(), (QStringList {u"王小明"_s, u"张大力"_s}));
-    QCOMPARE(d.finishAction(), 1);
+    QCOMPARE(d.finishAction(), FinishAction::CloseProgram);
     QCOMPARE(d.minutesPerCourse(), 45);
     QVERIFY(MessageBoxes::shown().isEmpty());
 
@@ -133,7 +133,7 @@ void TestQueueDialog::ordersTheTickedStudents()
     QCOMPARE(queue->students.size(), 2);
     QCOMPARE(queue->students[0].name, QStringLiteral("王小明"));
     QCOMPARE(queue->students[1].name, QStringLiteral("张大力"));
-    QCOMPARE(queue->finishAction, 1);
+    QCOMPARE(queue->finishAction, FinishAction::CloseProgram);
     QCOMPARE(queue->minutesPerCourse, 45);
     // Kept in the store as it starts.
     KeptQueue kept;
@@ -195,8 +195,8 @@ void TestQueueDialog::skipsAStudentRemovedWhileTheQueueWaits()
     QSignalSpy finished(&queue, &StudyQueue::finished);
     QSignalSpy handedOff(&m_f->automation->handOff(), &HandOff::handedOff);
     StudyState &state = m_f->pubdata.studyState();
-    state.finishAction = 2;
-    QVERIFY(queue.start(kStudents.mid(0, 2), 0, 30));
+    state.finishAction = FinishAction::PowerOff;
+    QVERIFY(queue.start(kStudents.mid(0, 2), FinishAction::Stop, 30));
     // Gone before the queue comes to them: the login reads the store at the student's turn.
     QVERIFY(m_f->dbase.deleteStudent(QStringLiteral("王小明")));
     QVERIFY(finished.wait(20000));
@@ -208,7 +208,7 @@ void TestQueueDialog::skipsAStudentRemovedWhileTheQueueWaits()
     QCOMPARE(skipped[1][0].toString(), QStringLiteral("李小红"));
     QCOMPARE(handedOff.size(), 2);
     QCOMPARE(m_f->shutdown.requests, 0);
-    QCOMPARE(state.finishAction, 0);
+    QCOMPARE(state.finishAction, FinishAction::Stop);
     QVERIFY(!queue.active());
     KeptQueue kept;
     QCOMPARE(m_f->dbase.keptQueue().readKeptQueue(kept), Tdm_Dbase::KeptRunRead::NoRun);

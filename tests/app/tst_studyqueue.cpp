@@ -33,7 +33,7 @@ KeptQueue keptQueue()
     KeptQueue queue;
     queue.students = {{u"王小明"_s, KeptQueue::StudentState::Done}, {u"李小红"_s, KeptQueue::StudentState::Studying},
         {u"张大力"_s, KeptQueue::StudentState::Waiting}};
-    queue.finishAction = 2;
+    queue.finishAction = FinishAction::PowerOff;
     queue.minutesPerCourse = 30;
     queue.courseListUrl = u"http://www.varnelle.cn.localhost:9/Study/CourseList.aspx"_s;
     return queue;

@@ -11,6 +11,7 @@
 #include "browser/PageAccess.h"
 #include "browser/WebView.h"
 #include "courses/CourseDialog.h"
+#include "courses/CourseList.h"
 #include "courses/CourseReader.h"
 #include "courses/CourseRun.h"
 #include "store/StudyState.h"
@@ -39,9 +40,10 @@ struct CourseFixture {
         : window(profile.profile())
         , pages(window, timings)
         , finishing(context, shutdown)
-        , dialog(state)
-        , reader(context, dialog.courses())
-        , run(context, reader, dialog, finishing)
+        , dialog(state, courseList)
+        , reader(context, courseList)
+        , run(
+              context, reader, courseList, [this] { return dialog.exec() == QDialog::Accepted; }, finishing)
     {
         MessageBoxes::clearTestState();
         site.rows = rows;
@@ -147,6 +149,7 @@ struct CourseFixture {
     RecordingShutdown shutdown;
     FinishingActions finishing;
     QTimer saveTimer;
+    CourseList courseList;
     Tfrm_cdfk dialog;
     CourseReader reader;
     CourseRun run;

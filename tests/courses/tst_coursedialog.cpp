@@ -5,6 +5,7 @@
 #include "WindowTestMain.h"
 #include "browser/MessageBoxes.h"
 #include "courses/CourseDialog.h"
+#include "courses/CourseList.h"
 #include "courses/WholeNumberSpinBox.h"
 #include "store/StudyState.h"
 
@@ -99,7 +100,8 @@ void typeMinutes(Tfrm_cdfk &d, const QString &text)
 void TestCourseDialog::controls()
 {
     StudyState state;
-    Tfrm_cdfk d(state);
+    CourseList courses;
+    Tfrm_cdfk d(state, courses);
     QCOMPARE(d.windowTitle(), QStringLiteral("自动换课程"));
     QCOMPARE(d.size(), QSize(334, 461));
     QCOMPARE(d.minimumSize(), d.maximumSize());
@@ -166,13 +168,14 @@ void TestCourseDialog::controls()
 void TestCourseDialog::endOfRunFieldsInSight()
 {
     StudyState state;
-    state.finishAction = 2;
-    Tfrm_cdfk d(state);
+    state.finishAction = FinishAction::PowerOff;
+    CourseList courses;
+    Tfrm_cdfk d(state, courses);
     // More courses than the list shows at once: it scrolls, it does not grow.
     QStringList many;
     for (int k = 1; k <= 40; ++k)
         many << QStringLiteral("课程%1").arg(k);
-    fill(d.courses(), many);
+    fill(courses, many);
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     QCOMPARE(d.CheckListBox1->count(), 40);
@@ -215,8 +218,9 @@ void TestCourseDialog::mouseChangesTheEndOfRun()
 {
     StudyState state;
     state.minutesPerCourse = 90;
-    Tfrm_cdfk d(state);
-    fill(d.courses(), threeNames());
+    CourseList courses;
+    Tfrm_cdfk d(state, courses);
+    fill(courses, threeNames());
     const int result = execWith(d, [](Tfrm_cdfk &dialog) {
         dialog.CheckListBox1->item(0)->setCheckState(Qt::Checked);
         // The finishing action: its list opened and "关闭计算机" picked, with the mouse only.
@@ -245,15 +249,16 @@ void TestCourseDialog::mouseChangesTheEndOfRun()
         QTest::mouseClick(dialog.Button1, Qt::LeftButton);
     });
     QCOMPARE(result, int(QDialog::Accepted));
-    QCOMPARE(state.finishAction, 2);
+    QCOMPARE(state.finishAction, FinishAction::PowerOff);
     QCOMPARE(state.minutesPerCourse, 91);
 }
 
 void TestCourseDialog::keyboardOrder()
 {
     StudyState state;
-    Tfrm_cdfk d(state);
-    fill(d.courses(), threeNames());
+    CourseList courses;
+    Tfrm_cdfk d(state, courses);
+    fill(courses, threeNames());
     d.show();
     QVERIFY(QTest::qWaitForWindowActive(&d));
     QVERIFY(d.CheckListBox1->hasFocus());
@@ -279,9 +284,10 @@ void TestCourseDialog::keyboardOrder()
 void TestCourseDialog::showingDisplaysStoredValues()
 {
     StudyState state;
-    state.finishAction = 2;
+    state.finishAction = FinishAction::PowerOff;
     state.minutesPerCourse = 45;
-    Tfrm_cdfk d(state);
+    CourseList courses;
+    Tfrm_cdfk d(state, courses);
     QCOMPARE(execWith(d,
                  [](Tfrm_cdfk &dialog) {
                      QCOMPARE(dialog.ComboBox1->currentIndex(), 2);
@@ -289,7 +295,7 @@ void TestCourseDialog::showingDisplaysStoredValues()
                      dialog.reject();
                  }),
         int(QDialog::Rejected));
-    state.finishAction = 1;
+    state.finishAction = FinishAction::CloseProgram;
     state.minutesPerCourse = -5;
     QCOMPARE(execWith(d,
                  [](Tfrm_cdfk &dialog) {
@@ -311,8 +317,9 @@ void TestCourseDialog::okWithoutChosenCourse()
 {
     QFETCH(QStringList, courses);
     StudyState state;
-    Tfrm_cdfk d(state);
-    fill(d.courses(), courses);
+    CourseList list;
+    Tfrm_cdfk d(state, list);
+    fill(list, courses);
     QVERIFY(!d.checksel());
     MessageBoxes::setNextAnswer(QMessageBox::Ok);
     MessageBoxes::setNextAnswer(QMessageBox::Ok);
@@ -334,7 +341,7 @@ void TestCourseDialog::okWithoutChosenCourse()
         QCOMPARE(box.kind, MessageBoxes::Kind::Plain);
         QCOMPARE(box.text, kChooseFirst);
     }
-    QCOMPARE(state.finishAction, 0);
+    QCOMPARE(state.finishAction, FinishAction::Stop);
     QCOMPARE(state.minutesPerCourse, 600);
     QVERIFY(!state.autoSwitchMode);
 }
@@ -342,8 +349,9 @@ void TestCourseDialog::okWithoutChosenCourse()
 void TestCourseDialog::okStoresTheChoice()
 {
     StudyState state;
-    Tfrm_cdfk d(state);
-    fill(d.courses(), threeNames());
+    CourseList courses;
+    Tfrm_cdfk d(state, courses);
+    fill(courses, threeNames());
     const int result = execWith(d, [](Tfrm_cdfk &dialog) {
         QCOMPARE(dialog.CheckListBox1->count(), 3);
         QCOMPARE(dialog.CheckListBox1->item(1)->text(), QStringLiteral("大学英语"));
@@ -356,21 +364,22 @@ void TestCourseDialog::okStoresTheChoice()
     });
     QCOMPARE(result, int(QDialog::Accepted));
     QVERIFY(MessageBoxes::shown().isEmpty());
-    QCOMPARE(state.finishAction, 1);
+    QCOMPARE(state.finishAction, FinishAction::CloseProgram);
     QCOMPARE(state.minutesPerCourse, 45);
     QVERIFY(state.autoSwitchMode);
     // The marks stay with the list for the run.
-    QVERIFY(!d.courses().isChecked(0));
-    QVERIFY(d.courses().isChecked(1));
-    QVERIFY(!d.courses().isChecked(2));
+    QVERIFY(!courses.isChecked(0));
+    QVERIFY(courses.isChecked(1));
+    QVERIFY(!courses.isChecked(2));
 }
 
 void TestCourseDialog::selectAllThenOk()
 {
     StudyState state;
-    Tfrm_cdfk d(state);
-    fill(d.courses(), threeNames());
-    d.courses().setChecked(1, true);
+    CourseList courses;
+    Tfrm_cdfk d(state, courses);
+    fill(courses, threeNames());
+    courses.setChecked(1, true);
     const int result = execWith(d, [](Tfrm_cdfk &dialog) {
         for (int i = 0; i < 2; ++i) {
             QTest::mouseClick(dialog.Button3, Qt::LeftButton);
@@ -381,7 +390,7 @@ void TestCourseDialog::selectAllThenOk()
     });
     QCOMPARE(result, int(QDialog::Accepted));
     for (int k = 0; k < 3; ++k)
-        QVERIFY(d.courses().isChecked(k));
+        QVERIFY(courses.isChecked(k));
     QVERIFY(state.autoSwitchMode);
 }
 
@@ -397,10 +406,11 @@ void TestCourseDialog::cancelStoresNothing()
 {
     QFETCH(int, way);
     StudyState state;
-    state.finishAction = 1;
+    state.finishAction = FinishAction::CloseProgram;
     state.minutesPerCourse = 120;
-    Tfrm_cdfk d(state);
-    fill(d.courses(), threeNames());
+    CourseList courses;
+    Tfrm_cdfk d(state, courses);
+    fill(courses, threeNames());
     const int result = execWith(d, [way](Tfrm_cdfk &dialog) {
         dialog.CheckListBox1->item(0)->setCheckState(Qt::Checked);
         dialog.ComboBox1->setCurrentIndex(2);
@@ -413,7 +423,7 @@ void TestCourseDialog::cancelStoresNothing()
             dialog.close();
     });
     QCOMPARE(result, int(QDialog::Rejected));
-    QCOMPARE(state.finishAction, 1);
+    QCOMPARE(state.finishAction, FinishAction::CloseProgram);
     QCOMPARE(state.minutesPerCourse, 120);
     QVERIFY(!state.autoSwitchMode);
     // The next showing displays the stored values again.
@@ -443,8 +453,9 @@ void TestCourseDialog::minutesField()
     QFETCH(QString, typed);
     QFETCH(int, stored);
     StudyState state;
-    Tfrm_cdfk d(state);
-    fill(d.courses(), threeNames());
+    CourseList courses;
+    Tfrm_cdfk d(state, courses);
+    fill(courses, threeNames());
     const int result = execWith(d, [&](Tfrm_cdfk &dialog) {
         dialog.CheckListBox1->item(2)->setCheckState(Qt::Checked);
         typeMinutes(dialog, typed);
@@ -458,8 +469,9 @@ void TestCourseDialog::minutesField()
 void TestCourseDialog::courseListBetweenShowings()
 {
     StudyState state;
-    Tfrm_cdfk d(state);
-    fill(d.courses(), threeNames());
+    CourseList courses;
+    Tfrm_cdfk d(state, courses);
+    fill(courses, threeNames());
     QCOMPARE(execWith(d,
                  [](Tfrm_cdfk &dialog) {
                      dialog.CheckListBox1->item(0)->setCheckState(Qt::Checked);
@@ -476,7 +488,7 @@ void TestCourseDialog::courseListBetweenShowings()
                  }),
         int(QDialog::Rejected));
     // Refilled while closed: the new courses, none ticked.
-    fill(d.courses(), {QStringLiteral("新课程")});
+    fill(courses, {QStringLiteral("新课程")});
     QCOMPARE(execWith(d,
                  [](Tfrm_cdfk &dialog) {
                      QCOMPARE(dialog.CheckListBox1->count(), 1);

@@ -60,7 +60,7 @@ void TestCourseReader::readsTheTableInTabZero()
     const int listLoads = f.site.server.requests(QStringLiteral("/list.html"));
     QVERIFY(f.reader.getallKC());
 
-    const CourseList &list = f.dialog.courses();
+    const CourseList &list = f.courseList;
     QCOMPARE(namesOf(list),
         (QStringList{QStringLiteral("高等数学（一）"), QStringLiteral("大学英语"), QStringLiteral("计算机基础")}));
     // The grid has as many rows as the table, its header included; row k is course k.
@@ -87,9 +87,9 @@ void TestCourseReader::movesTheTableFromTheFrame()
     QCOMPARE(f.tab(0)->url(), f.site.listUrl());
     QCOMPARE(f.wait.waits(), QList<milliseconds>{milliseconds(31)});
     // Read from tab page 0: the link positions are those of the page there.
-    QCOMPARE(f.dialog.courses().count(), 3);
-    QCOMPARE(f.dialog.courses().progress(1), kDone);
-    QCOMPARE(positionsOf(f.dialog.courses()), (QList<int>{0, 2, 4}));
+    QCOMPARE(f.courseList.count(), 3);
+    QCOMPARE(f.courseList.progress(1), kDone);
+    QCOMPARE(positionsOf(f.courseList), (QList<int>{0, 2, 4}));
 }
 
 void TestCourseReader::pageNotFound_data()
@@ -125,12 +125,12 @@ void TestCourseReader::pageNotFound()
     else
         QVERIFY(load(f.tab(1), f.site.url(tab1)));
     // What an earlier read left stays.
-    f.dialog.courses().appendName(QStringLiteral("旧课程"));
-    f.dialog.courses().appendLinkPosition(7);
+    f.courseList.appendName(QStringLiteral("旧课程"));
+    f.courseList.appendLinkPosition(7);
 
     QVERIFY(!f.reader.getallKC());
-    QCOMPARE(namesOf(f.dialog.courses()), QStringList{QStringLiteral("旧课程")});
-    QCOMPARE(positionsOf(f.dialog.courses()), QList<int>{7});
+    QCOMPARE(namesOf(f.courseList), QStringList{QStringLiteral("旧课程")});
+    QCOMPARE(positionsOf(f.courseList), QList<int>{7});
     QVERIFY(f.wait.waits().isEmpty());
     QCOMPARE(f.tab(0)->url(), f.site.url(tab0));
 }
@@ -139,11 +139,11 @@ void TestCourseReader::headerOnly()
 {
     CourseFixture f({});
     QVERIFY(f.ok);
-    f.dialog.courses().appendName(QStringLiteral("旧课程"));
+    f.courseList.appendName(QStringLiteral("旧课程"));
     QVERIFY(f.reader.getallKC());
-    QCOMPARE(f.dialog.courses().count(), 0);
-    QCOMPARE(f.dialog.courses().rowCount(), 1);
-    QCOMPARE(f.dialog.courses().linkCount(), 0);
+    QCOMPARE(f.courseList.count(), 0);
+    QCOMPARE(f.courseList.rowCount(), 1);
+    QCOMPARE(f.courseList.linkCount(), 0);
 }
 
 void TestCourseReader::rowWithoutNameKeepsItsRow()
@@ -153,7 +153,7 @@ void TestCourseReader::rowWithoutNameKeepsItsRow()
     CourseFixture f(rows);
     QVERIFY(f.ok);
     QVERIFY(f.reader.getallKC());
-    const CourseList &list = f.dialog.courses();
+    const CourseList &list = f.courseList;
     QCOMPARE(namesOf(list), (QStringList{QStringLiteral("高等数学（一）"), QStringLiteral("计算机基础")}));
     QCOMPARE(list.rowCount(), 4);
     // The third course's progress stays in its own row; entry 1 meets the empty row.
@@ -195,8 +195,8 @@ void TestCourseReader::courseLinks()
     f.site.publish();
     QVERIFY(load(f.tab(0), f.site.listUrl()));
     QVERIFY(f.reader.getallKC());
-    QCOMPARE(positionsOf(f.dialog.courses()), positions);
-    QCOMPARE(f.dialog.courses().count(), 3);
+    QCOMPARE(positionsOf(f.courseList), positions);
+    QCOMPARE(f.courseList.count(), 3);
 }
 
 void TestCourseReader::fullReadClearsCheckMarks()
@@ -204,10 +204,10 @@ void TestCourseReader::fullReadClearsCheckMarks()
     CourseFixture f(threeCourses());
     QVERIFY(f.ok);
     QVERIFY(f.reader.getallKC());
-    f.dialog.courses().checkAll();
+    f.courseList.checkAll();
     QVERIFY(f.reader.getallKC());
-    QCOMPARE(f.dialog.courses().count(), 3);
-    QVERIFY(!f.dialog.courses().anyChecked());
+    QCOMPARE(f.courseList.count(), 3);
+    QVERIFY(!f.courseList.anyChecked());
 }
 
 void TestCourseReader::progressReRead()
@@ -215,14 +215,14 @@ void TestCourseReader::progressReRead()
     CourseFixture f(threeCourses());
     QVERIFY(f.ok);
     QVERIFY(f.reader.getallKC());
-    f.dialog.courses().setChecked(0, true);
+    f.courseList.setChecked(0, true);
     // The platform credits the first course, and renames a course: only the progress is read.
     f.site.rows[0].progress = QStringLiteral("100%");
     f.site.rows[2].name = QStringLiteral("改名的课程");
     f.site.publish();
     QVERIFY(load(f.tab(0), f.site.listUrl()));
     QVERIFY(f.reader.getall2KC());
-    const CourseList &list = f.dialog.courses();
+    const CourseList &list = f.courseList;
     QCOMPARE(list.progress(0), QStringLiteral("100%"));
     QCOMPARE(list.progress(1), kDone);
     QCOMPARE(list.name(2), QStringLiteral("计算机基础"));
@@ -240,11 +240,11 @@ void TestCourseReader::progressReReadOffTheList()
     f.site.publish();
     QVERIFY(load(f.tab(0), f.site.url(QStringLiteral("/home.html"))));
     QVERIFY(!f.reader.getall2KC());
-    QCOMPARE(f.dialog.courses().progress(0), QStringLiteral("35%"));
+    QCOMPARE(f.courseList.progress(0), QStringLiteral("35%"));
     // Tab page 1 showing the table in its frame does not count for the re-read.
     QVERIFY(load(f.tab(1), f.site.url(QStringLiteral("/space-list.html"))));
     QVERIFY(!f.reader.getall2KC());
-    QCOMPARE(f.dialog.courses().progress(0), QStringLiteral("35%"));
+    QCOMPARE(f.courseList.progress(0), QStringLiteral("35%"));
 }
 
 // A table of 50,000 courses reads as a short one does: every name, every progress text in its own
@@ -261,7 +261,7 @@ void TestCourseReader::hugeTable()
     CourseFixture f(rows);
     QVERIFY(f.ok);
     QVERIFY(f.reader.getallKC());
-    const CourseList &list = f.dialog.courses();
+    const CourseList &list = f.courseList;
     QCOMPARE(list.rowCount(), kCourses + 1);
     QCOMPARE(list.count(), kCourses - 1);
     QCOMPARE(list.name(0), QStringLiteral("课程1"));
@@ -277,7 +277,7 @@ void TestCourseReader::hugeTable()
     QCOMPARE(list.linkPosition(kCourses - 4).value_or(-1), 2 * (kCourses - 4));
     QCOMPARE(list.linkPosition(kCourses - 3).value_or(-1), 2 * (kCourses - 3) + 1);
 
-    f.dialog.courses().setProgress(kCourses - 1, QStringLiteral("旧"));
+    f.courseList.setProgress(kCourses - 1, QStringLiteral("旧"));
     QVERIFY(f.reader.getall2KC());
     QCOMPARE(list.progress(kCourses - 1), QStringLiteral("%1%").arg(kCourses % 101));
     QCOMPARE(list.rowCount(), kCourses + 1);

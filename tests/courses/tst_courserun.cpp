@@ -223,17 +223,17 @@ void TestCourseRun::lectureOnTheCoursePage()
 
 void TestCourseRun::everyChosenCourseFinishedAtStart_data()
 {
-    QTest::addColumn<int>("finishAction");
+    QTest::addColumn<FinishAction>("finishAction");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("pagesAfter");
     QTest::addColumn<int>("shutdowns");
-    QTest::newRow("stop idling") << 0 << kStopped << 1 << 0;
-    QTest::newRow("shut down") << 2 << kShuttingDown << 2 << 1;
+    QTest::newRow("stop idling") << FinishAction::Stop << kStopped << 1 << 0;
+    QTest::newRow("shut down") << FinishAction::PowerOff << kShuttingDown << 2 << 1;
 }
 
 void TestCourseRun::everyChosenCourseFinishedAtStart()
 {
-    QFETCH(int, finishAction);
+    QFETCH(FinishAction, finishAction);
     QFETCH(QString, message);
     QFETCH(int, pagesAfter);
     QFETCH(int, shutdowns);
@@ -317,7 +317,7 @@ void TestCourseRun::tickWhileTheCourseGoesOn()
     QVERIFY(timerOffDuringWait);
     QCOMPARE(f.site.server.requests(QStringLiteral("/list.html")), listLoads + 1);
     QCOMPARE(f.wait.waits().mid(waits), QList<milliseconds> {kOpenWait});
-    QCOMPARE(f.dialog.courses().progress(0), QStringLiteral("60%"));
+    QCOMPARE(f.courseList.progress(0), QStringLiteral("60%"));
     // Nothing else: the same course, the same status line, the timer on again.
     QCOMPARE(f.state.courseRow, 0);
     QCOMPARE(f.window.statusHistory().size(), statuses);
@@ -355,14 +355,15 @@ void TestCourseRun::tickSwitchesToTheNextChosenCourse()
 
 void TestCourseRun::lastCourseFinished_data()
 {
-    QTest::addColumn<int>("finishAction");
-    QTest::newRow("stop idling") << 0;
-    QTest::newRow("shut down") << 2;
+    QTest::addColumn<FinishAction>("finishAction");
+    QTest::newRow("stop idling") << FinishAction::Stop;
+    QTest::newRow("shut down") << FinishAction::PowerOff;
 }
 
 void TestCourseRun::lastCourseFinished()
 {
-    QFETCH(int, finishAction);
+    QFETCH(FinishAction, finishAction);
+    const bool stops = finishAction == FinishAction::Stop;
     CourseFixture f(courses({QStringLiteral("0%"), QStringLiteral("10%")}));
     QVERIFY(f.ok);
     f.state.finishAction = finishAction;
@@ -371,11 +372,10 @@ void TestCourseRun::lastCourseFinished()
     const qsizetype statuses = f.window.statusHistory().size();
     f.arriveDuring(0, QStringLiteral("/list.html"));
     f.run.fkTimerTimer();
-    QCOMPARE(
-        statusesSince(f.window, statuses), (QStringList {kLastCourse, finishAction == 0 ? kStopped : kShuttingDown}));
+    QCOMPARE(statusesSince(f.window, statuses), (QStringList {kLastCourse, stops ? kStopped : kShuttingDown}));
     QCOMPARE(f.state.courseRow, 0);
-    QCOMPARE(f.shutdown.requests, finishAction == 0 ? 0 : 1);
-    QCOMPARE(f.state.autoSwitchMode, finishAction != 0);
+    QCOMPARE(f.shutdown.requests, stops ? 0 : 1);
+    QCOMPARE(f.state.autoSwitchMode, !stops);
     QVERIFY(f.run.timer()->isActive());
     QVERIFY(f.saveTimer.isActive());
     QVERIFY(f.window.buttonsEnabled());
@@ -384,11 +384,11 @@ void TestCourseRun::lastCourseFinished()
 
     // The next tick: after stopping it does nothing; a computer still running is shut down again.
     const qsizetype waits = f.wait.waits().size();
-    if (finishAction != 0)
+    if (!stops)
         f.arriveDuring(0, QStringLiteral("/list.html"));
     f.run.fkTimerTimer();
-    QCOMPARE(f.shutdown.requests, finishAction == 0 ? 0 : 2);
-    QCOMPARE(f.wait.waits().size() == waits, finishAction == 0);
+    QCOMPARE(f.shutdown.requests, stops ? 0 : 2);
+    QCOMPARE(f.wait.waits().size() == waits, stops);
     QVERIFY(f.run.timer()->isActive());
 }
 
@@ -411,7 +411,7 @@ void TestCourseRun::courseTableGone()
     QVERIFY(!f.window.statusFailed());
     QVERIFY(f.state.autoSwitchMode);
     QCOMPARE(f.state.courseRow, 0);
-    QCOMPARE(f.dialog.courses().progress(0), QStringLiteral("0%"));
+    QCOMPARE(f.courseList.progress(0), QStringLiteral("0%"));
 }
 
 void TestCourseRun::switchWithoutLinkStaysOnTheNewCourse()
@@ -467,7 +467,7 @@ void TestCourseRun::startPressedDuringATick()
     QFETCH(bool, chosenAgain);
     CourseFixture f(courses({QStringLiteral("0%"), QStringLiteral("0%"), QStringLiteral("0%")}));
     QVERIFY(f.ok);
-    f.state.finishAction = 2;
+    f.state.finishAction = FinishAction::PowerOff;
     f.startWith({0, 1}, 1);
     // The current course is finished by the time the tick reads the table.
     f.site.setProgress(1, kDone);

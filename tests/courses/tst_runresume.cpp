@@ -10,7 +10,7 @@
 #include "base/ManualSteadyClock.h"
 #include "base/UserTexts.h"
 #include "browser/PageError.h"
-#include "courses/KeptStudentLogin.h"
+#include "courses/PlatformSession.h"
 #include "courses/RunKeeper.h"
 #include "courses/RunResume.h"
 #include "login/OneKeyLogin.h"
@@ -73,9 +73,9 @@ struct ResumeFixture : CourseFixture {
         , dbase(folder.path(), vault, busyTimeout)
         , login(context, window, dbase)
         , relogin(context, window, login, handOff, clock)
-        , keeper(context, dialog.courses(), dbase)
-        , keptLogin(context, reader)
-        , resume(context, dbase, keptLogin, run, dialog, handOff)
+        , keeper(context, courseList, dbase)
+        , session(context, dbase, reader)
+        , resume(context, dbase, session, run, courseList, handOff)
     {
         // Fifteen steps, as the program counts, in a test's time.
         context.timings.resumeNoticeWait = milliseconds(150);
@@ -87,7 +87,7 @@ struct ResumeFixture : CourseFixture {
         QObject::connect(&run, &CourseRun::started, &run, [this] { keeper.clear(); });
         QObject::connect(&run, &CourseRun::runKept, &run, [this] { keeper.keep(); });
         QObject::connect(&run, &CourseRun::runEnded, &run, [this] { keeper.clear(); });
-        keptLogin.setLogIn([this](const QString &student, const QString &url, QString &failure) {
+        session.setLogIn([this](const QString &student, const QString &url, QString &failure) {
             return relogin.logInKeptStudent(student, url, failure);
         });
     }
@@ -95,7 +95,7 @@ struct ResumeFixture : CourseFixture {
     QString loginUrl() const { return site.server.url(QStringLiteral("/login.html"), kHost).toString(); }
     int requests(const QString &path) const { return site.server.requests(path); }
 
-    KeptRun keptRun(const QList<KeptRun::Course> &courses, int finishAction = 1) const
+    KeptRun keptRun(const QList<KeptRun::Course> &courses, FinishAction finishAction = FinishAction::CloseProgram) const
     {
         KeptRun kept;
         kept.student = kName;
@@ -139,7 +139,7 @@ struct ResumeFixture : CourseFixture {
     ManualSteadyClock clock;
     RunRelogin relogin;
     RunKeeper keeper;
-    KeptStudentLogin keptLogin;
+    PlatformSession session;
     RunResume resume;
 };
 
@@ -157,7 +157,7 @@ void TestRunResume::keeperFollowsTheRun()
     QVERIFY(kept);
     QCOMPARE(kept->student, kName);
     QCOMPARE(kept->courseListUrl, f.site.listUrl().toString());
-    QCOMPARE(kept->finishAction, 0);
+    QCOMPARE(kept->finishAction, FinishAction::Stop);
     QVERIFY(kept->active);
     QCOMPARE(kept->courses,
         (QList<KeptRun::Course> {{QStringLiteral("课程2"), State::Open}, {QStringLiteral("课程3"), State::Waiting}}));
@@ -247,10 +247,10 @@ void TestRunResume::keptRunGoesOnAfterTheNotice()
     // The kept courses ticked, the finished first one passed over, the kept finishing action taken.
     QVERIFY(f.state.autoSwitchMode);
     QCOMPARE(f.state.courseRow, 1);
-    QCOMPARE(f.state.finishAction, 1);
+    QCOMPARE(f.state.finishAction, FinishAction::CloseProgram);
     QCOMPARE(f.state.courseListUrl, f.site.listUrl().toString());
     for (int k = 0; k < 3; ++k)
-        QVERIFY(f.dialog.courses().isChecked(k));
+        QVERIFY(f.courseList.isChecked(k));
     QVERIFY(waitForPage(f.tab(0), f.site.url(CourseSite::lecturePath(2, 1))));
     QVERIFY(f.run.timer()->isActive());
     QCOMPARE(f.window.statusText(), UserTexts::autoRunStarted);

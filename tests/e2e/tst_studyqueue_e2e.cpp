@@ -346,7 +346,7 @@ void TestStudyQueueE2e::goesOnAfterARestartBetweenTwoStudents()
     KeptQueue left;
     left.students = {{QStringLiteral("王小明"), KeptQueue::StudentState::Done},
         {QStringLiteral("李小红"), KeptQueue::StudentState::Waiting}};
-    left.finishAction = 2;
+    left.finishAction = FinishAction::PowerOff;
     left.minutesPerCourse = 600;
     left.courseListUrl = run.platform.url(QStringLiteral("/Study/CourseList.aspx")).toString();
     QVERIFY(run.fixture->dbase.keptQueue().saveKeptQueue(left));

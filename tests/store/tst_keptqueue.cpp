@@ -6,6 +6,8 @@
 #include "store/Dbase.h"
 #include "store/PasswordVault.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 Q_DECLARE_METATYPE(Tdm_Dbase::KeptRunRead)
@@ -19,7 +21,7 @@ KeptQueue sampleQueue()
     KeptQueue queue;
     queue.students = {{u"王小明"_s, KeptQueue::StudentState::Done}, {u"李小红"_s, KeptQueue::StudentState::Skipped},
         {u"张大力"_s, KeptQueue::StudentState::Studying}, {u"赵六"_s, KeptQueue::StudentState::Waiting}};
-    queue.finishAction = 2;
+    queue.finishAction = FinishAction::PowerOff;
     queue.minutesPerCourse = 45;
     queue.courseListUrl = u"http://www.varnelle.cn/Study/CourseList.aspx"_s;
     return queue;
@@ -33,6 +35,8 @@ class TestKeptQueue : public QObject
 private Q_SLOTS:
     void writtenReadAndCleared();
     void olderDatabaseGetsTheTable();
+    void finishActionKeepsItsNumber_data();
+    void finishActionKeepsItsNumber();
     void damagedRecordIsTold_data();
     void damagedRecordIsTold();
     void currentStudent();
@@ -73,6 +77,42 @@ void TestKeptQueue::olderDatabaseGetsTheTable()
     QCOMPARE(db.keptQueue().readKeptQueue(read), Tdm_Dbase::KeptRunRead::Kept);
 }
 
+void TestKeptQueue::finishActionKeepsItsNumber_data()
+{
+    QTest::addColumn<FinishAction>("action");
+    QTest::addColumn<int>("number");
+    // The numbers every version writes and reads: a record from any of them means the same.
+    QTest::newRow("stop") << FinishAction::Stop << 0;
+    QTest::newRow("close the program") << FinishAction::CloseProgram << 1;
+    QTest::newRow("power off") << FinishAction::PowerOff << 2;
+}
+
+void TestKeptQueue::finishActionKeepsItsNumber()
+{
+    QFETCH(FinishAction, action);
+    QFETCH(int, number);
+    TempAppFolder folder;
+    PasswordVault vault(folder.keyFolder());
+    Tdm_Dbase db(folder.path(), vault);
+    KeptQueue queue = sampleQueue();
+    queue.finishAction = action;
+    QVERIFY(db.keptQueue().saveKeptQueue(queue));
+    QStringList stored;
+    QVERIFY(folder.execRaw(u"SELECT queue FROM keptqueue"_s, &stored));
+    QCOMPARE(stored.size(), 1);
+    const QJsonObject object = QJsonDocument::fromJson(stored[0].toUtf8()).object();
+    QCOMPARE(object.value(u"finishAction"_s), QJsonValue(number));
+
+    // A record written with the number, as an earlier version wrote it, reads as the action.
+    QVERIFY(folder.execRaw(u"DELETE FROM keptqueue"_s));
+    const QString json
+        = uR"({"students":[{"name":"甲","state":"waiting"}],"finishAction":%1,"minutes":10})"_s.arg(number);
+    QVERIFY(folder.execRaw(u"INSERT INTO keptqueue VALUES (1, '%1')"_s.arg(json)));
+    KeptQueue read;
+    QCOMPARE(db.keptQueue().readKeptQueue(read), Tdm_Dbase::KeptRunRead::Kept);
+    QCOMPARE(read.finishAction, action);
+}
+
 void TestKeptQueue::damagedRecordIsTold_data()
 {
     QTest::addColumn<QString>("json");
@@ -81,6 +121,12 @@ void TestKeptQueue::damagedRecordIsTold_data()
     QTest::newRow("an array") << u"[]"_s << u"排队记录不是有效的JSON对象"_s;
     QTest::newRow("finish out of range")
         << uR"({"students":[{"name":"甲","state":"waiting"}],"finishAction":3,"minutes":10})"_s
+        << u"最后一名学员学完时的动作无效"_s;
+    QTest::newRow("finish below the first")
+        << uR"({"students":[{"name":"甲","state":"waiting"}],"finishAction":-1,"minutes":10})"_s
+        << u"最后一名学员学完时的动作无效"_s;
+    QTest::newRow("finish not whole")
+        << uR"({"students":[{"name":"甲","state":"waiting"}],"finishAction":1.5,"minutes":10})"_s
         << u"最后一名学员学完时的动作无效"_s;
     QTest::newRow("finish as text")
         << uR"({"students":[{"name":"甲","state":"waiting"}],"finishAction":"0","minutes":10})"_s

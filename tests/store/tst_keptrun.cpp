@@ -23,7 +23,7 @@ KeptRun sampleRun(const QString &studentName)
     KeptRun run;
     run.student = studentName;
     run.courseListUrl = QStringLiteral("http://www.varnelle.cn/Study/MyCourses.aspx?term=2");
-    run.finishAction = 2;
+    run.finishAction = FinishAction::PowerOff;
     run.courses = {{QStringLiteral("职业道德"), KeptRun::CourseState::Finished},
         {QStringLiteral("安全生产（二）"), KeptRun::CourseState::Open},
         {QStringLiteral("法律法规"), KeptRun::CourseState::Waiting}};
@@ -59,6 +59,8 @@ class TestKeptRun : public QObject
 private Q_SLOTS:
     void olderDatabaseIsUpgradedInPlace();
     void writtenReadAndCleared();
+    void finishActionKeepsItsNumber_data();
+    void finishActionKeepsItsNumber();
     void damagedRecordReadsAsNoRun_data();
     void damagedRecordReadsAsNoRun();
 };
@@ -126,7 +128,7 @@ void TestKeptRun::writtenReadAndCleared()
     // A later write replaces the record; there is never more than one.
     run.courses[1].state = KeptRun::CourseState::Finished;
     run.courses[2].state = KeptRun::CourseState::Open;
-    run.finishAction = 0;
+    run.finishAction = FinishAction::Stop;
     run.updatedAt = run.updatedAt.addSecs(600);
     QVERIFY(db.saveKeptRun(run));
     QCOMPARE(db.readKeptRun(read), Tdm_Dbase::KeptRunRead::Kept);
@@ -147,6 +149,41 @@ void TestKeptRun::writtenReadAndCleared()
     bool exists = false;
     QVERIFY(db.nameExists(name, exists));
     QVERIFY(exists);
+}
+
+void TestKeptRun::finishActionKeepsItsNumber_data()
+{
+    QTest::addColumn<FinishAction>("action");
+    QTest::addColumn<QString>("number");
+    // The numbers every version writes and reads: a record from any of them means the same.
+    QTest::newRow("stop") << FinishAction::Stop << QStringLiteral("0");
+    QTest::newRow("close the program") << FinishAction::CloseProgram << QStringLiteral("1");
+    QTest::newRow("power off") << FinishAction::PowerOff << QStringLiteral("2");
+}
+
+void TestKeptRun::finishActionKeepsItsNumber()
+{
+    QFETCH(FinishAction, action);
+    QFETCH(QString, number);
+    TempAppFolder folder;
+    PasswordVault vault(folder.keyFolder());
+    Tdm_Dbase db(folder.path(), vault);
+    KeptRun run = sampleRun(QStringLiteral("张三"));
+    run.finishAction = action;
+    QVERIFY(db.saveKeptRun(run));
+    QStringList stored;
+    QVERIFY(folder.execRaw(QStringLiteral("SELECT finishAction FROM keptrun"), &stored));
+    QCOMPARE(stored, QStringList {number});
+
+    // A row written with the number, as an earlier version wrote it, reads as the action.
+    QVERIFY(folder.execRaw(QStringLiteral("DELETE FROM keptrun")));
+    QVERIFY(folder.execRaw(QStringLiteral("INSERT INTO keptrun VALUES (1, '张三', "
+                                          "'http://www.varnelle.cn/list.aspx', %1, "
+                                          "'[{\"name\":\"课程1\",\"state\":\"open\"}]', 1, 1797000000000)")
+                               .arg(number)));
+    KeptRun read;
+    QCOMPARE(db.readKeptRun(read), Tdm_Dbase::KeptRunRead::Kept);
+    QCOMPARE(read.finishAction, action);
 }
 
 void TestKeptRun::damagedRecordReadsAsNoRun_data()
@@ -177,6 +214,8 @@ void TestKeptRun::damagedRecordReadsAsNoRun_data()
         "1797000000000"}) << QStringLiteral("无效的课程");
     QTest::newRow("finishing action out of range")
         << row({"'张三'", "url", "7", "courses", "1", "1797000000000"}) << QStringLiteral("动作");
+    QTest::newRow("finishing action below the first")
+        << row({"'张三'", "url", "-1", "courses", "1", "1797000000000"}) << QStringLiteral("动作");
     QTest::newRow("finishing action not a number")
         << row({"'张三'", "url", "'关机'", "courses", "1", "1797000000000"}) << QStringLiteral("动作");
     QTest::newRow("run state out of range")

@@ -176,7 +176,8 @@ void TestFinishingActions::lastKC()
     LoggingWait wait(window, log);
     FakeShutdown shutdown(log, shutdownSucceeds);
     StudyState state;
-    state.finishAction = finishAction;
+    // By its number: a number no action has is forced in, as a state gone wrong would hold it.
+    state.finishAction = static_cast<FinishAction>(finishAction);
     state.autoSwitchMode = true;
     const Timings timings = testTimings();
 
@@ -200,7 +201,7 @@ void TestFinishingActions::lastKC()
     QCOMPARE(window.panelVisible(), panelAfter);
     QCOMPARE(state.autoSwitchMode, autoSwitchAfter);
     QCOMPARE(window.closed(), finishAction == 1);
-    QCOMPARE(state.finishAction, finishAction);
+    QCOMPARE(finishActionNumber(state.finishAction), finishAction);
 }
 
 VARNELLE_TEST_MAIN(TestFinishingActions)

@@ -156,7 +156,7 @@ void TestPushDelivery::eachEventArrivesOnce()
     // A student whose name is her identity number, one course studied to its end.
     StudyState state;
     state.oneClickStudent = QStringLiteral("王小明") + kIdNumber;
-    state.finishAction = 2;
+    state.finishAction = FinishAction::PowerOff;
     state.autoSwitchMode = true;
     StudyReport report(5min);
     report.runStarted();
