@@ -51,6 +51,8 @@ void EnduranceRun::lineRead(const ProgramUnderTest::Line &line)
         say(line.text);
         if (m_measuring)
             m_measurements.back().noteJournal(line.text.mid(8));
+    } else if (m_started && line.text.startsWith(QLatin1String("status "))) {
+        say(line.text);
     } else if (m_started && line.text.startsWith(QLatin1String("finished "))) {
         say(line.text);
     }

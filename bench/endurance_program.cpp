@@ -10,6 +10,7 @@
 //   renderer PID                 the player's render process, whenever it is another one
 //   finished NAME                the run found a course finished
 //   journal KIND: TEXT           every record of the run's journal but plain status texts
+//   status TEXT                  the plain status texts, with VARNELLE_ENDURANCE_STATUS set
 //
 // Started by bench_endurance; see bench/endurance.
 
@@ -144,10 +145,15 @@ int main(int argc, char *argv[])
         RunJournal &journal = automation.journal();
         // A recovery or re-login that has just written its text to the status line turns that entry
         // into one of its own kind instead of adding one: both ways are told.
-        const auto tell = [&journal] {
+        // With VARNELLE_ENDURANCE_STATUS set, the status line's texts too, to see where a recovery's
+        // time goes.
+        const bool statusToo = qEnvironmentVariableIsSet("VARNELLE_ENDURANCE_STATUS");
+        const auto tell = [&journal, statusToo] {
             const RunJournal::Entry &entry = journal.entries().constLast();
             if (entry.kind != RunJournal::Kind::Status)
                 say(QStringLiteral("journal ") + RunJournal::kindText(entry.kind) + QStringLiteral(": ") + entry.text);
+            else if (statusToo)
+                say(QStringLiteral("status ") + entry.text);
         };
         QObject::connect(&journal, &RunJournal::entryAdded, &window, tell);
         QObject::connect(&journal, &RunJournal::lastEntryChanged, &window, tell);

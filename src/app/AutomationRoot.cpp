@@ -123,9 +123,9 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     connect(m_courseRun.get(), &CourseRun::savingHeld, m_keepAlive.get(), &KeepAlive::holdSaving);
     // The run logs the one-click student in again when the platform has ended the session.
     m_courseRun->setSessionRecovery([this](bool endSeen) { return m_relogin->recoverSession(endSeen); });
-    // After the re-login the course list is found as for a kept run or a queue's student.
+    // After the re-login the course list is looked for where it was, then as for a kept run.
     m_relogin->setCourseListFinding(
-        [this](const QString &keptAddress) { return m_session->findCourseList(keptAddress); });
+        [this](const QString &keptAddress) { return m_session->findCourseListAgain(keptAddress); });
     connect(m_courseRun.get(), &CourseRun::courseTableRead, m_relogin.get(), &RunRelogin::courseTableRead);
     // A page sent to the login page during the run: the tick, and with it the re-login, now.
     connect(m_loginPageWatch.get(), &LoginPageWatch::loginPageSeen, m_courseRun.get(), [this](int tab) {

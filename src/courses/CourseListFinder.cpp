@@ -138,3 +138,20 @@ bool CourseListFinder::bringToTabPage0(const QString &keptAddress, const GoingOn
     m_context.wait.wait(m_context.timings.courseOpenWait);
     return going(goingOn) && tabShowsList(0);
 }
+
+bool CourseListFinder::bringBackToTabPage0(const QString &keptAddress, const GoingOn &goingOn)
+{
+    if (!keptAddress.isEmpty()) {
+        StudyWindow &window = m_context.window;
+        const QString ownPage = window.pageLocation(0);
+        if (take(keptAddress, goingOn))
+            return true;
+        if (!going(goingOn))
+            return false;
+        window.navigatePage(0, ownPage);
+        m_context.wait.wait(m_context.timings.courseOpenWait);
+        if (!going(goingOn))
+            return false;
+    }
+    return bringToTabPage0(keptAddress, goingOn);
+}

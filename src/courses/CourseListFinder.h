@@ -26,6 +26,10 @@ public:
 
     // True when tab page 0 shows the course-selection page.
     bool bringToTabPage0(const QString &keptAddress, const GoingOn &goingOn = {});
+    // The same after the student was logged in again during a run: the address where the list
+    // was a moment ago is tried first, as the session's pages keep their addresses; where it shows
+    // no list, tab page 0 goes back to the page the login left it on and the list is found as above.
+    bool bringBackToTabPage0(const QString &keptAddress, const GoingOn &goingOn = {});
 
 private:
     // Where a course table is now: nothing when none is shown; an empty address when it is tab

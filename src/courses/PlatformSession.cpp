@@ -121,3 +121,8 @@ bool PlatformSession::showsLoginForm(const QString &loginUrl)
     });
     return shown;
 }
+
+bool PlatformSession::findCourseListAgain(const QString &keptAddress, const GoingOn &goingOn)
+{
+    return m_finder.bringBackToTabPage0(keptAddress, goingOn);
+}

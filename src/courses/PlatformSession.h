@@ -59,6 +59,8 @@ public:
     // Brings the course-selection page into tab page 0 as a person finds it, the kept address
     // last; true when tab page 0 shows it. Nothing is read.
     bool findCourseList(const QString &keptAddress, const GoingOn &goingOn = {});
+    // After a login made again during the run: the kept address first (CourseListFinder).
+    bool findCourseListAgain(const QString &keptAddress, const GoingOn &goingOn = {});
 
     // Logs out whoever is logged in, with this student's login address to find the logout link
     // where the page shown has none; true when the platform's own logout ended the session. The

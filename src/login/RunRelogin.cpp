@@ -114,12 +114,15 @@ bool RunRelogin::recoverSession(bool endSeen)
     if (name.isEmpty())
         return false;
 
+    // Tab page 0 is still on a page of the ended session when the end was seen elsewhere: the
+    // login loads the login address, and fills only a form it knows, which it checks there.
+    OneKeyLogin::Forms forms = OneKeyLogin::Forms::Any;
     switch (LoginPageCheck::onTabPage0(m_context.pages)) {
     case LoginPageCheck::Kind::NotLoginPage:
-        // Tab page 0 is still on a page of the ended session: the login loads the login address.
-        if (endSeen)
-            break;
-        return false;
+        if (!endSeen)
+            return false;
+        forms = OneKeyLogin::Forms::KnownOnly;
+        break;
     case LoginPageCheck::Kind::UnknownForm:
         m_handOff.raise(HandOff::Cause::UnknownLoginForm, kUnknownForm);
         return false;
@@ -138,12 +141,12 @@ bool RunRelogin::recoverSession(bool endSeen)
     // second login and no new run can start inside its waits.
     StudyWindow &window = m_context.window;
     window.setbuttonok(false);
-    const bool recovered = logInAgain();
+    const bool recovered = logInAgain(forms);
     window.setbuttonok(true);
     return recovered;
 }
 
-bool RunRelogin::logInAgain()
+bool RunRelogin::logInAgain(OneKeyLogin::Forms forms)
 {
     StudyWindow &window = m_context.window;
     const QString name = m_context.state.oneClickStudent;
@@ -151,7 +154,7 @@ bool RunRelogin::logInAgain()
     window.setStatusText(text);
     Q_EMIT reloggingIn(text);
     QString reason;
-    const OneKeyLogin::Outcome outcome = logInRetryingRefusal(name, OneKeyLogin::Forms::Any, reason);
+    const OneKeyLogin::Outcome outcome = logInRetryingRefusal(name, forms, reason);
     if (m_window.isClosing())
         return false;
     switch (outcome) {

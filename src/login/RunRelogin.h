@@ -63,7 +63,7 @@ Q_SIGNALS:
 
 private:
     // Logs the remembered student in and brings tab page 0 back to the course list.
-    bool logInAgain();
+    bool logInAgain(OneKeyLogin::Forms forms);
     // One login, and when the platform turns it down, one more after the pause. reason is the
     // platform's word on the last refusal.
     OneKeyLogin::Outcome logInRetryingRefusal(const QString &name, OneKeyLogin::Forms forms, QString &reason);

@@ -44,10 +44,7 @@ public:
         });
         m_port = m_server.listen(QHostAddress::LocalHost, 0);
     }
-    QUrl url(const QString &path) const
-    {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(path));
-    }
+    QUrl url(const QString &path) const { return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(path)); }
     bool listening() const { return m_port != 0; }
     int requests(const QString &path) const { return m_requests.value(path); }
 
@@ -92,6 +89,8 @@ private Q_SLOTS:
     void ranksTheWaysIn();
     void findsTheCourseList_data();
     void findsTheCourseList();
+    void findsItAgainWhereItWas_data();
+    void findsItAgainWhereItWas();
 
 private:
     std::unique_ptr<WindowFixture> m_f;
@@ -101,20 +100,18 @@ void TestCourseListFinder::ranksTheWaysIn_data()
 {
     QTest::addColumn<QStringList>("labels");
     QTest::addColumn<QList<int>>("tried");
-    QTest::newRow("the learning space among a menu")
-        << QStringList {QStringLiteral("学员首页"), QStringLiteral("我的课程"), QStringLiteral("进入学习空间"),
-               QStringLiteral("帮助中心")}
-        << QList<int> {2, 1};
-    QTest::newRow("an exam beside the study") << QStringList {QStringLiteral("在线考试"), QStringLiteral("在线学习")}
-                                             << QList<int> {1};
-    QTest::newRow("descriptions and records are no way in")
-        << QStringList {QStringLiteral("学习说明"), QStringLiteral("学习记录"), QStringLiteral("课程学习"),
-               QStringLiteral("帮助")}
-        << QList<int> {2};
+    QTest::newRow("the learning space among a menu") << QStringList {QStringLiteral("学员首页"),
+        QStringLiteral("我的课程"), QStringLiteral("进入学习空间"), QStringLiteral("帮助中心")}
+                                                     << QList<int> {2, 1};
+    QTest::newRow("an exam beside the study")
+        << QStringList {QStringLiteral("在线考试"), QStringLiteral("在线学习")} << QList<int> {1};
+    QTest::newRow("descriptions and records are no way in") << QStringList {QStringLiteral("学习说明"),
+        QStringLiteral("学习记录"), QStringLiteral("课程学习"), QStringLiteral("帮助")}
+                                                            << QList<int> {2};
     QTest::newRow("a way in with arrows and a no-break space")
         << QStringList {QStringLiteral(">>\u00a0进入学习中心")} << QList<int> {0};
-    QTest::newRow("the logout and the home page") << QStringList {QStringLiteral("[退出]"), QStringLiteral("网站首页")}
-                                                  << QList<int> {};
+    QTest::newRow("the logout and the home page")
+        << QStringList {QStringLiteral("[退出]"), QStringLiteral("网站首页")} << QList<int> {};
 }
 
 void TestCourseListFinder::ranksTheWaysIn()
@@ -137,26 +134,25 @@ void TestCourseListFinder::findsTheCourseList_data()
     QTest::addColumn<QString>("kept");
     QTest::addColumn<QString>("courseList"); // empty: none found
     const QString none;
-    QTest::newRow("进入学习中心 in the same tab") << "student/s01-enter-center.html" << none
-                                           << "courselist/c01-thead-th.html";
+    QTest::newRow("进入学习中心 in the same tab")
+        << "student/s01-enter-center.html" << none << "courselist/c01-thead-th.html";
     QTest::newRow("我的课程 as a new window of frames")
         << "student/s02-my-courses-blank.html" << none << "courselist/c06-list.html";
-    QTest::newRow("开始学习 by window.open") << "student/s03-start-js-open.html" << none
-                                        << "courselist/c02-gridview.html";
-    QTest::newRow("在线学习 beside 在线考试") << "student/s04-online-menu.html" << none
-                                         << "courselist/c03-nested-tables.html";
+    QTest::newRow("开始学习 by window.open")
+        << "student/s03-start-js-open.html" << none << "courselist/c02-gridview.html";
+    QTest::newRow("在线学习 beside 在线考试")
+        << "student/s04-online-menu.html" << none << "courselist/c03-nested-tables.html";
     QTest::newRow("学习空间") << "student/s05-study-space.html" << none << "courselist/c04-decoys.html";
-    QTest::newRow("a picture named 进入学习中心") << "student/s06-image-links.html" << none
-                                            << "courselist/c05-finished-markers.html";
-    QTest::newRow("one of several candidates") << "student/s07-several-candidates.html" << none
-                                               << "courselist/c01-thead-th.html";
-    QTest::newRow("opened by itself on load") << "student/s08-opens-on-load.html" << none
-                                              << "courselist/c06-list.html";
+    QTest::newRow("a picture named 进入学习中心")
+        << "student/s06-image-links.html" << none << "courselist/c05-finished-markers.html";
+    QTest::newRow("one of several candidates")
+        << "student/s07-several-candidates.html" << none << "courselist/c01-thead-th.html";
+    QTest::newRow("opened by itself on load") << "student/s08-opens-on-load.html" << none << "courselist/c06-list.html";
     QTest::newRow("no way in") << "student/s09-no-way-in.html" << none << none;
-    QTest::newRow("no way in, the address kept")
-        << "student/s09-no-way-in.html" << "courselist/c01-thead-th.html" << "courselist/c01-thead-th.html";
-    QTest::newRow("a javascript: way in") << "student/s10-no-logout.html" << none
-                                          << "courselist/c02-gridview.html";
+    QTest::newRow("no way in, the address kept") << "student/s09-no-way-in.html"
+                                                 << "courselist/c01-thead-th.html"
+                                                 << "courselist/c01-thead-th.html";
+    QTest::newRow("a javascript: way in") << "student/s10-no-logout.html" << none << "courselist/c02-gridview.html";
 }
 
 void TestCourseListFinder::findsTheCourseList()
@@ -194,13 +190,54 @@ void TestCourseListFinder::findsTheCourseList()
         QVERIFY(CourseRules::isCourseListPage(pages.BodyText(pages.TabDocument(0))));
     }
     // Nothing is typed or sent anywhere else: no login page was asked for on the way.
-    for (const QString &login : {QStringLiteral("login/l01-search-before-form.html"),
-             QStringLiteral("login/l02-page-wide-form.html"), QStringLiteral("login/l03-id-only.html"),
-             QStringLiteral("login/l04-name-only.html"), QStringLiteral("login/l05-prefixed-ids.html"),
-             QStringLiteral("login/l06-captcha.html"), QStringLiteral("login/l08-required-unit.html"),
-             QStringLiteral("login/l10-gb2312.html")}) {
+    for (const QString &login :
+        {QStringLiteral("login/l01-search-before-form.html"), QStringLiteral("login/l02-page-wide-form.html"),
+            QStringLiteral("login/l03-id-only.html"), QStringLiteral("login/l04-name-only.html"),
+            QStringLiteral("login/l05-prefixed-ids.html"), QStringLiteral("login/l06-captcha.html"),
+            QStringLiteral("login/l08-required-unit.html"), QStringLiteral("login/l10-gb2312.html")}) {
         QCOMPARE(variants.requests(login), 0);
     }
+}
+
+// After a login made again during a run, the list is looked for where it was a moment ago first;
+// an address that shows no list any more sends the finder back to the student's page and its way in.
+void TestCourseListFinder::findsItAgainWhereItWas_data()
+{
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("courseList");
+    QTest::addColumn<int>("wayInLoads"); // loads of the list the student page's way in leads to
+    QTest::newRow("the kept address shows the list") << "courselist/c02-gridview.html"
+                                                     << "courselist/c02-gridview.html" << 0;
+    QTest::newRow("the kept address shows no list any more") << "student/s09-no-way-in.html"
+                                                             << "courselist/c01-thead-th.html" << 1;
+}
+
+void TestCourseListFinder::findsItAgainWhereItWas()
+{
+    QFETCH(QString, kept);
+    QFETCH(QString, courseList);
+    QFETCH(int, wayInLoads);
+    const QString studentPage = QStringLiteral("student/s01-enter-center.html");
+    const QString wayIn = QStringLiteral("courselist/c01-thead-th.html");
+    VariantPages variants;
+    QVERIFY(variants.listening());
+    Tfrm_main &window = *m_f->window;
+    window.resize(1000, 700);
+    window.show();
+    WebView *tab0 = window.tabView(0);
+    QVERIFY(waitUntilComplete(tab0));
+    tab0->load(variants.url(studentPage));
+    QVERIFY(waitForPage(tab0, variants.url(studentPage)));
+
+    const StudyContext &program = m_f->automation->context();
+    SettledWait wait(window.tabs());
+    Timings timings = program.timings;
+    timings.courseLinkWait = timings.courseReadWait = timings.courseOpenWait = milliseconds(300);
+    const StudyContext context {timings, program.window, program.pages, wait, program.state};
+    CourseListFinder finder(context);
+    QVERIFY(finder.bringBackToTabPage0(variants.url(kept).toString()));
+    QCOMPARE(context.window.pageLocation(0), variants.url(courseList).toString());
+    QCOMPARE(variants.requests(wayIn), wayInLoads);
 }
 
 VARNELLE_WINDOW_TEST_MAIN(TestCourseListFinder)

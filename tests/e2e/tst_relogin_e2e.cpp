@@ -223,14 +223,13 @@ void TestReloginE2e::unfillableLoginIsHandedOffOnce_data()
 {
     QTest::addColumn<QStringList>("switches"); // for /__sim/control, before the session ends
     QTest::addColumn<HandOff::Cause>("cause");
-    QTest::addColumn<QString>("told");        // part of the hand-off's text
-    QTest::addColumn<bool>("reloginStarts");  // a look-alike shows only once the login page is asked for
+    QTest::addColumn<QString>("told"); // part of the hand-off's text
     QTest::newRow("captcha on a page-wide form")
         << QStringList {QStringLiteral("login-captcha=on"), QStringLiteral("login-page-form=on")}
-        << HandOff::Cause::UnknownLoginForm << QStringLiteral("验证码") << false;
+        << HandOff::Cause::UnknownLoginForm << QStringLiteral("验证码");
     QTest::newRow("login address redirected to a look-alike host")
         << QStringList {QStringLiteral("login-redirect-host=varnelle.cn.evil.localhost")}
-        << HandOff::Cause::LoginOffPlatform << QStringLiteral("varnelle.cn.evil.localhost") << true;
+        << HandOff::Cause::LoginOffPlatform << QStringLiteral("varnelle.cn.evil.localhost");
 }
 
 void TestReloginE2e::unfillableLoginIsHandedOffOnce()
@@ -238,7 +237,6 @@ void TestReloginE2e::unfillableLoginIsHandedOffOnce()
     QFETCH(QStringList, switches);
     QFETCH(HandOff::Cause, cause);
     QFETCH(QString, told);
-    QFETCH(bool, reloginStarts);
     const SimOptions options = platformOptions();
     StudyRunFixture run(options, StudyRunFixture::runTimings(options));
     startStudying(run);
@@ -268,7 +266,9 @@ void TestReloginE2e::unfillableLoginIsHandedOffOnce()
     bool relogin = false;
     for (const RunJournal::Entry &entry : automation.journal().entries())
         relogin = relogin || entry.kind == RunJournal::Kind::Relogin;
-    QCOMPARE(relogin, reloginStarts);
+    // The player's page went to the login page when the session ended, so the re-login started at
+    // once and asked for the login page itself; what it found there stopped it.
+    QVERIFY(relogin);
     QVERIFY(run.fixture->pubdata.studyState().autoSwitchMode);
 }
 
