@@ -121,6 +121,8 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     });
     // The run holds the keep-alive's save off while it sets a course up.
     connect(m_courseRun.get(), &CourseRun::savingHeld, m_keepAlive.get(), &KeepAlive::holdSaving);
+    // The player of a course just opened is looked at soon: it may show a chapter finished before.
+    connect(m_courseRun.get(), &CourseRun::playerArrived, m_keepAlive.get(), &KeepAlive::lookSoon);
     // The run logs the one-click student in again when the platform has ended the session.
     m_courseRun->setSessionRecovery([this](bool endSeen) { return m_relogin->recoverSession(endSeen); });
     // After the re-login the course list is looked for where it was, then as for a kept run.

@@ -109,6 +109,7 @@ void CourseRun::panelTicked()
     if (!now.isNull() && !(now == m_playerBefore)) {
         m_context.state.playerCourseFinished = false;
         releasePlayerTab();
+        Q_EMIT playerArrived();
     }
 }
 

@@ -120,6 +120,8 @@ Q_SIGNALS:
     void courseFoundFinished(const QString &name);
     // The run has done opening the course in this row (at the start, on a switch, or again).
     void openingDone(int row);
+    // The player of the course the run opened has come into tab page 1.
+    void playerArrived();
     // The player of the course the run opened has not come into tab page 1 within
     // playerArrivalLimit: the course is to be opened again.
     void playerNotArrived(int row);

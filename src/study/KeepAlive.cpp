@@ -14,6 +14,8 @@
 
 #include <QScopedValueRollback>
 
+#include <utility>
+
 namespace {
 
 const QString kSaveButton = QStringLiteral("btnSavePos");
@@ -70,6 +72,9 @@ void KeepAlive::GXTimerTimer()
 
 void KeepAlive::fzjTimerTimer()
 {
+    // A look brought forward is one look: the interval is the whole one again from here on.
+    if (m_fzjTimer->interval() != int(m_context.timings.keepAliveTimer.count()))
+        m_fzjTimer->setInterval(m_context.timings.keepAliveTimer);
     // While the course run opens a course, tab page 1 is the run's: a reload there now could put
     // the player before back over the one the run is opening.
     if (!m_context.window.panelVisible() || m_context.state.playerHeld) {
@@ -77,9 +82,23 @@ void KeepAlive::fzjTimerTimer()
         return;
     }
     const TimerPause pause(m_fzjTimer);
-    if (!advanceChapter())
+    const QScopedValueRollback ticking(m_ticking, true);
+    const bool advanced = advanceChapter();
+    if (!advanced)
         watchProgress();
+    // The chapter moved on may be one finished before (a course opened again at its start): the
+    // next look comes soon. The pause starts the timer again with this interval.
+    if (advanced || std::exchange(m_soonAfterTick, false))
+        m_fzjTimer->setInterval(m_context.timings.chapterStepWait);
     Q_EMIT keepAliveTickDone();
+}
+
+void KeepAlive::lookSoon()
+{
+    if (m_ticking)
+        m_soonAfterTick = true;
+    else if (m_fzjTimer->isActive())
+        m_fzjTimer->start(m_context.timings.chapterStepWait);
 }
 
 bool KeepAlive::advanceChapter()
@@ -116,7 +135,8 @@ void KeepAlive::watchProgress()
 {
     guardedStep([&] {
         const PageDocument frame = m_context.pages.Document(m_context.pages.FrameBrowser(1, 0));
-        const QString text = m_context.pages.ElementText(m_context.pages.PageElement(frame, QStringLiteral("LenInfoDiv")));
+        const QString text
+            = m_context.pages.ElementText(m_context.pages.PageElement(frame, QStringLiteral("LenInfoDiv")));
         if (text.isEmpty() || text.contains(QStringLiteral("请稍候")))
             return;
         Q_EMIT progressRead(text);
@@ -129,8 +149,7 @@ void KeepAlive::watchProgress()
         // A player at the end of its clock whose course is finished has nothing left to earn: the
         // run moves on from it, and reloading it again and again would only stand in the run's
         // way. While the run has not read the course table since, it is asked to look now.
-        if (ProgressRules::isFull(text)
-            && (m_context.state.playerCourseFinished || (m_fullClock && m_fullClock())))
+        if (ProgressRules::isFull(text) && (m_context.state.playerCourseFinished || (m_fullClock && m_fullClock())))
             return;
         // The same text a whole interval later: the study clock has stopped. Keep what was earned,
         // reload the player, and save again once it runs.

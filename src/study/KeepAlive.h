@@ -29,6 +29,10 @@ public:
     // Holds the periodic save off while another part sets a course up, or lets it run again.
     void holdSaving(bool held);
     void fzjTimerTimer();
+    // A new player has come: the next look comes after chapterStepWait instead of a whole
+    // interval, as after every chapter advance, so that a course opened again at a chapter it has
+    // finished already moves on to the one it has not within seconds.
+    void lookSoon();
 
 Q_SIGNALS:
     void saveTickDone();
@@ -57,5 +61,7 @@ private:
     QTimer *m_GXTimer;
     QTimer *m_fzjTimer;
     bool m_saving = false;
+    bool m_ticking = false;
+    bool m_soonAfterTick = false;
     FullClock m_fullClock;
 };

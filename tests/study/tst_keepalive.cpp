@@ -32,6 +32,7 @@ private Q_SLOTS:
     void periodicSave();
     void chapterAdvance_data();
     void chapterAdvance();
+    void newPlayerLookedAtSoon();
     void progressWatch_data();
     void progressWatch();
     void stalledClockIsRecoveredEveryTime();
@@ -67,8 +68,8 @@ void TestKeepAlive::periodicSave_data()
     QTest::addColumn<bool>("saveButton");
     QTest::addColumn<int>("saves");
     QTest::addColumn<QStringList>("statuses");
-    QTest::newRow("saved") << true << 1 << QStringList{kSaving, kSaved};
-    QTest::newRow("no save button") << false << 0 << QStringList{kSaving};
+    QTest::newRow("saved") << true << 1 << QStringList {kSaving, kSaved};
+    QTest::newRow("no save button") << false << 0 << QStringList {kSaving};
 }
 
 void TestKeepAlive::periodicSave()
@@ -101,13 +102,13 @@ void TestKeepAlive::chapterAdvance_data()
     const QString none = QStringLiteral(" style=\"display:none\"");
     const QString shown = QStringLiteral(" style=\"display:block\"");
     QTest::newRow("no next chapter") << none << true << true << true << 0 << 0 << QStringList() << true;
-    QTest::newRow("offered, no inline display") << QString() << true << true << true << 1 << 1
-                                                << QStringList{kChanging, kChanged} << false;
-    QTest::newRow("offered, shown") << shown << true << true << true << 1 << 1 << QStringList{kChanging, kChanged}
+    QTest::newRow("offered, no inline display")
+        << QString() << true << true << true << 1 << 1 << QStringList {kChanging, kChanged} << false;
+    QTest::newRow("offered, shown") << shown << true << true << true << 1 << 1 << QStringList {kChanging, kChanged}
                                     << false;
     QTest::newRow("no next-chapter block") << QString() << false << false << false << 0 << 0 << QStringList() << true;
     QTest::newRow("no close button") << QString() << true << false << true << 0 << 0 << QStringList() << true;
-    QTest::newRow("no next link") << QString() << true << true << false << 1 << 0 << QStringList{kChanging} << true;
+    QTest::newRow("no next link") << QString() << true << true << false << 1 << 0 << QStringList {kChanging} << true;
 }
 
 void TestKeepAlive::chapterAdvance()
@@ -142,6 +143,30 @@ void TestKeepAlive::chapterAdvance()
     for (milliseconds w : f.wait.waits())
         QCOMPARE(w, milliseconds(2000));
     QCOMPARE(f.state.lastProgressText, watched ? QStringLiteral("0:10:00/0:45:00") : QString());
+    // After an advance the next look comes soon: the new chapter may be full too.
+    QVERIFY(keepAlive.keepAliveTimer()->isActive());
+    QCOMPARE(milliseconds(keepAlive.keepAliveTimer()->interval()),
+        nexts > 0 ? f.context.timings.chapterStepWait : f.context.timings.keepAliveTimer);
+}
+
+// A new player is looked at soon, once: the look after is a whole interval later again.
+void TestKeepAlive::newPlayerLookedAtSoon()
+{
+    PlayerFixture f;
+    QVERIFY(f.ok);
+    KeepAlive keepAlive(f.context);
+    f.setProgress(QStringLiteral("0:10:00/0:45:00"));
+    f.window.showPanel();
+    QTimer *timer = keepAlive.keepAliveTimer();
+    timer->start();
+    keepAlive.lookSoon();
+    QVERIFY(timer->isActive());
+    QCOMPARE(milliseconds(timer->interval()), f.context.timings.chapterStepWait);
+    QSignalSpy ticked(&keepAlive, &KeepAlive::keepAliveTickDone);
+    QVERIFY(ticked.wait(10000));
+    QCOMPARE(f.state.lastProgressText, QStringLiteral("0:10:00/0:45:00"));
+    QVERIFY(timer->isActive());
+    QCOMPARE(milliseconds(timer->interval()), f.context.timings.keepAliveTimer);
 }
 
 void TestKeepAlive::progressWatch_data()
@@ -220,8 +245,8 @@ void TestKeepAlive::stalledClockIsRecoveredEveryTime()
     f.wait.during(1, [&] { QVERIFY(reloaded.wait(20000)); });
     keepAlive.fzjTimerTimer();
     QCOMPARE(f.server.requests(QStringLiteral("/player.html")), loads + 1);
-    QCOMPARE(f.wait.waits(), (QList<milliseconds>{milliseconds(2000), milliseconds(8000)}));
-    QCOMPARE(f.window.statusHistory(), (QStringList{kStalled, QString()}));
+    QCOMPARE(f.wait.waits(), (QList<milliseconds> {milliseconds(2000), milliseconds(8000)}));
+    QCOMPARE(f.window.statusHistory(), (QStringList {kStalled, QString()}));
     // The first save went with the old document; the one after the reload counts anew.
     QCOMPARE(f.count("saves"), 1);
     QCOMPARE(f.state.lastProgressText, text);
