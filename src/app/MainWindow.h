@@ -128,7 +128,8 @@ public:
     void setStatusFailed(bool failed) override;
     void showPanel() override;
     void hidePanel() override;
-    bool panelVisible() const override;
+    // Whether the study panel is drawn.
+    bool panelVisible() const;
     void setPanelCourse(const QString &name) override;
     void setPanelStudent(const QString &text) override;
     void setbuttonok(bool enabled) override;

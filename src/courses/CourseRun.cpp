@@ -98,7 +98,7 @@ void CourseRun::releasePlayerTab()
 
 void CourseRun::panelTicked()
 {
-    if (!m_playerArrival->isActive() || !m_context.window.panelVisible())
+    if (!m_playerArrival->isActive() || !m_context.state.playerPresent)
         return;
     // A player that is another document than the one tab page 1 showed before the lecture's
     // click: a new window, or the window its players had loaded anew.

@@ -64,7 +64,7 @@ public:
     bool reopenNow(const QString &reason);
 
     // After each tick of the study panel: a course's player awaited in tab page 1 has come when
-    // the panel shows.
+    // the tick found a player there.
     void panelTicked();
 
     // True while the run reads the course table (a tick under way or about to come at once): what

@@ -65,7 +65,7 @@ void CourseWatchdog::playerNotArrived()
 
 void CourseWatchdog::panelTicked()
 {
-    if (m_context.window.panelVisible())
+    if (m_context.state.playerPresent)
         m_playerSeen = true;
 }
 
@@ -94,7 +94,7 @@ int CourseWatchdog::laggingTicks() const
 
 void CourseWatchdog::saveOpenPlayer()
 {
-    if (!m_context.window.panelVisible())
+    if (!m_context.state.playerPresent)
         return;
     guardedStep([&] {
         const PageAccess &pages = m_context.pages;

@@ -32,7 +32,7 @@ public:
     using LaggingCheck = std::function<bool(int row)>;
     void setLaggingCheck(LaggingCheck check) { m_lagging = std::move(check); }
 
-    // After each panel tick: notes whether tab page 1 shows a course player now.
+    // After each panel tick: notes whether the tick found a course player in tab page 1.
     void panelTicked();
     // The page of tab page 1 has asked for its window to be closed.
     void playerClosed();

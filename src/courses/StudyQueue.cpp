@@ -94,6 +94,7 @@ void StudyQueue::goOn(const QString &student)
         StudyWindow &window = m_context.window;
         m_context.state.autoSwitchMode = false;
         window.hidePanel();
+        m_context.state.playerPresent = false;
         const QString before = m_context.state.oneClickStudent;
         logOut(before.isEmpty() ? student : before);
         // A queue started anew meanwhile goes on by itself.
@@ -255,6 +256,7 @@ bool StudyQueue::runEnded()
     StudyWindow &window = m_context.window;
     m_context.state.autoSwitchMode = false;
     window.hidePanel();
+    m_context.state.playerPresent = false;
     if (window.pageCount() == 2)
         window.closeSecondPage();
     setState(m_studying, KeptQueue::StudentState::Done);

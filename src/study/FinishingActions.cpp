@@ -47,9 +47,10 @@ void FinishingActions::stopIdling()
 {
     m_context.state.autoSwitchMode = false;
     m_context.window.setStatusFailed(true);
-    // Hidden before the wait, with tab page 1 gone: the keep-alive ticks that run during it find
-    // nothing to keep alive, and the panel watch leaves the panel hidden from then on.
+    // Gone before the wait, with tab page 1: the keep-alive ticks that run during it find nothing
+    // to keep alive, and the panel watch leaves the panel hidden from then on.
     m_context.window.hidePanel();
+    m_context.state.playerPresent = false;
     m_context.window.setStatusText(UserTexts::timeUsedUpStopped);
     if (m_context.window.pageCount() == 2)
         m_context.window.closeSecondPage();

@@ -7,6 +7,7 @@
 #include "browser/PageAccess.h"
 #include "browser/PageError.h"
 #include "browser/WaitSeam.h"
+#include "browser/WebPage.h"
 #include "store/StudyState.h"
 #include "study/ProgressRules.h"
 #include "study/StudyContext.h"
@@ -54,10 +55,17 @@ void KeepAlive::holdSaving(bool held)
         m_GXTimer->start();
 }
 
+bool KeepAlive::playerToKeep() const
+{
+    // While a page's box holds the engine nothing in the player answers: the tick waits for the
+    // next instead of telling a save it cannot make.
+    return m_context.state.playerPresent && !m_context.state.playerHeld && !WebPage::engineHeldByBox();
+}
+
 void KeepAlive::GXTimerTimer()
 {
     // A save whose click waits on a page that does not answer must not be joined by the next.
-    if (m_saving || !m_context.window.panelVisible() || m_context.state.playerHeld) {
+    if (m_saving || !playerToKeep()) {
         Q_EMIT saveTickDone();
         return;
     }
@@ -72,7 +80,7 @@ void KeepAlive::fzjTimerTimer()
 {
     // While the course run opens a course, tab page 1 is the run's: a reload there now could put
     // the player before back over the one the run is opening.
-    if (!m_context.window.panelVisible() || m_context.state.playerHeld) {
+    if (!playerToKeep()) {
         Q_EMIT keepAliveTickDone();
         return;
     }
@@ -116,7 +124,8 @@ void KeepAlive::watchProgress()
 {
     guardedStep([&] {
         const PageDocument frame = m_context.pages.Document(m_context.pages.FrameBrowser(1, 0));
-        const QString text = m_context.pages.ElementText(m_context.pages.PageElement(frame, QStringLiteral("LenInfoDiv")));
+        const QString text
+            = m_context.pages.ElementText(m_context.pages.PageElement(frame, QStringLiteral("LenInfoDiv")));
         if (text.isEmpty() || text.contains(QStringLiteral("请稍候")))
             return;
         Q_EMIT progressRead(text);
@@ -129,8 +138,7 @@ void KeepAlive::watchProgress()
         // A player at the end of its clock whose course is finished has nothing left to earn: the
         // run moves on from it, and reloading it again and again would only stand in the run's
         // way. While the run has not read the course table since, it is asked to look now.
-        if (ProgressRules::isFull(text)
-            && (m_context.state.playerCourseFinished || (m_fullClock && m_fullClock())))
+        if (ProgressRules::isFull(text) && (m_context.state.playerCourseFinished || (m_fullClock && m_fullClock())))
             return;
         // The same text a whole interval later: the study clock has stopped. Keep what was earned,
         // reload the player, and save again once it runs.

@@ -42,6 +42,9 @@ Q_SIGNALS:
     void clockStopped();
 
 private:
+    // A course player is in tab page 1 (StudyState::playerPresent), the course run has not taken
+    // it over, and it can be reached now.
+    bool playerToKeep() const;
     // The chapter advance; false when no next chapter was offered or a part of it failed.
     bool advanceChapter();
     // The progress watch with its stall recovery.

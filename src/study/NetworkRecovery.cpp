@@ -67,7 +67,7 @@ NetworkRecovery::~NetworkRecovery() = default;
 
 void NetworkRecovery::panelTicked()
 {
-    if (m_context.window.panelVisible() && m_tabs.pageCount() > 1)
+    if (m_context.state.playerPresent && m_tabs.pageCount() > 1)
         m_playerPage = m_tabs.tabView(1)->webPage();
 }
 

@@ -34,7 +34,7 @@ public:
         QObject *parent = nullptr);
     ~NetworkRecovery() override;
 
-    // After each panel tick: a page that tab page 1 shows while the panel is up is a player.
+    // After each panel tick: the page of tab page 1, where the tick found a player, is one.
     void panelTicked();
     // Tries the failed pages again now (the system reported the network back).
     void retryNow();

@@ -56,7 +56,7 @@ PageWatchdog::PageWatchdog(const StudyContext &context, TabHost &tabs, const Ste
 
 void PageWatchdog::panelTicked()
 {
-    if (m_context.window.panelVisible() && m_tabs.pageCount() > 1)
+    if (m_context.state.playerPresent && m_tabs.pageCount() > 1)
         m_playerPage = m_tabs.tabView(1)->webPage();
 }
 

@@ -24,7 +24,7 @@ class PageWatchdog : public QObject
 public:
     PageWatchdog(const StudyContext &context, TabHost &tabs, const SteadyClock &clock, QObject *parent = nullptr);
 
-    // After each panel tick: a page that tab page 1 shows while the panel is up is a player.
+    // After each panel tick: the page of tab page 1, where the tick found a player, is one.
     void panelTicked();
 
 Q_SIGNALS:

@@ -540,7 +540,7 @@ void TestCourseRun::playerTabHeldUntilTheNewPlayerComes()
     QVERIFY(f.state.autoSwitchMode);
     QVERIFY(f.state.playerHeld);
     // The learning space still in tab page 1 is no player; nor is the page tab page 1 had before.
-    f.window.showPanel();
+    f.state.playerPresent = true;
     f.run.panelTicked();
     QVERIFY(f.state.playerHeld);
     if (playerComes) {

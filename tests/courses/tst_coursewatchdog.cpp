@@ -91,10 +91,7 @@ void TestCourseWatchdog::reopensTheCurrentCourse()
     for (qsizetype t = 0; t < expected.size(); ++t) {
         const QByteArray tickName = "tick " + QByteArray::number(t + 1);
         const char *at = tickName.constData();
-        if (player.at(t) == QLatin1Char('p'))
-            f.window.showPanel();
-        else
-            f.window.hidePanel();
+        f.state.playerPresent = player.at(t) == QLatin1Char('p');
         watchdog.panelTicked();
         f.site.setProgress(1, progress.at(t));
         lagsNow = lagging.size() > t && lagging.at(t) == QLatin1Char('L');
@@ -158,7 +155,7 @@ void TestCourseWatchdog::closedPlayerIsReopenedAtOnce()
     if (when != QLatin1String("idle"))
         f.startWith({0, 1}, 1);
     if (when == QLatin1String("list")) {
-        f.window.showPanel();
+        f.state.playerPresent = true;
         watchdog.panelTicked();
         f.arriveDuring(0, QStringLiteral("/list.html"));
         f.run.fkTimerTimer();
@@ -167,7 +164,7 @@ void TestCourseWatchdog::closedPlayerIsReopenedAtOnce()
     const int courseLoads = f.site.server.requests(CourseSite::coursePath(1));
     const int listLoads = f.site.server.requests(QStringLiteral("/list.html"));
     const qsizetype waits = f.wait.waits().size();
-    // The platform closed the player; it still shows in front, so the panel stays up.
+    // The platform closed the player; it still shows in front, so the panel watch finds it there.
     if (when == QLatin1String("course")) {
         f.arriveDuring(0, QStringLiteral("/list.html"));
         f.arriveDuring(1, CourseSite::coursePath(1));

@@ -61,10 +61,10 @@ struct RecoveryFixture {
     }
     WebView *tab(int i) { return window.tabView(i); }
     QString text(int i) { return pages.ElementText(pages.PageElement(pages.TabDocument(i), QStringLiteral("text"))); }
-    // The panel is up on tab page 1's player, as the panel tick shows it.
+    // Tab page 1 holds a player, as the panel tick finds it.
     void playerShown()
     {
-        window.showPanel();
+        state.playerPresent = true;
         recovery.panelTicked();
     }
 

@@ -74,10 +74,10 @@ struct WatchFixture {
     QUrl playerUrl() const { return server.url(QStringLiteral("/player.html")); }
     WebView *tab(int i) { return window.tabView(i); }
 
-    // The panel is up on tab page 1's player, as the panel tick would show it.
+    // Tab page 1 holds a player, as the panel tick would find it.
     void playerShown(PageWatchdog &watchdog)
     {
-        window.showPanel();
+        state.playerPresent = true;
         watchdog.panelTicked();
     }
     bool killRenderer(int i)
@@ -190,7 +190,7 @@ void TestPageWatchdog::silentPlayer()
         QVERIFY(!recovered.wait(4000));
         QCOMPARE(renderEnded.size(), 0);
         QCOMPARE(f.tab(1)->page()->renderProcessPid(), pid);
-        QVERIFY(f.window.panelVisible());
+        QVERIFY(f.state.playerPresent);
         return;
     }
     QVERIFY(recovered.wait(15000));
@@ -202,7 +202,7 @@ void TestPageWatchdog::silentPlayer()
     QVERIFY(started.size() == 1 || started.wait(5000));
     QVERIFY(waitUntilComplete(f.tab(1)));
     // The reloaded player is studied again: the panel finds it.
-    QVERIFY(waitUntil([&] { return f.window.panelVisible(); }, 5000));
+    QVERIFY(waitUntil([&] { return f.state.playerPresent; }, 5000));
     QCOMPARE(recovered.size(), 1);
 }
 
