@@ -10,6 +10,7 @@
 #include <memory>
 
 class AwakeWhileStudying;
+class BoxFloodReport;
 class CourseListFinder;
 class CourseReader;
 class CourseRun;
@@ -127,6 +128,7 @@ public:
     QTimer *timer(const QString &name) const;
 
 private:
+    void connectRecoveries();
     void connectStudyReport();
     void connectPush(PushTransport &transport, Tdm_Dbase &dbase);
     void connectStudyQueue();
@@ -141,6 +143,7 @@ private:
     std::unique_ptr<PushEvents> m_pushEvents;
     std::unique_ptr<HandOff> m_handOff;
     std::unique_ptr<DialogDismissal> m_dismissal;
+    std::unique_ptr<BoxFloodReport> m_boxFlood;
     std::unique_ptr<StudyPanelWatch> m_panelWatch;
     std::unique_ptr<KeepAlive> m_keepAlive;
     std::unique_ptr<FinishingActions> m_finishing;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "study/Recovery.h"
+
 #include <QObject>
 #include <QString>
 
@@ -39,9 +41,12 @@ public:
     // The player of the course the run opened has not come: the course is opened again at once,
     // at the tick brought forward for it.
     void playerNotArrived();
+    // A page has landed on the login page during the run: the tick, and with it the re-login, now.
+    void loginPageSeen(int tab);
 
 Q_SIGNALS:
-    void recovered(const QString &text);
+    // ClosedPlayer, MissingPlayer, PlayerNotArrived, StalledProgress or LoginPageSeen.
+    void recovered(Recovery::Kind kind, const QString &text);
 
 private:
     void courseOpened();

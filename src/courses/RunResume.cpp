@@ -158,10 +158,13 @@ void RunResume::resumeNow()
         takeUp(*run);
         return;
     }
+    if (!m_queueResumption || !m_queueResumption())
+        return;
     const int index = queue->current();
-    Q_EMIT queueResumed(QStringLiteral("上次排队挂机未正常结束，已自动继续排队挂机：")
-        + StudyQueue::positionText(index + 1, int(queue->students.size()), queue->students[index].name)
-        + QStringLiteral("。"));
+    Q_EMIT recovered(Recovery::Kind::QueueResumed,
+        QStringLiteral("上次排队挂机未正常结束，已自动继续排队挂机：")
+            + StudyQueue::positionText(index + 1, int(queue->students.size()), queue->students[index].name)
+            + QStringLiteral("。"));
 }
 
 bool RunResume::fail(const QString &why)
@@ -204,7 +207,9 @@ bool RunResume::takeUp(const KeptRun &run)
             + QStringLiteral("。"));
 
     const qint64 gap = run.updatedAt.secsTo(m_clock());
-    Q_EMIT resumed(QStringLiteral("上次挂机未正常结束，已自动继续挂机：学员 ") + run.student
-        + QStringLiteral("，共 %1 门课程，中断了").arg(ticked) + gapText(gap) + QStringLiteral("。"));
+    Q_EMIT recovered(Recovery::Kind::RunResumed,
+        QStringLiteral("上次挂机未正常结束，已自动继续挂机：学员 ") + run.student
+            + QStringLiteral("，共 %1 门课程，中断了").arg(ticked) + gapText(gap) + QStringLiteral("。"));
+    Q_EMIT resumed();
     return m_run.resumeChosen(run.finishAction);
 }

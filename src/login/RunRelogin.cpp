@@ -145,7 +145,7 @@ bool RunRelogin::logInAgain()
     const QString name = m_context.state.oneClickStudent;
     const QString text = reloggingText(name);
     window.setStatusText(text);
-    Q_EMIT reloggingIn(text);
+    Q_EMIT recovered(Recovery::Kind::Relogin, text);
     QString reason;
     const OneKeyLogin::Outcome outcome = logInRetryingRefusal(name, OneKeyLogin::Forms::Any, reason);
     if (m_window.isClosing())

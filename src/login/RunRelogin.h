@@ -1,6 +1,7 @@
 #pragma once
 
 #include "login/OneKeyLogin.h"
+#include "study/Recovery.h"
 
 #include <QList>
 #include <QObject>
@@ -57,8 +58,8 @@ public Q_SLOTS:
     void courseTableRead();
 
 Q_SIGNALS:
-    // A re-login starts; text is what the status line says of it.
-    void reloggingIn(const QString &text);
+    // A re-login starts (Relogin); text is what the status line says of it.
+    void recovered(Recovery::Kind kind, const QString &text);
 
 private:
     // Logs the remembered student in and brings tab page 0 back to the course list.

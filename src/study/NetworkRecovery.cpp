@@ -108,7 +108,7 @@ void NetworkRecovery::noteFailure(WebPage *page, const LoadFailure &failure)
         const QString text
             = QStringLiteral("%1，%2秒后重新打开页面。").arg(causeText(failure)).arg(std::max<long long>(1, seconds));
         m_context.window.setStatusText(text);
-        Q_EMIT recovered(text);
+        Q_EMIT recovered(Recovery::Kind::NetworkDown, text);
     }
     scheduleRetry();
 }
@@ -195,7 +195,7 @@ void NetworkRecovery::outageOver()
     m_handOff.clear(HandOff::Cause::NetworkDown);
     const QString text = QStringLiteral("网络已恢复（中断%1秒），继续学习。").arg(seconds);
     m_context.window.setStatusText(text);
-    Q_EMIT recovered(text);
+    Q_EMIT recovered(Recovery::Kind::NetworkBack, text);
     Q_EMIT networkBack();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/LoadFailure.h"
+#include "study/Recovery.h"
 
 #include <QObject>
 #include <QPointer>
@@ -40,8 +41,8 @@ public:
     void retryNow();
 
 Q_SIGNALS:
-    // For the journal: an outage began, or ended.
-    void recovered(const QString &text);
+    // For the journal: an outage began (NetworkDown), or ended (NetworkBack).
+    void recovered(Recovery::Kind kind, const QString &text);
     // The network is back after an outage: the run is to look at its courses now.
     void networkBack();
 

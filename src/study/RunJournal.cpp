@@ -72,6 +72,16 @@ void RunJournal::recordStatus(const QString &text)
     record(Kind::Status, text);
 }
 
+void RunJournal::recovered(Recovery::Kind kind, const QString &text)
+{
+    record(kind == Recovery::Kind::Relogin ? Kind::Relogin : Kind::Recovery, text);
+}
+
+void RunJournal::handedOff(HandOff::Cause, const QString &text)
+{
+    record(Kind::HandOff, text);
+}
+
 void RunJournal::courseOpened(const QString &name)
 {
     if (m_courses.size() >= kCourseCapacity)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "study/HandOff.h"
+#include "study/Recovery.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -68,6 +71,9 @@ public Q_SLOTS:
     // The one entry point for every kind of record.
     void record(RunJournal::Kind kind, const QString &text);
     void recordStatus(const QString &text);
+    // A part's recovery: a re-login is told as such, every other kind as a recovery.
+    void recovered(Recovery::Kind kind, const QString &text);
+    void handedOff(HandOff::Cause cause, const QString &text);
     // A course opened again gets a record of its own for the later opening.
     void courseOpened(const QString &name);
     // Marks the course's latest opening finished; a course found finished again keeps the time it

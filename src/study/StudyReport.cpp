@@ -201,6 +201,38 @@ void StudyReport::faultRecovered(StudyReport::Fault fault)
     Q_EMIT changed();
 }
 
+void StudyReport::recovered(Recovery::Kind kind)
+{
+    switch (kind) {
+    case Recovery::Kind::HungPlayer:
+        faultRecovered(Fault::HungPlayer);
+        return;
+    case Recovery::Kind::DeadPlayer:
+        faultRecovered(Fault::DeadRenderer);
+        return;
+    case Recovery::Kind::ClosedPlayer:
+    case Recovery::Kind::MissingPlayer:
+    case Recovery::Kind::PlayerNotArrived:
+        faultRecovered(Fault::ClosedPlayer);
+        return;
+    case Recovery::Kind::StalledProgress:
+        faultRecovered(Fault::Stall);
+        return;
+    case Recovery::Kind::Relogin:
+        faultRecovered(Fault::SessionEnded);
+        return;
+    case Recovery::Kind::HungFirstPage:
+    case Recovery::Kind::DeadFirstPage:
+    case Recovery::Kind::LoginPageSeen:
+    case Recovery::Kind::NetworkDown:
+    case Recovery::Kind::NetworkBack:
+    case Recovery::Kind::RunResumed:
+    case Recovery::Kind::QueueResumed:
+    case Recovery::Kind::BoxesStopped:
+        return;
+    }
+}
+
 void StudyReport::settleClaims(Course &course)
 {
     // Without a credited time before the first claim, nothing tells what rose since.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "study/CreditReading.h"
+#include "study/Recovery.h"
 
 #include <QDateTime>
 #include <QList>
@@ -137,6 +138,9 @@ public Q_SLOTS:
     void chapterAdvanced();
     // A recovery of the current course's player or session has just been made.
     void faultRecovered(StudyReport::Fault fault);
+    // A part's recovery: those of the course's player and of the session are faults of the study;
+    // tab page 0's own, the network's and the rest cost it nothing.
+    void recovered(Recovery::Kind kind);
 
 Q_SIGNALS:
     void changed();

@@ -15,6 +15,7 @@
 #include "courses/CourseWatchdog.h"
 #include "login/RunRelogin.h"
 #include "study/KeepAlive.h"
+#include "study/NetworkRecovery.h"
 #include "study/PageWatchdog.h"
 #include "study/RunJournal.h"
 #include "study/StudyReport.h"
@@ -178,29 +179,43 @@ void TestStudyReportPage::fedAsTheProgramWiresIt()
     table(0);
     Q_EMIT run.courseOpened(name);
     // Each source of a recovery, after its own number of minutes played and not credited.
+    using Kind = Recovery::Kind;
+    using Told = std::function<void(Kind)>;
+    const Told pageWatchdog = [&](Kind kind) { Q_EMIT root.pageWatchdog().recovered(kind, QString()); };
+    const Told courseWatchdog = [&](Kind kind) { Q_EMIT root.courseWatchdog().recovered(kind, QString()); };
+    const Told relogin = [&](Kind kind) { Q_EMIT root.runRelogin().recovered(kind, QString()); };
+    const Told network = [&](Kind kind) { Q_EMIT root.networkRecovery().recovered(kind, QString()); };
+    const Told clockStopped = [&](Kind) { Q_EMIT keepAlive.clockStopped(); };
     const struct {
-        std::function<void()> recover;
+        const Told &recover;
+        Kind kind;
         Fault fault;
         int minutes;
     } recoveries[] = {
-        {[&] { Q_EMIT root.pageWatchdog().recovered(UserTexts::playerHungRestarted); }, Fault::HungPlayer, 1},
-        {[&] { Q_EMIT root.pageWatchdog().recovered(UserTexts::playerProcessRestarted); }, Fault::DeadRenderer, 2},
-        {[&] { Q_EMIT root.courseWatchdog().recovered(UserTexts::playerMissingReopening); }, Fault::ClosedPlayer, 3},
-        {[&] { Q_EMIT root.runRelogin().reloggingIn(QStringLiteral("平台已退出登陆")); }, Fault::SessionEnded, 4},
-        {[&] { Q_EMIT root.courseWatchdog().recovered(UserTexts::progressStalledReopening); }, Fault::Stall, 5},
-        {[&] { Q_EMIT keepAlive.clockStopped(); }, Fault::Stall, 6},
+        {pageWatchdog, Kind::HungPlayer, Fault::HungPlayer, 1},
+        {pageWatchdog, Kind::DeadPlayer, Fault::DeadRenderer, 2},
+        {courseWatchdog, Kind::MissingPlayer, Fault::ClosedPlayer, 3},
+        {courseWatchdog, Kind::ClosedPlayer, Fault::ClosedPlayer, 1},
+        {courseWatchdog, Kind::PlayerNotArrived, Fault::ClosedPlayer, 1},
+        {relogin, Kind::Relogin, Fault::SessionEnded, 4},
+        {courseWatchdog, Kind::StalledProgress, Fault::Stall, 5},
+        {clockStopped, Kind::StalledProgress, Fault::Stall, 6},
     };
     std::array<qint64, StudyReport::kFaultCount> lost {};
     for (const auto &recovery : recoveries) {
         playFor(recovery.minutes);
-        recovery.recover();
+        recovery.recover(recovery.kind);
         table(0);
         lost[std::size_t(recovery.fault)] += recovery.minutes * 60;
     }
-    // Tab page 0's own recovery costs the course nothing; a new chapter's clock is not counted
-    // from the old one's.
+    // Tab page 0's own recoveries, the network's and the run's check now cost the course nothing;
+    // a new chapter's clock is not counted from the old one's.
     playFor(2);
-    Q_EMIT root.pageWatchdog().recovered(QStringLiteral("第一页面进程意外退出，已自动重新打开页面。"));
+    for (const Kind kind : {Kind::DeadFirstPage, Kind::HungFirstPage})
+        pageWatchdog(kind);
+    network(Kind::NetworkDown);
+    network(Kind::NetworkBack);
+    courseWatchdog(Kind::LoginPageSeen);
     Q_EMIT keepAlive.chapterAdvanced();
     position = 50 * 60;
     Q_EMIT keepAlive.progressRead(clockText(position) + QStringLiteral("/1:00:00"));
@@ -209,7 +224,7 @@ void TestStudyReportPage::fedAsTheProgramWiresIt()
 
     const StudyReport::Course *course = report.course(name);
     QVERIFY(course);
-    QCOMPARE(course->playedSeconds, qint64(23 * 60));
+    QCOMPARE(course->playedSeconds, qint64(25 * 60));
     QCOMPARE(course->creditedSeconds(), qint64(2 * 60));
     for (Fault fault : StudyReport::kFaults)
         QCOMPARE(course->lost(fault), lost.at(std::size_t(fault)));
@@ -222,7 +237,7 @@ void TestStudyReportPage::fedAsTheProgramWiresIt()
     window.open();
     window.pgc_yxjl->setCurrentIndex(1);
     QCOMPARE(window.pg_bg->grd_bg->rowCount(), 1);
-    QCOMPARE(cellText(window.pg_bg->grd_bg, 0, 5), QStringLiteral("23.0"));
+    QCOMPARE(cellText(window.pg_bg->grd_bg, 0, 5), QStringLiteral("25.0"));
 }
 
 void TestStudyReportPage::pageShowsTheCourses()
@@ -296,7 +311,7 @@ void TestStudyReportPage::exportWritesTheReport()
                     name, {QStringLiteral("%1%").arg(minute * 100 / 30), qint64(1800), qint64(minute * 55)});
             now = now.addSecs(60);
         }
-        Q_EMIT root.pageWatchdog().recovered(UserTexts::playerHungRestarted);
+        Q_EMIT root.pageWatchdog().recovered(Recovery::Kind::HungPlayer, UserTexts::playerHungRestarted);
         Q_EMIT run.creditRead(name, {QStringLiteral("已完成"), qint64(1800), qint64(1800)});
         Q_EMIT run.courseFoundFinished(name);
     }

@@ -110,10 +110,12 @@ void TestPageWatchdog::deadRenderProcess_data()
     QTest::addColumn<bool>("player");
     QTest::addColumn<bool>("run");
     QTest::addColumn<QString>("text"); // empty: nothing is watched, nothing reloaded
-    QTest::newRow("player dies while it is open") << 1 << true << false << kPlayerDied;
-    QTest::newRow("first page dies while a player is open") << 0 << true << false << kListDied;
-    QTest::newRow("first page dies during the run") << 0 << false << true << kListDied;
-    QTest::newRow("no player, no run") << 1 << false << false << QString();
+    QTest::addColumn<Recovery::Kind>("kind");
+    using Kind = Recovery::Kind;
+    QTest::newRow("player dies while it is open") << 1 << true << false << kPlayerDied << Kind::DeadPlayer;
+    QTest::newRow("first page dies while a player is open") << 0 << true << false << kListDied << Kind::DeadFirstPage;
+    QTest::newRow("first page dies during the run") << 0 << false << true << kListDied << Kind::DeadFirstPage;
+    QTest::newRow("no player, no run") << 1 << false << false << QString() << Kind::DeadPlayer;
 }
 
 void TestPageWatchdog::deadRenderProcess()
@@ -122,6 +124,7 @@ void TestPageWatchdog::deadRenderProcess()
     QFETCH(bool, player);
     QFETCH(bool, run);
     QFETCH(QString, text);
+    QFETCH(Recovery::Kind, kind);
     WatchFixture f;
     QVERIFY(f.ok);
     PageWatchdog watchdog(f.context, f.window, f.clock);
@@ -143,7 +146,8 @@ void TestPageWatchdog::deadRenderProcess()
     // At once: no timer of the program stands between the end and the reload.
     QVERIFY(recovered.size() == 1 || recovered.wait(2000));
     QVERIFY(clock.elapsed() < 5000);
-    QCOMPARE(recovered.first().at(0).toString(), text);
+    QCOMPARE(recovered.first().at(0).value<Recovery::Kind>(), kind);
+    QCOMPARE(recovered.first().at(1).toString(), text);
     QCOMPARE(f.window.statusText(), text);
     QVERIFY(started.size() == 1 || started.wait(5000));
     QVERIFY(waitUntilComplete(f.tab(tab)));
@@ -194,7 +198,8 @@ void TestPageWatchdog::silentPlayer()
         return;
     }
     QVERIFY(recovered.wait(15000));
-    QCOMPARE(recovered.first().at(0).toString(), kPlayerHung);
+    QCOMPARE(recovered.first().at(0).value<Recovery::Kind>(), Recovery::Kind::HungPlayer);
+    QCOMPARE(recovered.first().at(1).toString(), kPlayerHung);
     QCOMPARE(f.window.statusText(), kPlayerHung);
     QCOMPARE(renderEnded.size(), 1);
     QCOMPARE(renderEnded.first().at(0).value<QWebEnginePage::RenderProcessTerminationStatus>(),
@@ -238,7 +243,8 @@ void TestPageWatchdog::reloadsAtMostOncePerSpacing()
     f.clock.advance(rest);
     QVERIFY(recovered.wait(5000));
     QCOMPARE(recovered.size(), 2);
-    QCOMPARE(recovered.last().at(0).toString(), kPlayerDied);
+    QCOMPARE(recovered.last().at(0).value<Recovery::Kind>(), Recovery::Kind::DeadPlayer);
+    QCOMPARE(recovered.last().at(1).toString(), kPlayerDied);
     QVERIFY(started.size() == 1 || started.wait(5000));
     QVERIFY(waitUntilComplete(f.tab(1)));
     QCOMPARE(f.read(1, QStringLiteral("lblCourseName")), QStringLiteral("高等数学"));
