@@ -118,6 +118,7 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     connect(m_courseRun.get(), &CourseRun::started, m_resume.get(), &RunResume::cancel);
     connect(m_loginDialog.get(), &Tfrm_onelog::formShown, m_resume.get(), &RunResume::cancel);
     connect(m_handOff.get(), &HandOff::handedOff, m_journal.get(), &RunJournal::handedOff);
+    connectSteps();
     connectRecoveries();
     if (services.sleepInhibitor) {
         m_awake = std::make_unique<AwakeWhileStudying>(
@@ -193,6 +194,25 @@ void AutomationRoot::connectStudyReport()
     // A course credited behind what its player played is opened again by the run's tick.
     m_courseWatchdog->setLaggingCheck(
         [this](int row) { return m_report->lagging(m_courseDialog->courses().name(row)); });
+}
+
+void AutomationRoot::connectSteps()
+{
+    // What the parts tell on the status line as they go is the journal's too.
+    const auto tell = [this](auto *part) {
+        using Part = std::remove_pointer_t<decltype(part)>;
+        connect(part, &Part::stepTold, m_journal.get(), &RunJournal::stepTold);
+    };
+    tell(m_keepAlive.get());
+    tell(m_finishing.get());
+    tell(m_courseRun.get());
+    tell(m_networkRecovery.get());
+    tell(m_login.get());
+    tell(m_loginDialog.get());
+    tell(m_relogin.get());
+    tell(m_keeper.get());
+    tell(m_resume.get());
+    tell(m_queue.get());
 }
 
 void AutomationRoot::connectRecoveries()

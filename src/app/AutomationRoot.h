@@ -106,7 +106,8 @@ public:
     Tfrm_xygl &studentDialog() const { return *m_studentDialog; }
     // Null when no inhibitor was given.
     AwakeWhileStudying *awake() const { return m_awake.get(); }
-    // What the automation did, for the window "运行记录"; every part records through its record slot.
+    // What the automation did, for the window "运行记录": every step, recovery and hand-off the parts
+    // tell by their signals.
     RunJournal &journal() const { return *m_journal; }
     // What the platform credited course by course, for the page "学习报告" of that window.
     StudyReport &studyReport() const { return *m_report; }
@@ -128,6 +129,7 @@ public:
     QTimer *timer(const QString &name) const;
 
 private:
+    void connectSteps();
     void connectRecoveries();
     void connectStudyReport();
     void connectPush(PushTransport &transport, Tdm_Dbase &dbase);

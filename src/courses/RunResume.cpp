@@ -74,6 +74,12 @@ bool RunResume::counting() const
     return m_step->isActive();
 }
 
+void RunResume::tell(RunStep::Kind step, const QString &text)
+{
+    m_context.window.setStatusText(text);
+    Q_EMIT stepTold(step, text);
+}
+
 bool RunResume::offer()
 {
     KeptRun run;
@@ -86,7 +92,7 @@ bool RunResume::offer()
         startCountdown();
         return true;
     case Tdm_Dbase::KeptRunRead::Damaged:
-        m_context.window.setStatusText(damagedText(problem));
+        tell(RunStep::Kind::KeptRunDamaged, damagedText(problem));
         return offerQueue();
     case Tdm_Dbase::KeptRunRead::NoRun:
         return offerQueue();
@@ -104,7 +110,7 @@ bool RunResume::offerQueue()
     case Tdm_Dbase::KeptRunRead::Kept:
         break;
     case Tdm_Dbase::KeptRunRead::Damaged:
-        m_context.window.setStatusText(damagedQueueText(problem));
+        tell(RunStep::Kind::KeptQueueDamaged, damagedQueueText(problem));
         return false;
     case Tdm_Dbase::KeptRunRead::NoRun:
     case Tdm_Dbase::KeptRunRead::StoreFailed:
@@ -172,6 +178,7 @@ bool RunResume::fail(const QString &why)
     const QString text = failedText(why);
     m_context.window.setStatusFailed(true);
     m_context.window.setStatusText(text);
+    // The hand-off is the journal's entry.
     m_handOff.raise(HandOff::Cause::ResumeFailed, text);
     return false;
 }

@@ -3,6 +3,7 @@
 #include "store/KeptQueue.h"
 #include "store/KeptRun.h"
 #include "study/Recovery.h"
+#include "study/RunStep.h"
 
 #include <QObject>
 
@@ -69,8 +70,12 @@ Q_SIGNALS:
     void recovered(Recovery::Kind kind, const QString &text);
     // The run goes on, right after its recovered(): the one-click student is its student.
     void resumed();
+    // A kept record that cannot be read, as the status line tells it, for the journal.
+    void stepTold(RunStep::Kind step, const QString &text);
 
 private:
+    // Writes text into the status line and tells it as step.
+    void tell(RunStep::Kind step, const QString &text);
     bool offerQueue();
     void startCountdown();
     void step();

@@ -139,6 +139,12 @@ bool RunRelogin::recoverSession()
     return recovered;
 }
 
+void RunRelogin::tell(RunStep::Kind step, const QString &text)
+{
+    m_context.window.setStatusText(text);
+    Q_EMIT stepTold(step, text);
+}
+
 bool RunRelogin::logInAgain()
 {
     StudyWindow &window = m_context.window;
@@ -191,7 +197,7 @@ bool RunRelogin::logInKeptStudent(const QString &name, const QString &courseList
         window.closeSecondPage();
     window.setActivePage(0);
     window.setStatusFailed(false);
-    window.setStatusText(UserTexts::loginStarted);
+    tell(RunStep::Kind::LoginStarted, UserTexts::loginStarted);
     window.setbuttonok(false);
     QString reason;
     const OneKeyLogin::Outcome outcome = logInRetryingRefusal(name, OneKeyLogin::Forms::KnownOnly, reason);
@@ -230,7 +236,7 @@ bool RunRelogin::logInKeptStudent(const QString &name, const QString &courseList
         failure = window.statusText();
         return false;
     }
-    window.setStatusText(UserTexts::loginSucceeded);
+    tell(RunStep::Kind::LoginSucceeded, UserTexts::loginSucceeded);
     // Without an address the caller finds the course list from the student's own page.
     if (courseListUrl.isEmpty())
         return true;
@@ -253,7 +259,7 @@ OneKeyLogin::Outcome RunRelogin::logInRetryingRefusal(const QString &name, OneKe
         // that comes again after a pause stands.
         if (outcome != OneKeyLogin::Outcome::Refused || attempt == 2)
             return outcome;
-        m_context.window.setStatusText(retryText(name, reason, m_context.timings.reloginRetryPause));
+        tell(RunStep::Kind::LoginRetrying, retryText(name, reason, m_context.timings.reloginRetryPause));
         m_context.wait.wait(m_context.timings.reloginRetryPause);
         if (m_window.isClosing())
             return OneKeyLogin::Outcome::Failed;

@@ -7,10 +7,17 @@
 #include "study/StudyWindow.h"
 #include "study/SystemShutdown.h"
 
-FinishingActions::FinishingActions(const StudyContext &context, SystemShutdown &shutdown)
-    : m_context(context)
+FinishingActions::FinishingActions(const StudyContext &context, SystemShutdown &shutdown, QObject *parent)
+    : QObject(parent)
+    , m_context(context)
     , m_shutdown(shutdown)
 {
+}
+
+void FinishingActions::tell(RunStep::Kind step, const QString &text)
+{
+    m_context.window.setStatusText(text);
+    Q_EMIT stepTold(step, text);
 }
 
 void FinishingActions::lastKC()
@@ -18,7 +25,7 @@ void FinishingActions::lastKC()
     // The bar turns red and stays red: whoever comes back to the computer sees at a glance that
     // the run is over. The action's own message follows at once.
     m_context.window.setStatusFailed(true);
-    m_context.window.setStatusText(UserTexts::lastCourseFailed);
+    tell(RunStep::Kind::NoCourseLeft, UserTexts::lastCourseFailed);
 
     switch (m_context.state.finishAction) {
     case 0:
@@ -26,7 +33,7 @@ void FinishingActions::lastKC()
         break;
     case 1:
         m_context.window.setStatusFailed(true);
-        m_context.window.setStatusText(UserTexts::timeUsedUpClosing);
+        tell(RunStep::Kind::Closing, UserTexts::timeUsedUpClosing);
         // Leaves the message up for a moment before the window goes.
         m_context.wait.wait(m_context.timings.finishStepWait);
         m_context.window.closeMainWindow();
@@ -35,7 +42,7 @@ void FinishingActions::lastKC()
         // 2, and every value the course choice does not offer: an unknown choice must still end
         // the run rather than leave it idling unattended.
         m_context.window.setStatusFailed(true);
-        m_context.window.setStatusText(UserTexts::timeUsedUpShuttingDown);
+        tell(RunStep::Kind::ShuttingDown, UserTexts::timeUsedUpShuttingDown);
         m_context.wait.wait(m_context.timings.finishStepWait);
         // A refused shutdown has shown its own box; the message and the red bar stay as they are.
         m_shutdown.powerOff();
@@ -51,7 +58,7 @@ void FinishingActions::stopIdling()
     // to keep alive, and the panel watch leaves the panel hidden from then on.
     m_context.window.hidePanel();
     m_context.state.playerPresent = false;
-    m_context.window.setStatusText(UserTexts::timeUsedUpStopped);
+    tell(RunStep::Kind::IdlingStopped, UserTexts::timeUsedUpStopped);
     if (m_context.window.pageCount() == 2)
         m_context.window.closeSecondPage();
     m_context.wait.wait(m_context.timings.finishStepWait);

@@ -171,7 +171,9 @@ void NetworkRecovery::retry()
     m_lastAttempt = m_clock.nowMs();
     ++m_attempts;
     m_pause = std::min(m_pause * 2, m_context.timings.networkRetryMost);
-    m_context.window.setStatusText(QStringLiteral("网络仍未恢复，第%1次重新打开页面。").arg(m_attempts));
+    const QString text = QStringLiteral("网络仍未恢复，第%1次重新打开页面。").arg(m_attempts);
+    m_context.window.setStatusText(text);
+    Q_EMIT stepTold(RunStep::Kind::NetworkRetrying, text);
     for (int tab = 0; tab < int(m_failed.size()); ++tab) {
         if (const std::optional<Failed> &failed = m_failed[std::size_t(tab)])
             m_context.window.navigatePage(tab, failed->url.toString());

@@ -2,6 +2,7 @@
 
 #include "browser/LoadFailure.h"
 #include "study/Recovery.h"
+#include "study/RunStep.h"
 
 #include <QObject>
 #include <QPointer>
@@ -45,6 +46,8 @@ Q_SIGNALS:
     void recovered(Recovery::Kind kind, const QString &text);
     // The network is back after an outage: the run is to look at its courses now.
     void networkBack();
+    // A try of the failed pages during an outage (NetworkRetrying), as the status line tells it.
+    void stepTold(RunStep::Kind step, const QString &text);
 
 private:
     struct Failed {

@@ -40,8 +40,9 @@ QDateTime RunJournal::now() const
 void RunJournal::record(RunJournal::Kind kind, const QString &text)
 {
     const QDateTime time = now();
-    // A recovery, re-login or hand-off tells the status line first: the text just written there
-    // is the same event, which keeps its time and takes the event's kind.
+    // A recovery made through another part's step tells that step first (the course watchdog's
+    // reopening, whose reason the course run tells as it opens the course again): the step just
+    // told with the same text is the same event, which keeps its time and takes the event's kind.
     if (kind != Kind::Status && !m_entries.isEmpty()) {
         Entry &last = m_entries.last();
         if (last.kind == Kind::Status && last.text == text && last.count == 1) {
@@ -68,6 +69,11 @@ void RunJournal::record(RunJournal::Kind kind, const QString &text)
 }
 
 void RunJournal::recordStatus(const QString &text)
+{
+    record(Kind::Status, text);
+}
+
+void RunJournal::stepTold(RunStep::Kind, const QString &text)
 {
     record(Kind::Status, text);
 }

@@ -2,6 +2,7 @@
 
 #include "study/HandOff.h"
 #include "study/Recovery.h"
+#include "study/RunStep.h"
 
 #include <QDateTime>
 #include <QList>
@@ -10,9 +11,10 @@
 
 #include <functional>
 
-// What the assistant did while nobody watched, kept in memory for the whole run: every text of
-// the status line, every recovery, re-login and hand-off, each with its time, and the courses that
-// the automatic run opened with the time each was found finished. Entries are bounded: when the
+// What the assistant did while nobody watched, kept in memory for the whole run: every step the
+// parts tell on the status line (a 提示; the status line's clearing is none), every recovery,
+// re-login and hand-off, each with its time, and the courses that the automatic run opened with
+// the time each was found finished. Entries are bounded: when the
 // journal is full the oldest goes first. A status text written again straight after itself is
 // kept as one entry that counts the repeats and remembers the last time, so an hour of the same
 // failing minute tick does not push the rest out.
@@ -71,6 +73,8 @@ public Q_SLOTS:
     // The one entry point for every kind of record.
     void record(RunJournal::Kind kind, const QString &text);
     void recordStatus(const QString &text);
+    // A step a part has told on the status line.
+    void stepTold(RunStep::Kind step, const QString &text);
     // A part's recovery: a re-login is told as such, every other kind as a recovery.
     void recovered(Recovery::Kind kind, const QString &text);
     void handedOff(HandOff::Cause cause, const QString &text);

@@ -12,6 +12,8 @@
 #include "study/StudyContext.h"
 #include "study/SystemShutdown.h"
 
+#include <QHash>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <limits>
@@ -188,10 +190,19 @@ void TestFinishingActions::lastKC()
     const PageAccess pageAccess(window, timings);
     const StudyContext context {timings, window, pageAccess, wait, state};
     FinishingActions finishing(context, shutdown);
+    QSignalSpy steps(&finishing, &FinishingActions::stepTold);
     finishing.lastKC();
 
     QCOMPARE(log, actions);
     QCOMPARE(window.statusHistory(), QStringList({kLastCourse, message}));
+    // Each text is told as a step of its own, for the journal.
+    const QHash<QString, RunStep::Kind> kindOf {{kStopped, RunStep::Kind::IdlingStopped},
+        {kClosing, RunStep::Kind::Closing}, {kShuttingDown, RunStep::Kind::ShuttingDown}};
+    QCOMPARE(steps.size(), 2);
+    QCOMPARE(steps.at(0).at(0).value<RunStep::Kind>(), RunStep::Kind::NoCourseLeft);
+    QCOMPARE(steps.at(1).at(0).value<RunStep::Kind>(), kindOf.value(message));
+    QCOMPARE(steps.at(0).at(1).toString(), kLastCourse);
+    QCOMPARE(steps.at(1).at(1).toString(), message);
     QCOMPARE(wait.waits(), QList<milliseconds> {timings.finishStepWait});
     // Everything but closing or shutting down is done before the wait, in red.
     QCOMPARE(wait.seen.status, message);

@@ -97,10 +97,18 @@ void TestKeepAlive::periodicSave()
     PlayerFixture f(parts);
     QVERIFY(f.ok);
     KeepAlive keepAlive(f.context);
+    QSignalSpy steps(&keepAlive, &KeepAlive::stepTold);
     f.state.playerPresent = true;
     keepAlive.GXTimerTimer();
     QCOMPARE(f.count("saves"), saves);
     QCOMPARE(f.window.statusHistory(), statuses);
+    // Each text is told as a step of its own, for the journal.
+    const QList<RunStep::Kind> kinds {RunStep::Kind::SaveStarted, RunStep::Kind::Saved};
+    QCOMPARE(steps.size(), statuses.size());
+    for (qsizetype k = 0; k < steps.size(); ++k) {
+        QCOMPARE(steps.at(k).at(0).value<RunStep::Kind>(), kinds.at(k));
+        QCOMPARE(steps.at(k).at(1).toString(), statuses.at(k));
+    }
     QVERIFY(!f.window.statusFailed());
 }
 
@@ -216,6 +224,7 @@ void TestKeepAlive::stalledClockIsRecoveredEveryTime()
     KeepAlive keepAlive(f.context);
     QSignalSpy stopped(&keepAlive, &KeepAlive::clockStopped);
     QSignalSpy read(&keepAlive, &KeepAlive::progressRead);
+    QSignalSpy steps(&keepAlive, &KeepAlive::stepTold);
     int savesWhenStopped = -1;
     int loadsWhenStopped = -1;
     connect(&keepAlive, &KeepAlive::clockStopped, this, [&] {
@@ -238,6 +247,10 @@ void TestKeepAlive::stalledClockIsRecoveredEveryTime()
     QCOMPARE(f.server.requests(QStringLiteral("/player.html")), loads + 1);
     QCOMPARE(f.wait.waits(), (QList<milliseconds> {milliseconds(2000), milliseconds(8000)}));
     QCOMPARE(f.window.statusHistory(), (QStringList {kStalled, QString()}));
+    // The journal hears the stop; the status line's clearing is nothing to tell.
+    QCOMPARE(steps.size(), 1);
+    QCOMPARE(steps.at(0).at(0).value<RunStep::Kind>(), RunStep::Kind::ClockStopped);
+    QCOMPARE(steps.at(0).at(1).toString(), kStalled);
     // The first save went with the old document; the one after the reload counts anew.
     QCOMPARE(f.count("saves"), 1);
     QCOMPARE(f.state.lastProgressText, text);
