@@ -21,6 +21,7 @@
 #include "store/Dbase.h"
 #include "store/StudyState.h"
 #include "study/BoxFloodReport.h"
+#include "study/CourseHistory.h"
 #include "study/FinishingActions.h"
 #include "study/HandOff.h"
 #include "study/KeepAlive.h"
@@ -42,8 +43,9 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     : QObject(parent)
     , m_timings(timings)
     , m_context {m_timings, services.window, services.pages, services.wait, services.state}
-    , m_journal(std::make_unique<RunJournal>(RunJournal::kDefaultCapacity))
-    , m_report(std::make_unique<StudyReport>(m_timings.saveTimer))
+    , m_history(std::make_unique<CourseHistory>())
+    , m_journal(std::make_unique<RunJournal>(*m_history, RunJournal::kDefaultCapacity))
+    , m_report(std::make_unique<StudyReport>(*m_history, m_timings.saveTimer))
     , m_handOff(std::make_unique<HandOff>())
     , m_dismissal(std::make_unique<DialogDismissal>(m_timings, services.windows, services.mainWindow))
     , m_boxFlood(std::make_unique<BoxFloodReport>())
@@ -73,8 +75,10 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
           *m_courseDialog, *m_handOff, *m_finishing))
 {
     Q_ASSERT(m_timings.isConsistent());
-    connect(m_courseRun.get(), &CourseRun::courseOpened, m_journal.get(), &RunJournal::courseOpened);
-    connect(m_courseRun.get(), &CourseRun::courseFoundFinished, m_journal.get(), &RunJournal::courseFinished);
+    // The run's courses as it opens, reads and finishes them, for the journal and the report.
+    connect(m_courseRun.get(), &CourseRun::courseOpened, m_history.get(), &CourseHistory::courseOpened);
+    connect(m_courseRun.get(), &CourseRun::courseFoundFinished, m_history.get(), &CourseHistory::courseFinished);
+    connect(m_courseRun.get(), &CourseRun::creditRead, m_history.get(), &CourseHistory::creditRead);
     // The watchdogs learn from the panel whether tab page 1 holds a course player.
     connect(m_panelWatch.get(), &StudyPanelWatch::tickDone, m_pageWatchdog.get(), &PageWatchdog::panelTicked);
     connect(m_panelWatch.get(), &StudyPanelWatch::tickDone, m_courseWatchdog.get(), &CourseWatchdog::panelTicked);
@@ -174,19 +178,14 @@ void AutomationRoot::connectStudyQueue()
         m_resume.get(), &RunResume::resumed, queue, [this] { m_queue->resumeWith(m_context.state.oneClickStudent); });
     // A queue kept without a run goes on with the student it had come to.
     m_resume->setQueueResumption([queue] { return queue->resumeWaiting(); });
-    connect(queue, &StudyQueue::studentStarted, m_journal.get(),
-        [this](int, int, const QString &name) { m_journal->studentStarted(name); });
-    connect(queue, &StudyQueue::studentStarted, m_report.get(),
-        [this](int, int, const QString &name) { m_report->studentStarted(name); });
+    connect(queue, &StudyQueue::studentStarted, m_history.get(),
+        [this](int, int, const QString &name) { m_history->studentStarted(name); });
 }
 
 void AutomationRoot::connectStudyReport()
 {
     StudyReport *report = m_report.get();
     connect(m_courseRun.get(), &CourseRun::started, report, &StudyReport::runStarted);
-    connect(m_courseRun.get(), &CourseRun::courseOpened, report, &StudyReport::courseOpened);
-    connect(m_courseRun.get(), &CourseRun::courseFoundFinished, report, &StudyReport::courseFinished);
-    connect(m_courseRun.get(), &CourseRun::creditRead, report, &StudyReport::creditRead);
     connect(m_keepAlive.get(), &KeepAlive::progressRead, report, &StudyReport::playerProgressRead);
     connect(m_keepAlive.get(), &KeepAlive::chapterAdvanced, report, &StudyReport::chapterAdvanced);
     connect(m_keepAlive.get(), &KeepAlive::clockStopped, report,

@@ -11,6 +11,7 @@
 
 class AwakeWhileStudying;
 class BoxFloodReport;
+class CourseHistory;
 class CourseListFinder;
 class CourseReader;
 class CourseRun;
@@ -106,6 +107,8 @@ public:
     Tfrm_xygl &studentDialog() const { return *m_studentDialog; }
     // Null when no inhibitor was given.
     AwakeWhileStudying *awake() const { return m_awake.get(); }
+    // What the run did with its courses, which the journal and the study report read.
+    CourseHistory &courseHistory() const { return *m_history; }
     // What the automation did, for the window "运行记录": every step, recovery and hand-off the parts
     // tell by their signals.
     RunJournal &journal() const { return *m_journal; }
@@ -139,6 +142,7 @@ private:
     // reverse order of their declaration.
     const Timings m_timings;
     StudyContext m_context;
+    std::unique_ptr<CourseHistory> m_history;
     std::unique_ptr<RunJournal> m_journal;
     std::unique_ptr<StudyReport> m_report;
     std::unique_ptr<PushSender> m_pushSender;

@@ -20,11 +20,13 @@ QString oneLine(QString text)
 
 } // namespace
 
-RunJournal::RunJournal(qsizetype capacity, QObject *parent)
+RunJournal::RunJournal(const CourseHistory &history, qsizetype capacity, QObject *parent)
     : QObject(parent)
+    , m_history(history)
     , m_capacity(std::max<qsizetype>(capacity, 1))
     , m_clock([] { return QDateTime::currentDateTime(); })
 {
+    connect(&history, &CourseHistory::openingsChanged, this, &RunJournal::coursesChanged);
 }
 
 void RunJournal::setClock(Clock clock)
@@ -88,35 +90,6 @@ void RunJournal::handedOff(HandOff::Cause, const QString &text)
     record(Kind::HandOff, text);
 }
 
-void RunJournal::courseOpened(const QString &name)
-{
-    if (m_courses.size() >= kCourseCapacity)
-        m_courses.removeFirst();
-    m_courses.append({name, now(), QDateTime(), m_student});
-    Q_EMIT coursesChanged();
-}
-
-void RunJournal::studentStarted(const QString &student)
-{
-    m_student = student;
-}
-
-void RunJournal::courseFinished(const QString &name)
-{
-    const auto latest = std::find_if(m_courses.rbegin(), m_courses.rend(),
-        [&](const CourseRecord &course) { return course.name == name && course.student == m_student; });
-    if (latest != m_courses.rend() && latest->finishedAt.isValid())
-        return;
-    if (latest != m_courses.rend()) {
-        latest->finishedAt = now();
-    } else {
-        if (m_courses.size() >= kCourseCapacity)
-            m_courses.removeFirst();
-        m_courses.append({name, QDateTime(), now(), m_student});
-    }
-    Q_EMIT coursesChanged();
-}
-
 QString RunJournal::timeText(const QDateTime &time)
 {
     return time.isValid() ? time.toString(kTimeFormat) : QString();
@@ -152,11 +125,12 @@ QString RunJournal::text() const
     QStringList lines;
     for (const Entry &entry : m_entries)
         lines << timeText(entry.time) + kSeparator + kindText(entry.kind) + kSeparator + entryText(entry);
-    if (!m_courses.isEmpty()) {
+    const QList<CourseRecord> &courses = m_history.openings();
+    if (!courses.isEmpty()) {
         lines << QString();
         lines << QStringList {QStringLiteral("课程"), QStringLiteral("打开时间"), QStringLiteral("完成时间")}.join(
             kSeparator);
-        for (const CourseRecord &course : m_courses)
+        for (const CourseRecord &course : courses)
             lines << oneLine(
                          course.student.isEmpty() ? course.name : course.student + QStringLiteral("：") + course.name)
                     + kSeparator + timeText(course.openedAt) + kSeparator + timeText(course.finishedAt);

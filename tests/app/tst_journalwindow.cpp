@@ -21,6 +21,7 @@
 #include "login/LoginDialog.h"
 #include "login/OneKeyLogin.h"
 #include "login/RunRelogin.h"
+#include "study/CourseHistory.h"
 #include "study/FinishingActions.h"
 #include "study/HandOff.h"
 #include "study/KeepAlive.h"
@@ -203,12 +204,14 @@ void TestJournalWindow::opened()
 void TestJournalWindow::tablesFollowTheJournal()
 {
     // A small journal of its own, so that its bound is reached.
-    RunJournal journal(4);
+    CourseHistory history;
+    RunJournal journal(history, 4);
     QDateTime now(QDate(2024, 3, 1), QTime(8, 0, 0));
     journal.setClock([&now] { return now; });
+    history.setClock([&now] { return now; });
     for (int i = 1; i <= 3; ++i)
         journal.recordStatus(QStringLiteral("记录%1").arg(i));
-    const StudyReport report(std::chrono::minutes(5));
+    const StudyReport report(history, std::chrono::minutes(5));
     Tfrm_yxjl window(journal, report);
     window.resize(500, 200);
     window.open();
@@ -242,10 +245,10 @@ void TestJournalWindow::tablesFollowTheJournal()
 
     // Courses, and what arrived while the window was closed is there when it opens again.
     window.close();
-    journal.courseOpened(QStringLiteral("课程1"));
+    history.courseOpened(QStringLiteral("课程1"));
     now = now.addSecs(600);
-    journal.courseFinished(QStringLiteral("课程1"));
-    journal.courseOpened(QStringLiteral("课程2"));
+    history.courseFinished(QStringLiteral("课程1"));
+    history.courseOpened(QStringLiteral("课程2"));
     journal.recordStatus(QStringLiteral("记录11"));
     window.open();
     QCOMPARE(entries->rowCount(), 4);
@@ -262,7 +265,7 @@ void TestJournalWindow::tablesFollowTheJournal()
     QCOMPARE(cellText(courses, 1, 0), QStringLiteral("课程2"));
     QCOMPARE(cellText(courses, 1, 2), QString());
     // Open, it follows the courses too.
-    journal.courseFinished(QStringLiteral("课程2"));
+    history.courseFinished(QStringLiteral("课程2"));
     QCOMPARE(cellText(courses, 1, 2), QStringLiteral("2024-03-01 08:17:00"));
 }
 
@@ -332,13 +335,15 @@ void TestJournalWindow::screenshot()
     if (folder.isEmpty())
         QSKIP("VARNELLE_SHOTS_DIR names no folder for the pictures");
     QVERIFY(QDir().mkpath(folder));
-    RunJournal journal;
+    CourseHistory history;
+    RunJournal journal(history);
     QDateTime now(QDate(2024, 3, 1), QTime(8, 0, 0));
     journal.setClock([&now] { return now; });
+    history.setClock([&now] { return now; });
     const auto at = [&](int minutes) { now = QDateTime(QDate(2024, 3, 1), QTime(8, 0, 0)).addSecs(minutes * 60); };
     journal.recordStatus(QStringLiteral("当前登陆学员：张三"));
     at(2);
-    journal.courseOpened(QStringLiteral("安全生产法律法规"));
+    history.courseOpened(QStringLiteral("安全生产法律法规"));
     journal.recordStatus(UserTexts::pause5);
     journal.recordStatus(UserTexts::autoRunStarted);
     at(41);
@@ -350,12 +355,12 @@ void TestJournalWindow::screenshot()
     at(75);
     journal.record(RunJournal::Kind::Relogin, QStringLiteral("登陆已失效，学员张三已重新登陆"));
     at(124);
-    journal.courseFinished(QStringLiteral("安全生产法律法规"));
+    history.courseFinished(QStringLiteral("安全生产法律法规"));
     journal.recordStatus(UserTexts::autoRunStarting);
-    journal.courseOpened(QStringLiteral("职业健康与劳动保护"));
+    history.courseOpened(QStringLiteral("职业健康与劳动保护"));
     journal.recordStatus(UserTexts::pause10);
     journal.recordStatus(UserTexts::courseSwitched);
-    const StudyReport report(std::chrono::minutes(5));
+    const StudyReport report(history, std::chrono::minutes(5));
     Tfrm_yxjl window(journal, report);
     window.open();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

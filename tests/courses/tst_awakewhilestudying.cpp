@@ -8,6 +8,7 @@
 #include "StandInLogin.h"
 #include "WindowTestMain.h"
 #include "courses/AwakeWhileStudying.h"
+#include "study/CourseHistory.h"
 #include "study/RunJournal.h"
 #include "study/SleepInhibitor.h"
 #include "study/StudyPanelWatch.h"
@@ -41,7 +42,8 @@ private:
         }
         SleepInhibitor inhibitor;
         StudyPanelWatch panel;
-        RunJournal journal;
+        CourseHistory history;
+        RunJournal journal {history};
         std::unique_ptr<AwakeWhileStudying> awake;
     };
 
