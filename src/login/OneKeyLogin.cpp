@@ -84,6 +84,7 @@ void OneKeyLogin::tell(RunStep::Kind step, const QString &text)
 
 bool OneKeyLogin::fail(const QString &text)
 {
+    m_failure = text;
     tell(RunStep::Kind::LoginFailed, text);
     return false;
 }
@@ -99,6 +100,7 @@ OneKeyLogin::Outcome OneKeyLogin::logIn(const QString &name, Forms forms, LoginP
     m_refusalReason.clear();
     m_foundLoggedIn.clear();
     m_offPlatformAddress.clear();
+    m_failure.clear();
     // The name reaches the store only as a query parameter. A student that another running copy
     // has removed since the dialog listed it, or whose password this user's key cannot open, is
     // told apart from a store that cannot be read; neither touches the minutes nor the browser.

@@ -59,6 +59,8 @@ public:
     const QString &studentFoundLoggedIn() const { return m_foundLoggedIn; }
     // Where the last login's page was when it turned out not to be the platform's.
     const QString &offPlatformAddress() const { return m_offPlatformAddress; }
+    // The last login's failure as the status line was told it; empty after one that was submitted.
+    const QString &failureText() const { return m_failure; }
 
 Q_SIGNALS:
     // What the status line is told as the login goes, for the journal.
@@ -80,4 +82,5 @@ private:
     QString m_refusalReason;
     QString m_foundLoggedIn;
     QString m_offPlatformAddress;
+    QString m_failure;
 };

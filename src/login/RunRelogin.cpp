@@ -227,13 +227,13 @@ bool RunRelogin::logInKeptStudent(const QString &name, const QString &courseList
         // page on to the student's own page. Only this very student counts as logged in.
         const std::optional<QString> current = CurrentStudentReader(m_context.pages).readName();
         if (!current || current->trimmed() != name.trimmed()) {
-            failure = window.statusText();
+            failure = m_login.failureText();
             return false;
         }
         break;
     }
     case OneKeyLogin::Outcome::Failed:
-        failure = window.statusText();
+        failure = m_login.failureText();
         return false;
     }
     tell(RunStep::Kind::LoginSucceeded, UserTexts::loginSucceeded);
