@@ -18,7 +18,8 @@ struct StudyContext;
 //
 // A player that the platform closes (its page asks for its window to go, in front or behind) is not
 // waited for: the course is opened again at once. Before it reopens a course whose player still
-// answers, the player is saved, so that its unsaved minutes are credited instead of lost.
+// answers, the player is saved, so that its unsaved minutes are credited instead of lost. A page
+// that lands on the login page during the run has the run look at once.
 class CourseWatchdog : public QObject
 {
     Q_OBJECT
