@@ -2,9 +2,7 @@
 
 #include "accounts/StudentDialog.h"
 #include "base/Settings.h"
-#include "base/UserTexts.h"
 #include "browser/DialogDismissal.h"
-#include "browser/PageHealthReports.h"
 #include "courses/AwakeWhileStudying.h"
 #include "courses/CourseDialog.h"
 #include "courses/CourseList.h"
@@ -22,6 +20,8 @@
 #include "login/RunRelogin.h"
 #include "store/Dbase.h"
 #include "store/StudyState.h"
+#include "study/BoxFloodReport.h"
+#include "study/CourseHistory.h"
 #include "study/FinishingActions.h"
 #include "study/HandOff.h"
 #include "study/KeepAlive.h"
@@ -37,36 +37,18 @@
 #include <QTimer>
 
 #include <optional>
-
-namespace {
-
-// The watchdogs tell their recoveries by the status text they write; the ones of the course's
-// player and of the run's course are costs of the study. Tab page 0's own recoveries are not.
-std::optional<StudyReport::Fault> faultOf(const QString &recovery)
-{
-    if (recovery == UserTexts::playerHungRestarted)
-        return StudyReport::Fault::HungPlayer;
-    if (recovery == UserTexts::playerProcessRestarted)
-        return StudyReport::Fault::DeadRenderer;
-    if (recovery == UserTexts::playerMissingReopening || recovery == UserTexts::playerClosedReopening
-        || recovery == UserTexts::playerClosedChecking || recovery == UserTexts::playerNotArrivedChecking
-        || recovery == UserTexts::playerNotArrivedReopening)
-        return StudyReport::Fault::ClosedPlayer;
-    if (recovery == UserTexts::progressStalledReopening)
-        return StudyReport::Fault::Stall;
-    return std::nullopt;
-}
-
-} // namespace
+#include <type_traits>
 
 AutomationRoot::AutomationRoot(const Timings &timings, const Services &services, QObject *parent)
     : QObject(parent)
     , m_timings(timings)
     , m_context {m_timings, services.window, services.pages, services.wait, services.state}
-    , m_journal(std::make_unique<RunJournal>(RunJournal::kDefaultCapacity))
-    , m_report(std::make_unique<StudyReport>(m_timings.saveTimer))
+    , m_history(std::make_unique<CourseHistory>())
+    , m_journal(std::make_unique<RunJournal>(*m_history, RunJournal::kDefaultCapacity))
+    , m_report(std::make_unique<StudyReport>(*m_history, m_timings.saveTimer))
     , m_handOff(std::make_unique<HandOff>())
     , m_dismissal(std::make_unique<DialogDismissal>(m_timings, services.windows, services.mainWindow))
+    , m_boxFlood(std::make_unique<BoxFloodReport>())
     , m_panelWatch(std::make_unique<StudyPanelWatch>(m_context))
     , m_keepAlive(std::make_unique<KeepAlive>(m_context))
     , m_finishing(std::make_unique<FinishingActions>(m_context, services.shutdown))
@@ -94,26 +76,18 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
           m_context, services.dbase, *m_session, *m_courseRun, *m_courses, *m_handOff, *m_finishing))
 {
     Q_ASSERT(m_timings.isConsistent());
-    connect(m_courseRun.get(), &CourseRun::courseOpened, m_journal.get(), &RunJournal::courseOpened);
-    connect(m_courseRun.get(), &CourseRun::courseFoundFinished, m_journal.get(), &RunJournal::courseFinished);
+    // The run's courses as it opens, reads and finishes them, for the journal and the report.
+    connect(m_courseRun.get(), &CourseRun::courseOpened, m_history.get(), &CourseHistory::courseOpened);
+    connect(m_courseRun.get(), &CourseRun::courseFoundFinished, m_history.get(), &CourseHistory::courseFinished);
+    connect(m_courseRun.get(), &CourseRun::creditRead, m_history.get(), &CourseHistory::creditRead);
     // The watchdogs learn from the panel whether tab page 1 holds a course player.
     connect(m_panelWatch.get(), &StudyPanelWatch::tickDone, m_pageWatchdog.get(), &PageWatchdog::panelTicked);
     connect(m_panelWatch.get(), &StudyPanelWatch::tickDone, m_courseWatchdog.get(), &CourseWatchdog::panelTicked);
     // The run waits for the player of the course it opened by the panel's ticks.
     connect(m_panelWatch.get(), &StudyPanelWatch::tickDone, m_courseRun.get(), &CourseRun::panelTicked);
-    auto recovery = [this](const QString &text) { m_journal->record(RunJournal::Kind::Recovery, text); };
-    connect(m_pageWatchdog.get(), &PageWatchdog::recovered, m_journal.get(), recovery);
-    connect(m_courseWatchdog.get(), &CourseWatchdog::recovered, m_journal.get(), recovery);
     connect(m_panelWatch.get(), &StudyPanelWatch::tickDone, m_networkRecovery.get(), &NetworkRecovery::panelTicked);
-    connect(m_networkRecovery.get(), &NetworkRecovery::recovered, m_journal.get(), recovery);
     // Back from an outage, the run looks at its courses at once: its ticks waited meanwhile.
     connect(m_networkRecovery.get(), &NetworkRecovery::networkBack, m_courseRun.get(), &CourseRun::checkAfterOutage);
-    // A page whose boxes came faster than they were answered gets no more of them.
-    connect(&PageHealthReports::instance(), &PageHealthReports::boxesStopped, m_journal.get(),
-        [this](WebPage *, const QUrl &url) {
-            m_journal->record(RunJournal::Kind::Recovery,
-                QStringLiteral("网页%1接连弹出提示框，已不再显示它的提示框。").arg(url.toDisplayString()));
-        });
     // A player at its full clock during a run: the run looks at the course table now, and the
     // player is not reloaded meanwhile.
     m_keepAlive->setFullClock([this] {
@@ -130,19 +104,12 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
         [this](const QString &keptAddress) { return m_session->findCourseListAgain(keptAddress); });
     connect(m_courseRun.get(), &CourseRun::courseTableRead, m_relogin.get(), &RunRelogin::courseTableRead);
     // A page sent to the login page during the run: the tick, and with it the re-login, now.
-    connect(m_loginPageWatch.get(), &LoginPageWatch::loginPageSeen, m_courseRun.get(), [this](int tab) {
-        if (m_courseRun->checkSessionNow()) {
-            m_journal->record(RunJournal::Kind::Recovery,
-                QStringLiteral("第%1页面转到了登录页面，立即检查课程。")
-                    .arg(tab == 0 ? QStringLiteral("一") : QStringLiteral("二")));
-        }
-    });
+    connect(
+        m_loginPageWatch.get(), &LoginPageWatch::loginPageSeen, m_courseWatchdog.get(), &CourseWatchdog::loginPageSeen);
     connect(m_loginDialog.get(), &Tfrm_onelog::loginSubmitted, m_relogin.get(), &RunRelogin::rememberOneClickLogin);
     // A one-click login that met the platform logged in already: the run studies whoever is in.
     connect(
         m_loginDialog.get(), &Tfrm_onelog::studentFoundLoggedIn, m_relogin.get(), &RunRelogin::rememberOneClickLogin);
-    connect(m_relogin.get(), &RunRelogin::reloggingIn, m_journal.get(),
-        [this](const QString &text) { m_journal->record(RunJournal::Kind::Relogin, text); });
     // The run is kept while it is on: written at each change, cleared by a new start (the person's
     // stop, whether the new start is then confirmed or cancelled) and by the run's own end.
     connect(m_courseRun.get(), &CourseRun::started, m_courseRun.get(), [this] { m_keeper->clear(); });
@@ -158,10 +125,9 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     // does not go on over what they do.
     connect(m_courseRun.get(), &CourseRun::started, m_resume.get(), &RunResume::cancel);
     connect(m_loginDialog.get(), &Tfrm_onelog::formShown, m_resume.get(), &RunResume::cancel);
-    connect(m_resume.get(), &RunResume::resumed, m_journal.get(),
-        [this](const QString &text) { m_journal->record(RunJournal::Kind::Recovery, text); });
-    connect(m_handOff.get(), &HandOff::handedOff, m_journal.get(),
-        [this](HandOff::Cause, const QString &text) { m_journal->record(RunJournal::Kind::HandOff, text); });
+    connect(m_handOff.get(), &HandOff::handedOff, m_journal.get(), &RunJournal::handedOff);
+    connectSteps();
+    connectRecoveries();
     if (services.sleepInhibitor) {
         m_awake = std::make_unique<AwakeWhileStudying>(
             m_context, *m_courseRun, *m_panelWatch, *services.sleepInhibitor, *m_journal);
@@ -215,37 +181,57 @@ void AutomationRoot::connectStudyQueue()
     connect(
         m_resume.get(), &RunResume::resumed, queue, [this] { m_queue->resumeWith(m_context.state.oneClickStudent); });
     // A queue kept without a run goes on with the student it had come to.
-    connect(m_resume.get(), &RunResume::queueResumed, queue, [this](const QString &text) {
-        if (m_queue->resumeWaiting())
-            m_journal->record(RunJournal::Kind::Recovery, text);
-    });
-    connect(queue, &StudyQueue::studentStarted, m_journal.get(),
-        [this](int, int, const QString &name) { m_journal->studentStarted(name); });
-    connect(queue, &StudyQueue::studentStarted, m_report.get(),
-        [this](int, int, const QString &name) { m_report->studentStarted(name); });
+    m_resume->setQueueResumption([queue] { return queue->resumeWaiting(); });
+    connect(queue, &StudyQueue::studentStarted, m_history.get(),
+        [this](int, int, const QString &name) { m_history->studentStarted(name); });
 }
 
 void AutomationRoot::connectStudyReport()
 {
     StudyReport *report = m_report.get();
     connect(m_courseRun.get(), &CourseRun::started, report, &StudyReport::runStarted);
-    connect(m_courseRun.get(), &CourseRun::courseOpened, report, &StudyReport::courseOpened);
-    connect(m_courseRun.get(), &CourseRun::courseFoundFinished, report, &StudyReport::courseFinished);
-    connect(m_courseRun.get(), &CourseRun::creditRead, report, &StudyReport::creditRead);
     connect(m_keepAlive.get(), &KeepAlive::progressRead, report, &StudyReport::playerProgressRead);
     connect(m_keepAlive.get(), &KeepAlive::chapterAdvanced, report, &StudyReport::chapterAdvanced);
     connect(m_keepAlive.get(), &KeepAlive::clockStopped, report,
         [report] { report->faultRecovered(StudyReport::Fault::Stall); });
-    const auto recovered = [report](const QString &text) {
-        if (const std::optional<StudyReport::Fault> fault = faultOf(text))
-            report->faultRecovered(*fault);
-    };
-    connect(m_pageWatchdog.get(), &PageWatchdog::recovered, report, recovered);
-    connect(m_courseWatchdog.get(), &CourseWatchdog::recovered, report, recovered);
-    connect(m_relogin.get(), &RunRelogin::reloggingIn, report,
-        [report] { report->faultRecovered(StudyReport::Fault::SessionEnded); });
     // A course credited behind what its player played is opened again by the run's tick.
     m_courseWatchdog->setLaggingCheck([this](int row) { return m_report->lagging(m_courses->name(row)); });
+}
+
+void AutomationRoot::connectSteps()
+{
+    // What the parts tell on the status line as they go is the journal's too.
+    const auto tell = [this](auto *part) {
+        using Part = std::remove_pointer_t<decltype(part)>;
+        connect(part, &Part::stepTold, m_journal.get(), &RunJournal::stepTold);
+    };
+    tell(m_keepAlive.get());
+    tell(m_finishing.get());
+    tell(m_courseRun.get());
+    tell(m_networkRecovery.get());
+    tell(m_login.get());
+    tell(m_loginDialog.get());
+    tell(m_relogin.get());
+    tell(m_keeper.get());
+    tell(m_resume.get());
+    tell(m_queue.get());
+}
+
+void AutomationRoot::connectRecoveries()
+{
+    // Every part that mends something by itself tells it by its kind; the journal tells each, the
+    // report counts the faults of the study among them.
+    const auto tell = [this](auto *part) {
+        using Part = std::remove_pointer_t<decltype(part)>;
+        connect(part, &Part::recovered, m_journal.get(), &RunJournal::recovered);
+        connect(part, &Part::recovered, m_report.get(), &StudyReport::recovered);
+    };
+    tell(m_pageWatchdog.get());
+    tell(m_courseWatchdog.get());
+    tell(m_networkRecovery.get());
+    tell(m_relogin.get());
+    tell(m_resume.get());
+    tell(m_boxFlood.get());
 }
 
 AutomationRoot::~AutomationRoot() = default;

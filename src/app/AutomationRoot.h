@@ -10,6 +10,8 @@
 #include <memory>
 
 class AwakeWhileStudying;
+class BoxFloodReport;
+class CourseHistory;
 class CourseList;
 class CourseReader;
 class CourseRun;
@@ -109,7 +111,10 @@ public:
     Tfrm_xygl &studentDialog() const { return *m_studentDialog; }
     // Null when no inhibitor was given.
     AwakeWhileStudying *awake() const { return m_awake.get(); }
-    // What the automation did, for the window "运行记录"; every part records through its record slot.
+    // What the run did with its courses, which the journal and the study report read.
+    CourseHistory &courseHistory() const { return *m_history; }
+    // What the automation did, for the window "运行记录": every step, recovery and hand-off the parts
+    // tell by their signals.
     RunJournal &journal() const { return *m_journal; }
     // What the platform credited course by course, for the page "学习报告" of that window.
     StudyReport &studyReport() const { return *m_report; }
@@ -133,6 +138,8 @@ public:
     QTimer *timer(const QString &name) const;
 
 private:
+    void connectSteps();
+    void connectRecoveries();
     void connectStudyReport();
     void connectPush(PushTransport &transport, Tdm_Dbase &dbase);
     void connectStudyQueue();
@@ -141,12 +148,14 @@ private:
     // reverse order of their declaration.
     const Timings m_timings;
     StudyContext m_context;
+    std::unique_ptr<CourseHistory> m_history;
     std::unique_ptr<RunJournal> m_journal;
     std::unique_ptr<StudyReport> m_report;
     std::unique_ptr<PushSender> m_pushSender;
     std::unique_ptr<PushEvents> m_pushEvents;
     std::unique_ptr<HandOff> m_handOff;
     std::unique_ptr<DialogDismissal> m_dismissal;
+    std::unique_ptr<BoxFloodReport> m_boxFlood;
     std::unique_ptr<StudyPanelWatch> m_panelWatch;
     std::unique_ptr<KeepAlive> m_keepAlive;
     std::unique_ptr<FinishingActions> m_finishing;

@@ -118,7 +118,7 @@ void Tfrm_main::connectAutomation(AutomationRoot &automation)
     setStudentDialogs(&automation.studentDialog(), &automation.loginDialog());
 
     RunJournal &journal = automation.journal();
-    connect(statusLine(), &StatusLine::textWritten, &journal, &RunJournal::recordStatus);
+    connect(this, &Tfrm_main::stepTold, &journal, &RunJournal::stepTold);
     m_journalWindow = std::make_unique<Tfrm_yxjl>(journal, automation.studyReport());
     connect(m_tray, &TrayIcon::journalRequested, m_journalWindow.get(), &Tfrm_yxjl::open);
     connect(statusLine(), &StatusLine::lineDoubleClicked, m_journalWindow.get(), &Tfrm_yxjl::open);
@@ -253,8 +253,10 @@ bool Tfrm_main::getcurruser()
         return false;
     statusLine()->setNormal();
     m_ui.lbl_username->setText(*name);
-    m_tray->setHint(UserTexts::currentStudent + *name);
-    statusLine()->setText(UserTexts::currentStudent + *name);
+    const QString text = UserTexts::currentStudent + *name;
+    m_tray->setHint(text);
+    statusLine()->setText(text);
+    Q_EMIT stepTold(RunStep::Kind::StudentShown, text);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "app/TabController.h"
 #include "base/Timings.h"
 #include "login/LoginWindow.h"
+#include "study/RunStep.h"
 #include "study/StudyWindow.h"
 
 #include <QPointer>
@@ -128,7 +129,8 @@ public:
     void setStatusFailed(bool failed) override;
     void showPanel() override;
     void hidePanel() override;
-    bool panelVisible() const override;
+    // Whether the study panel is drawn.
+    bool panelVisible() const;
     void setPanelCourse(const QString &name) override;
     void setPanelStudent(const QString &text) override;
     void setbuttonok(bool enabled) override;
@@ -141,6 +143,8 @@ Q_SIGNALS:
     void documentHandled();
     // The first show has read the database and loaded the home page.
     void startedUp();
+    // Who is logged in, as the status line tells it (StudentShown), for the journal.
+    void stepTold(RunStep::Kind step, const QString &text);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -25,7 +25,7 @@ AwakeWhileStudying::AwakeWhileStudying(const StudyContext &context, CourseRun &r
         review();
     });
     // Each way a run ends comes out of a start (its end lets the save run again) or a tick; the
-    // panel's own tick shows or hides the panel.
+    // panel watch's tick finds whether a player is in tab page 1.
     connect(&run, &CourseRun::savingHeld, this, &AwakeWhileStudying::review);
     connect(&run, &CourseRun::tickDone, this, &AwakeWhileStudying::review);
     connect(&panelWatch, &StudyPanelWatch::tickDone, this, &AwakeWhileStudying::review);
@@ -40,7 +40,7 @@ AwakeWhileStudying::~AwakeWhileStudying()
 
 bool AwakeWhileStudying::studying() const
 {
-    return m_context.window.panelVisible() || (m_runOpenedCourse && m_context.state.autoSwitchMode);
+    return m_context.state.playerPresent || (m_runOpenedCourse && m_context.state.autoSwitchMode);
 }
 
 void AwakeWhileStudying::review()

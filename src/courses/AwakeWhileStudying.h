@@ -9,10 +9,10 @@ class StudyPanelWatch;
 struct StudyContext;
 
 // Keeps the computer awake for as long as anything studies unattended: the automatic run from
-// the first course it opens until it ends, and the keep-alive while the study panel shows (a
-// course player is open in tab page 1). Nothing is held while neither studies, none at start-up;
-// what is held is let go when this goes with the program. When the computer cannot be kept awake
-// the study goes on, and the journal says so once.
+// the first course it opens until it ends, and the keep-alive while a course player is open in
+// tab page 1 (as the panel watch found it, also while a page's box hides the panel). Nothing is
+// held while neither studies, none at start-up; what is held is let go when this goes with the
+// program. When the computer cannot be kept awake the study goes on, and the journal says so once.
 class AwakeWhileStudying : public QObject
 {
     Q_OBJECT
@@ -21,7 +21,7 @@ public:
         SleepInhibitor &inhibitor, RunJournal &journal, QObject *parent = nullptr);
     ~AwakeWhileStudying() override;
 
-    // Whether anything studies at this moment, by what the run and the panel have last shown.
+    // Whether anything studies at this moment, by what the run and the panel watch have last found.
     bool studying() const;
 
 private:

@@ -65,6 +65,12 @@ CourseRun::CourseRun(const StudyContext &context, CourseReader &reader, const Co
     });
 }
 
+void CourseRun::tell(RunStep::Kind step, const QString &text)
+{
+    m_context.window.setStatusText(text);
+    Q_EMIT stepTold(step, text);
+}
+
 void CourseRun::takePlayerTab()
 {
     m_playerArrival->stop();
@@ -101,7 +107,7 @@ void CourseRun::releasePlayerTab()
 
 void CourseRun::panelTicked()
 {
-    if (!m_playerArrival->isActive() || !m_context.window.panelVisible())
+    if (!m_playerArrival->isActive() || !m_context.state.playerPresent)
         return;
     // A player that is another document than the one tab page 1 showed before the lecture's
     // click: a new window, or the window its players had loaded anew.
@@ -175,13 +181,13 @@ bool CourseRun::startChosen()
     if (!openFirstCourse(state.courseRow)) {
         window.setbuttonok(true);
         window.setStatusFailed(true);
-        window.setStatusText(kStartFailed);
+        tell(RunStep::Kind::RunStartFailed, kStartFailed);
         state.autoSwitchMode = false;
         Q_EMIT savingHeld(false);
         Q_EMIT runStopped(kStartFailed);
         return false;
     }
-    window.setStatusText(UserTexts::autoRunStarted);
+    tell(RunStep::Kind::RunStarted, UserTexts::autoRunStarted);
     state.autoSwitchMode = true;
     window.setbuttonok(true);
     // The course has just been opened: what was seen while it was set up is behind it.
@@ -204,7 +210,7 @@ bool CourseRun::openFirstCourse(int row)
         m_context.pages.ClickElement(link);
         clicked = true;
         Q_EMIT courseOpened(name);
-        m_context.window.setStatusText(UserTexts::pause5);
+        tell(RunStep::Kind::CourseOpening, UserTexts::pause5);
         m_context.wait.wait(m_context.timings.courseLinkWait);
     });
     if (!clicked) {
@@ -226,7 +232,7 @@ bool CourseRun::reopenCourse(const QString &reason)
     bool clicked = false;
     const QString name = m_courses.name(row);
     guardedStep([&] {
-        m_context.window.setStatusText(reason);
+        tell(RunStep::Kind::CourseReopening, reason);
         const PageElementRef link = courseLink(row);
         takePlayerTab();
         m_context.pages.ClickElement(link);
@@ -412,7 +418,7 @@ void CourseRun::fkTimerTimer()
     if (!m_playerArrival->isActive())
         releasePlayerTab();
     if (!checked)
-        m_context.window.setStatusText(UserTexts::runTickFailed);
+        tell(RunStep::Kind::TickFailed, UserTexts::runTickFailed);
     Q_EMIT tickChecked(checked);
     // Queued: it runs once this tick has returned and its timer is on again.
     checkWhatCameMeanwhile();
@@ -509,12 +515,12 @@ bool CourseRun::checkCourses()
     const PageElementRef link = pages.LinkAt(pages.TabDocument(0), *position);
     const QString name = courses.name(state.courseRow);
     reportCredit(state.courseRow);
-    window.setStatusText(UserTexts::autoRunStarting);
+    tell(RunStep::Kind::NextCourseOpening, UserTexts::autoRunStarting);
     // Held until the new course's player is there; the tick lets go on every other way out.
     takePlayerTab();
     pages.ClickElement(link);
     Q_EMIT courseOpened(name);
-    window.setStatusText(UserTexts::pause10);
+    tell(RunStep::Kind::NextCourseWaiting, UserTexts::pause10);
     m_context.wait.wait(m_context.timings.courseOpenWait);
     if (!state.autoSwitchMode)
         return true;
@@ -522,7 +528,7 @@ bool CourseRun::checkCourses()
     bool lecture = false;
     guardedStep([&] {
         lecture = clickLectureLink();
-        window.setStatusText(UserTexts::courseSwitched);
+        tell(RunStep::Kind::NextCourseOpened, UserTexts::courseSwitched);
     });
     awaitPlayer(lecture, before);
     Q_EMIT openingDone(state.courseRow);

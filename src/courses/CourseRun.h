@@ -4,6 +4,7 @@
 #include "browser/PageElementRef.h"
 #include "store/FinishAction.h"
 #include "study/CreditReading.h"
+#include "study/RunStep.h"
 
 #include <QObject>
 
@@ -73,7 +74,7 @@ public:
     bool reopenNow(const QString &reason);
 
     // After each tick of the study panel: a course's player awaited in tab page 1 has come when
-    // the panel shows.
+    // the tick found a player there.
     void panelTicked();
 
     // True while the run reads the course table (a tick under way or about to come at once): what
@@ -131,8 +132,12 @@ Q_SIGNALS:
     // opened at the start and on a switch, and the current course at every tick that read the
     // table, before anything is decided from it.
     void creditRead(const QString &name, const CreditReading &reading);
+    // What the status line is told as the run goes, for the journal.
+    void stepTold(RunStep::Kind step, const QString &text);
 
 private:
+    // Writes text into the status line and tells it as step.
+    void tell(RunStep::Kind step, const QString &text);
     // From the course list's check marks on: opens the first chosen course that is not finished,
     // or takes the finishing action when there is none. False when the course could not be opened.
     bool startChosen();

@@ -60,12 +60,12 @@ void CourseWatchdog::playerNotArrived()
     // Tab page 0 shows the course's page, not the course list: the tick brings the list back and
     // opens the course again there.
     if (m_run.checkSoon())
-        Q_EMIT recovered(UserTexts::playerNotArrivedChecking);
+        Q_EMIT recovered(Recovery::Kind::PlayerNotArrived, UserTexts::playerNotArrivedChecking);
 }
 
 void CourseWatchdog::panelTicked()
 {
-    if (m_context.window.panelVisible())
+    if (m_context.state.playerPresent)
         m_playerSeen = true;
 }
 
@@ -77,11 +77,11 @@ void CourseWatchdog::playerClosed()
     // After the close request has been handled: the tab set is as it will stay.
     QTimer::singleShot(0, this, [this] {
         if (m_run.reopenNow(UserTexts::playerMissingReopening))
-            Q_EMIT recovered(kPlayerClosed);
+            Q_EMIT recovered(Recovery::Kind::ClosedPlayer, kPlayerClosed);
         // Tab page 0 is elsewhere: the tick brings the course list back and opens the course
         // again there, since the player is known to be gone.
         else if (m_run.checkSoon())
-            Q_EMIT recovered(UserTexts::playerClosedChecking);
+            Q_EMIT recovered(Recovery::Kind::ClosedPlayer, UserTexts::playerClosedChecking);
     });
 }
 
@@ -94,7 +94,7 @@ int CourseWatchdog::laggingTicks() const
 
 void CourseWatchdog::saveOpenPlayer()
 {
-    if (!m_context.window.panelVisible())
+    if (!m_context.state.playerPresent)
         return;
     guardedStep([&] {
         const PageAccess &pages = m_context.pages;
@@ -133,22 +133,35 @@ void CourseWatchdog::courseUnfinished(int row, const QString &progress)
     m_ticksLagging = m_lagging && m_lagging(row) ? m_ticksLagging + 1 : 0;
 
     QString reason;
+    Recovery::Kind kind;
     // A player the platform closed is not waited for; one it closed in front still shows its page.
     if (m_playerNotArrived) {
         reason = UserTexts::playerNotArrivedReopening;
+        kind = Recovery::Kind::PlayerNotArrived;
     } else if (m_ticksWithoutPlayer >= m_context.timings.missingPlayerTicks || m_playerClosed) {
         reason = UserTexts::playerMissingReopening;
+        kind = Recovery::Kind::MissingPlayer;
     } else if (m_ticksWithoutGrowth >= m_context.timings.stalledProgressTicks || m_ticksLagging >= laggingTicks()) {
         reason = UserTexts::progressStalledReopening;
+        kind = Recovery::Kind::StalledProgress;
         // The player still runs: what it has not saved yet would go with it.
         saveOpenPlayer();
     } else {
         return;
     }
     // A reopening that could not click the course's link starts the count afresh too, so the run
-    // does not try again on every tick.
+    // does not try again on every tick. The journal tells a player the platform closed as such.
     const bool closed = m_playerClosed;
     courseOpened();
     if (m_run.reopenCourse(reason))
-        Q_EMIT recovered(closed ? kPlayerClosed : reason);
+        Q_EMIT recovered(closed ? Recovery::Kind::ClosedPlayer : kind, closed ? kPlayerClosed : reason);
+}
+
+void CourseWatchdog::loginPageSeen(int tab)
+{
+    if (m_run.checkSessionNow()) {
+        Q_EMIT recovered(Recovery::Kind::LoginPageSeen,
+            QStringLiteral("第%1页面转到了登录页面，立即检查课程。")
+                .arg(tab == 0 ? QStringLiteral("一") : QStringLiteral("二")));
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "study/Recovery.h"
+
 #include <QObject>
 #include <QString>
 
@@ -16,7 +18,8 @@ struct StudyContext;
 //
 // A player that the platform closes (its page asks for its window to go, in front or behind) is not
 // waited for: the course is opened again at once. Before it reopens a course whose player still
-// answers, the player is saved, so that its unsaved minutes are credited instead of lost.
+// answers, the player is saved, so that its unsaved minutes are credited instead of lost. A page
+// that lands on the login page during the run has the run look at once.
 class CourseWatchdog : public QObject
 {
     Q_OBJECT
@@ -32,16 +35,19 @@ public:
     using LaggingCheck = std::function<bool(int row)>;
     void setLaggingCheck(LaggingCheck check) { m_lagging = std::move(check); }
 
-    // After each panel tick: notes whether tab page 1 shows a course player now.
+    // After each panel tick: notes whether the tick found a course player in tab page 1.
     void panelTicked();
     // The page of tab page 1 has asked for its window to be closed.
     void playerClosed();
     // The player of the course the run opened has not come: the course is opened again at once,
     // at the tick brought forward for it.
     void playerNotArrived();
+    // A page has landed on the login page during the run: the tick, and with it the re-login, now.
+    void loginPageSeen(int tab);
 
 Q_SIGNALS:
-    void recovered(const QString &text);
+    // ClosedPlayer, MissingPlayer, PlayerNotArrived, StalledProgress or LoginPageSeen.
+    void recovered(Recovery::Kind kind, const QString &text);
 
 private:
     void courseOpened();

@@ -8,8 +8,9 @@
 #include "study/StudyContext.h"
 #include "study/StudyWindow.h"
 
-RunKeeper::RunKeeper(const StudyContext &context, const CourseList &courses, Tdm_Dbase &dbase)
-    : m_context(context)
+RunKeeper::RunKeeper(const StudyContext &context, const CourseList &courses, Tdm_Dbase &dbase, QObject *parent)
+    : QObject(parent)
+    , m_context(context)
     , m_courses(courses)
     , m_dbase(dbase)
     , m_clock([] { return QDateTime::currentDateTimeUtc(); })
@@ -49,6 +50,7 @@ void RunKeeper::keep()
         return;
     m_toldNotWritable = true;
     m_context.window.setStatusText(UserTexts::runNotKeptReadOnly);
+    Q_EMIT stepTold(RunStep::Kind::RunNotKept, UserTexts::runNotKeptReadOnly);
 }
 
 void RunKeeper::clear()

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "store/KeptRun.h"
+#include "study/RunStep.h"
 
 #include <QDateTime>
+#include <QObject>
 
 #include <functional>
 #include <optional>
@@ -16,14 +18,13 @@ struct StudyContext;
 // run studies and of its student; cleared only where the person ends the run (or the run ends
 // itself with its finishing action). A store that cannot be written keeps the run here only, and
 // the status line says so once.
-class RunKeeper
+class RunKeeper : public QObject
 {
+    Q_OBJECT
 public:
     using Clock = std::function<QDateTime()>;
 
-    RunKeeper(const StudyContext &context, const CourseList &courses, Tdm_Dbase &dbase);
-    RunKeeper(const RunKeeper &) = delete;
-    RunKeeper &operator=(const RunKeeper &) = delete;
+    RunKeeper(const StudyContext &context, const CourseList &courses, Tdm_Dbase &dbase, QObject *parent = nullptr);
 
     // Tests set the time records are stamped with.
     void setClock(Clock clock) { m_clock = std::move(clock); }
@@ -37,6 +38,10 @@ public:
 
     // The run as the study state and the course list show it now.
     KeptRun snapshot() const;
+
+Q_SIGNALS:
+    // The store cannot be written (RunNotKept), once, for the journal.
+    void stepTold(RunStep::Kind step, const QString &text);
 
 private:
     const StudyContext &m_context;

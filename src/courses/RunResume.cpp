@@ -74,6 +74,12 @@ bool RunResume::counting() const
     return m_step->isActive();
 }
 
+void RunResume::tell(RunStep::Kind step, const QString &text)
+{
+    m_context.window.setStatusText(text);
+    Q_EMIT stepTold(step, text);
+}
+
 bool RunResume::offer()
 {
     KeptRun run;
@@ -86,7 +92,7 @@ bool RunResume::offer()
         startCountdown();
         return true;
     case Tdm_Dbase::KeptRunRead::Damaged:
-        m_context.window.setStatusText(damagedText(problem));
+        tell(RunStep::Kind::KeptRunDamaged, damagedText(problem));
         return offerQueue();
     case Tdm_Dbase::KeptRunRead::NoRun:
         return offerQueue();
@@ -104,7 +110,7 @@ bool RunResume::offerQueue()
     case Tdm_Dbase::KeptRunRead::Kept:
         break;
     case Tdm_Dbase::KeptRunRead::Damaged:
-        m_context.window.setStatusText(damagedQueueText(problem));
+        tell(RunStep::Kind::KeptQueueDamaged, damagedQueueText(problem));
         return false;
     case Tdm_Dbase::KeptRunRead::NoRun:
     case Tdm_Dbase::KeptRunRead::StoreFailed:
@@ -158,10 +164,13 @@ void RunResume::resumeNow()
         takeUp(*run);
         return;
     }
+    if (!m_queueResumption || !m_queueResumption())
+        return;
     const int index = queue->current();
-    Q_EMIT queueResumed(QStringLiteral("上次排队挂机未正常结束，已自动继续排队挂机：")
-        + StudyQueue::positionText(index + 1, int(queue->students.size()), queue->students[index].name)
-        + QStringLiteral("。"));
+    Q_EMIT recovered(Recovery::Kind::QueueResumed,
+        QStringLiteral("上次排队挂机未正常结束，已自动继续排队挂机：")
+            + StudyQueue::positionText(index + 1, int(queue->students.size()), queue->students[index].name)
+            + QStringLiteral("。"));
 }
 
 bool RunResume::fail(const QString &why)
@@ -169,6 +178,7 @@ bool RunResume::fail(const QString &why)
     const QString text = failedText(why);
     m_context.window.setStatusFailed(true);
     m_context.window.setStatusText(text);
+    // The hand-off is the journal's entry.
     m_handOff.raise(HandOff::Cause::ResumeFailed, text);
     return false;
 }
@@ -204,7 +214,9 @@ bool RunResume::takeUp(const KeptRun &run)
             + QStringLiteral("。"));
 
     const qint64 gap = run.updatedAt.secsTo(m_clock());
-    Q_EMIT resumed(QStringLiteral("上次挂机未正常结束，已自动继续挂机：学员 ") + run.student
-        + QStringLiteral("，共 %1 门课程，中断了").arg(ticked) + gapText(gap) + QStringLiteral("。"));
+    Q_EMIT recovered(Recovery::Kind::RunResumed,
+        QStringLiteral("上次挂机未正常结束，已自动继续挂机：学员 ") + run.student
+            + QStringLiteral("，共 %1 门课程，中断了").arg(ticked) + gapText(gap) + QStringLiteral("。"));
+    Q_EMIT resumed();
     return m_run.resumeChosen(run.finishAction);
 }

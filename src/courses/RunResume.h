@@ -2,6 +2,8 @@
 
 #include "store/KeptQueue.h"
 #include "store/KeptRun.h"
+#include "study/Recovery.h"
+#include "study/RunStep.h"
 
 #include <QObject>
 
@@ -35,6 +37,11 @@ public:
 
     // When a gap is measured from (the wall clock; tests set their own).
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    // Asked once the notice for a queue kept without a run is over: true when the queue has gone
+    // on with the student it had come to (it may have none left, or a queue may be on already).
+    // Without it a kept queue is only offered.
+    using QueueResumption = std::function<bool()>;
+    void setQueueResumption(QueueResumption resumption) { m_queueResumption = std::move(resumption); }
 
     // Reads the store once the program has started: true when a run was kept on, or else a queue
     // with students left, and the notice now counts down. A damaged record is told on the status
@@ -59,12 +66,17 @@ Q_SIGNALS:
     void countdown(int secondsLeft);
     // The notice is to go: the countdown has ended or was cancelled.
     void noticeClosed();
-    // The run goes on; text says so, with the gap.
-    void resumed(const QString &text);
-    // The queue kept without a run is to go on with its current student; text says so.
-    void queueResumed(const QString &text);
+    // The run kept, or the queue kept without a run, goes on (RunResumed, QueueResumed); text says
+    // so, with the gap of the run or the queue's student.
+    void recovered(Recovery::Kind kind, const QString &text);
+    // The run goes on, right after its recovered(): the one-click student is its student.
+    void resumed();
+    // A kept record that cannot be read, as the status line tells it, for the journal.
+    void stepTold(RunStep::Kind step, const QString &text);
 
 private:
+    // Writes text into the status line and tells it as step.
+    void tell(RunStep::Kind step, const QString &text);
     bool offerQueue();
     void startCountdown();
     void step();
@@ -78,6 +90,7 @@ private:
     CourseList &m_courses;
     HandOff &m_handOff;
     std::function<QDateTime()> m_clock;
+    QueueResumption m_queueResumption;
     QTimer *m_step;
     int m_stepsLeft = 0;
     std::optional<KeptRun> m_pending;

@@ -77,6 +77,12 @@ bool StudyQueue::start(const QStringList &students, FinishAction finishAction, i
     return true;
 }
 
+void StudyQueue::tell(RunStep::Kind step, const QString &text)
+{
+    m_context.window.setStatusText(text);
+    Q_EMIT stepTold(step, text);
+}
+
 void StudyQueue::goOn(const QString &student)
 {
     const int generation = ++m_generation;
@@ -88,6 +94,7 @@ void StudyQueue::goOn(const QString &student)
         StudyWindow &window = m_context.window;
         m_context.state.autoSwitchMode = false;
         window.hidePanel();
+        m_context.state.playerPresent = false;
         const QString before = m_context.state.oneClickStudent;
         logOut(before.isEmpty() ? student : before);
         // A queue started anew meanwhile goes on by itself.
@@ -153,7 +160,7 @@ void StudyQueue::keep()
     if (!m_queue || m_dbase.keptQueue().saveKeptQueue(*m_queue) || m_toldNotKept)
         return;
     m_toldNotKept = true;
-    m_context.window.setStatusText(kNotKept);
+    tell(RunStep::Kind::QueueNotKept, kNotKept);
 }
 
 void StudyQueue::next()
@@ -171,7 +178,7 @@ void StudyQueue::next()
     m_studying = index;
     const QString position = positionText(index + 1, count, name);
     m_context.window.setPanelStudent(position);
-    m_context.window.setStatusText(startingText(position));
+    tell(RunStep::Kind::StudentStarting, startingText(position));
     Q_EMIT studentStarted(index + 1, count, name);
 
     QString failure;
@@ -183,13 +190,13 @@ void StudyQueue::next()
     if (studying)
         return; // the run's end goes on from here
     if (nothingLeft) {
-        m_context.window.setStatusText(nothingLeftText(name));
+        tell(RunStep::Kind::NothingLeft, nothingLeftText(name));
         setState(index, KeptQueue::StudentState::Done);
     } else {
         const QString text = skippedText(name, failure);
         m_context.window.setStatusFailed(true);
         m_context.window.setStatusText(text);
-        // Every student skipped is told, not only the first.
+        // Every student skipped is told, not only the first; the hand-off is the journal's entry.
         m_handOff.raise(HandOff::Cause::QueueStudentSkipped, text);
         m_handOff.clear(HandOff::Cause::QueueStudentSkipped);
         Q_EMIT studentSkipped(name, failure);
@@ -249,6 +256,7 @@ bool StudyQueue::runEnded()
     StudyWindow &window = m_context.window;
     m_context.state.autoSwitchMode = false;
     window.hidePanel();
+    m_context.state.playerPresent = false;
     if (window.pageCount() == 2)
         window.closeSecondPage();
     setState(m_studying, KeptQueue::StudentState::Done);
@@ -267,7 +275,7 @@ void StudyQueue::afterStudent()
     if (!m_queue || m_studying != index)
         return;
     m_context.window.setStatusFailed(false);
-    m_context.window.setStatusText(loggedOutText(name));
+    tell(RunStep::Kind::StudentLoggedOut, loggedOutText(name));
     Q_EMIT studentLoggedOut(name, byPage);
     m_studying = -1;
     QTimer::singleShot(0, this, &StudyQueue::next);
@@ -309,8 +317,8 @@ void StudyQueue::finish()
     m_context.state.finishAction = finishAction;
     // The finishing action's own words, then what the queue came to: the end text alone would
     // read as if every student had been studied.
-    m_context.window.setStatusText(summary);
+    tell(RunStep::Kind::QueueFinished, summary);
     m_finishing.lastKC();
     if (finishAction == FinishAction::Stop)
-        m_context.window.setStatusText(m_context.window.statusText() + QStringLiteral("  ") + summary);
+        tell(RunStep::Kind::QueueFinished, m_context.window.statusText() + QStringLiteral("  ") + summary);
 }

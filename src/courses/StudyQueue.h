@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/KeptQueue.h"
+#include "study/RunStep.h"
 
 #include <QObject>
 #include <QStringList>
@@ -72,8 +73,12 @@ Q_SIGNALS:
     // The last student is done; the finishing action comes next. summary tells how many students
     // were studied and how many skipped.
     void finished(const QString &summary = QString());
+    // What the status line is told as the queue goes, for the journal.
+    void stepTold(RunStep::Kind step, const QString &text);
 
 private:
+    // Writes text into the status line and tells it as step.
+    void tell(RunStep::Kind step, const QString &text);
     // Once the caller's event has returned: ends whatever study went on, logs out whoever is
     // logged in (found by the one-click student's login address, or else this student's) and
     // goes on with the next student.

@@ -90,13 +90,13 @@ void Tfrm_onelog::Btn_logClick()
     if (m_window.pageCount() >= 2)
         m_window.closeSecondPage();
     m_window.setActivePage(0);
-    m_window.setStatusText(UserTexts::loginStarted);
+    tell(RunStep::Kind::LoginStarted, UserTexts::loginStarted);
     m_window.setbuttonok(false);
 
     // A person is watching: a login the platform turns down is told, not sent again.
     const bool submitted = m_login.OneKeyLongin(name);
     if (submitted)
-        m_window.setStatusText(UserTexts::loginSucceeded);
+        tell(RunStep::Kind::LoginSucceeded, UserTexts::loginSucceeded);
     else
         m_window.setStatusFailed(true);
 
@@ -108,6 +108,12 @@ void Tfrm_onelog::Btn_logClick()
         Q_EMIT loginSubmitted(name);
     else if (!m_login.studentFoundLoggedIn().isEmpty())
         Q_EMIT studentFoundLoggedIn(m_login.studentFoundLoggedIn());
+}
+
+void Tfrm_onelog::tell(RunStep::Kind step, const QString &text)
+{
+    m_window.setStatusText(text);
+    Q_EMIT stepTold(step, text);
 }
 
 void Tfrm_onelog::reject()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "study/RunStep.h"
+
 #include <QDialog>
 
 class OneKeyLogin;
@@ -38,12 +40,17 @@ Q_SIGNALS:
     void loginSubmitted(const QString &name);
     // The login found the platform logged in already (no login form), by this stored student.
     void studentFoundLoggedIn(const QString &name);
+    // What the status line is told of the login begun and done, for the journal.
+    void stepTold(RunStep::Kind step, const QString &text);
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Writes text into the status line and tells it as step.
+    void tell(RunStep::Kind step, const QString &text);
+
     Tdm_Dbase &m_dbase;
     StudyWindow &m_window;
     OneKeyLogin &m_login;

@@ -68,20 +68,28 @@ QString passwordUnreadable(const QString &name)
 
 } // namespace
 
-OneKeyLogin::OneKeyLogin(const StudyContext &context, LoginWindow &window, Tdm_Dbase &dbase)
-    : m_context(context)
+OneKeyLogin::OneKeyLogin(const StudyContext &context, LoginWindow &window, Tdm_Dbase &dbase, QObject *parent)
+    : QObject(parent)
+    , m_context(context)
     , m_window(window)
     , m_dbase(dbase)
 {
 }
 
-bool OneKeyLogin::fail(const QString &text) const
+void OneKeyLogin::tell(RunStep::Kind step, const QString &text)
 {
     m_context.window.setStatusText(text);
+    Q_EMIT stepTold(step, text);
+}
+
+bool OneKeyLogin::fail(const QString &text)
+{
+    m_failure = text;
+    tell(RunStep::Kind::LoginFailed, text);
     return false;
 }
 
-OneKeyLogin::Outcome OneKeyLogin::failed(const QString &text) const
+OneKeyLogin::Outcome OneKeyLogin::failed(const QString &text)
 {
     fail(text);
     return Outcome::Failed;
@@ -92,6 +100,7 @@ OneKeyLogin::Outcome OneKeyLogin::logIn(const QString &name, Forms forms, LoginP
     m_refusalReason.clear();
     m_foundLoggedIn.clear();
     m_offPlatformAddress.clear();
+    m_failure.clear();
     // The name reaches the store only as a query parameter. A student that another running copy
     // has removed since the dialog listed it, or whose password this user's key cannot open, is
     // told apart from a store that cannot be read; neither touches the minutes nor the browser.
@@ -137,7 +146,7 @@ OneKeyLogin::Outcome OneKeyLogin::logIn(const QString &name, Forms forms, LoginP
         fail(notOnPlatform(student.name));
         return Outcome::OffPlatform;
     }
-    m_context.window.setStatusText(UserTexts::loginFilling);
+    tell(RunStep::Kind::LoginFilling, UserTexts::loginFilling);
     PageDocument sentFrom;
     const bool submitted = guardedStep([&] {
         const PageDocument document = toFill;
@@ -204,7 +213,7 @@ bool OneKeyLogin::openLoginPage(const QString &address, LoginPage page)
     if (m_window.isClosing())
         return fail(UserTexts::loginFailed);
 
-    window.setStatusText(UserTexts::loginOpening);
+    tell(RunStep::Kind::LoginOpening, UserTexts::loginOpening);
     if (page == LoginPage::Fresh || window.pageLocation(0) != address) {
         m_window.setNavigationDone(false);
         window.navigatePage(0, address);

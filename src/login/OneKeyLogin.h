@@ -1,5 +1,8 @@
 #pragma once
 
+#include "study/RunStep.h"
+
+#include <QObject>
 #include <QString>
 
 class LoginWindow;
@@ -10,10 +13,11 @@ struct StudyContext;
 // fills the login form with account, name and password, submits it and shows who is logged in.
 // A login the platform turns down is told as a failure with the platform's reason. Progress and
 // failure texts go to the status line; the caller colours the bar.
-class OneKeyLogin
+class OneKeyLogin : public QObject
 {
+    Q_OBJECT
 public:
-    OneKeyLogin(const StudyContext &context, LoginWindow &window, Tdm_Dbase &dbase);
+    OneKeyLogin(const StudyContext &context, LoginWindow &window, Tdm_Dbase &dbase, QObject *parent = nullptr);
 
     enum class Outcome {
         // The form was filled and submitted, and the platform's answer did not turn it down.
@@ -55,10 +59,18 @@ public:
     const QString &studentFoundLoggedIn() const { return m_foundLoggedIn; }
     // Where the last login's page was when it turned out not to be the platform's.
     const QString &offPlatformAddress() const { return m_offPlatformAddress; }
+    // The last login's failure as the status line was told it; empty after one that was submitted.
+    const QString &failureText() const { return m_failure; }
+
+Q_SIGNALS:
+    // What the status line is told as the login goes, for the journal.
+    void stepTold(RunStep::Kind step, const QString &text);
 
 private:
-    bool fail(const QString &text) const;
-    Outcome failed(const QString &text) const;
+    // Writes text into the status line and tells it as step.
+    void tell(RunStep::Kind step, const QString &text);
+    bool fail(const QString &text);
+    Outcome failed(const QString &text);
     // Opens the login address in tab page 0 unless it is shown already and may stay; false after
     // a failure.
     bool openLoginPage(const QString &address, LoginPage page);
@@ -70,4 +82,5 @@ private:
     QString m_refusalReason;
     QString m_foundLoggedIn;
     QString m_offPlatformAddress;
+    QString m_failure;
 };

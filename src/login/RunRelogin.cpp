@@ -146,13 +146,19 @@ bool RunRelogin::recoverSession(bool endSeen)
     return recovered;
 }
 
+void RunRelogin::tell(RunStep::Kind step, const QString &text)
+{
+    m_context.window.setStatusText(text);
+    Q_EMIT stepTold(step, text);
+}
+
 bool RunRelogin::logInAgain(OneKeyLogin::Forms forms)
 {
     StudyWindow &window = m_context.window;
     const QString name = m_context.state.oneClickStudent;
     const QString text = reloggingText(name);
     window.setStatusText(text);
-    Q_EMIT reloggingIn(text);
+    Q_EMIT recovered(Recovery::Kind::Relogin, text);
     QString reason;
     const OneKeyLogin::Outcome outcome = logInRetryingRefusal(name, forms, reason);
     if (m_window.isClosing())
@@ -198,7 +204,7 @@ bool RunRelogin::logInKeptStudent(const QString &name, const QString &courseList
         window.closeSecondPage();
     window.setActivePage(0);
     window.setStatusFailed(false);
-    window.setStatusText(UserTexts::loginStarted);
+    tell(RunStep::Kind::LoginStarted, UserTexts::loginStarted);
     window.setbuttonok(false);
     QString reason;
     const OneKeyLogin::Outcome outcome = logInRetryingRefusal(name, OneKeyLogin::Forms::KnownOnly, reason);
@@ -228,16 +234,16 @@ bool RunRelogin::logInKeptStudent(const QString &name, const QString &courseList
         // page on to the student's own page. Only this very student counts as logged in.
         const std::optional<QString> current = CurrentStudentReader(m_context.pages).readName();
         if (!current || current->trimmed() != name.trimmed()) {
-            failure = window.statusText();
+            failure = m_login.failureText();
             return false;
         }
         break;
     }
     case OneKeyLogin::Outcome::Failed:
-        failure = window.statusText();
+        failure = m_login.failureText();
         return false;
     }
-    window.setStatusText(UserTexts::loginSucceeded);
+    tell(RunStep::Kind::LoginSucceeded, UserTexts::loginSucceeded);
     // Without an address the caller finds the course list from the student's own page.
     if (courseListUrl.isEmpty())
         return true;
@@ -260,7 +266,7 @@ OneKeyLogin::Outcome RunRelogin::logInRetryingRefusal(const QString &name, OneKe
         // that comes again after a pause stands.
         if (outcome != OneKeyLogin::Outcome::Refused || attempt == 2)
             return outcome;
-        m_context.window.setStatusText(retryText(name, reason, m_context.timings.reloginRetryPause));
+        tell(RunStep::Kind::LoginRetrying, retryText(name, reason, m_context.timings.reloginRetryPause));
         m_context.wait.wait(m_context.timings.reloginRetryPause);
         if (m_window.isClosing())
             return OneKeyLogin::Outcome::Failed;

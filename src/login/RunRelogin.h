@@ -1,6 +1,8 @@
 #pragma once
 
 #include "login/OneKeyLogin.h"
+#include "study/Recovery.h"
+#include "study/RunStep.h"
 
 #include <QList>
 #include <QObject>
@@ -58,10 +60,15 @@ public Q_SLOTS:
     void courseTableRead();
 
 Q_SIGNALS:
-    // A re-login starts; text is what the status line says of it.
-    void reloggingIn(const QString &text);
+    // A re-login starts (Relogin); text is what the status line says of it.
+    void recovered(Recovery::Kind kind, const QString &text);
+    // What the status line is told of a kept student's login and of a refusal tried again, for
+    // the journal.
+    void stepTold(RunStep::Kind step, const QString &text);
 
 private:
+    // Writes text into the status line and tells it as step.
+    void tell(RunStep::Kind step, const QString &text);
     // Logs the remembered student in and brings tab page 0 back to the course list.
     bool logInAgain(OneKeyLogin::Forms forms);
     // One login, and when the platform turns it down, one more after the pause. reason is the

@@ -23,6 +23,10 @@ struct StudyState {
     // there (or the run has given up waiting for it), and the keep-alive leaves it alone, so that
     // no save or reload of the player before puts that one back over the new one.
     bool playerHeld = false;
+    // Tab page 1 holds a course player: what the study panel watch found at its last tick, drawn or
+    // not. A tick that cannot look because a page's box holds the engine keeps what it found
+    // before; the parts that end the study and close tab page 1 clear it.
+    bool playerPresent = false;
     // The run has read the course of the player in tab page 1 as finished: a stopped clock there is
     // the chapter's end, not a stall, and is left for the run to move on from.
     bool playerCourseFinished = false;

@@ -7,6 +7,7 @@
 #include "browser/PageAccess.h"
 #include "browser/PageError.h"
 #include "browser/WaitSeam.h"
+#include "browser/WebPage.h"
 #include "store/StudyState.h"
 #include "study/ProgressRules.h"
 #include "study/StudyContext.h"
@@ -48,6 +49,12 @@ void KeepAlive::leaveIfHeld() const
         throw PageError(QStringLiteral("the course run holds tab page 1"));
 }
 
+void KeepAlive::tell(RunStep::Kind step, const QString &text)
+{
+    m_context.window.setStatusText(text);
+    Q_EMIT stepTold(step, text);
+}
+
 void KeepAlive::holdSaving(bool held)
 {
     if (held)
@@ -56,17 +63,24 @@ void KeepAlive::holdSaving(bool held)
         m_GXTimer->start();
 }
 
+bool KeepAlive::playerToKeep() const
+{
+    // While a page's box holds the engine nothing in the player answers: the tick waits for the
+    // next instead of telling a save it cannot make.
+    return m_context.state.playerPresent && !m_context.state.playerHeld && !WebPage::engineHeldByBox();
+}
+
 void KeepAlive::GXTimerTimer()
 {
     // A save whose click waits on a page that does not answer must not be joined by the next.
-    if (m_saving || !m_context.window.panelVisible() || m_context.state.playerHeld) {
+    if (m_saving || !playerToKeep()) {
         Q_EMIT saveTickDone();
         return;
     }
     const QScopedValueRollback busy(m_saving, true);
-    m_context.window.setStatusText(QStringLiteral("开始自动保存学习进度。"));
+    tell(RunStep::Kind::SaveStarted, QStringLiteral("开始自动保存学习进度。"));
     if (guardedStep([&] { clickInPlayer(kSaveButton); }))
-        m_context.window.setStatusText(QStringLiteral("自动保存学习进度成功。"));
+        tell(RunStep::Kind::Saved, QStringLiteral("自动保存学习进度成功。"));
     Q_EMIT saveTickDone();
 }
 
@@ -77,7 +91,7 @@ void KeepAlive::fzjTimerTimer()
         m_fzjTimer->setInterval(m_context.timings.keepAliveTimer);
     // While the course run opens a course, tab page 1 is the run's: a reload there now could put
     // the player before back over the one the run is opening.
-    if (!m_context.window.panelVisible() || m_context.state.playerHeld) {
+    if (!playerToKeep()) {
         Q_EMIT keepAliveTickDone();
         return;
     }
@@ -117,7 +131,7 @@ bool KeepAlive::advanceChapter()
         // The player may have gone during the wait (the course run finished and closed it): the
         // step ends here rather than leave its message over the run's last word.
         m_context.pages.BodyText(document);
-        m_context.window.setStatusText(QStringLiteral("开始自动换章节。"));
+        tell(RunStep::Kind::ChapterAdvancing, QStringLiteral("开始自动换章节。"));
         click(document, QStringLiteral("hyNextWareLink"));
         Q_EMIT chapterAdvanced();
         m_context.wait.wait(m_context.timings.chapterStepWait);
@@ -125,7 +139,7 @@ bool KeepAlive::advanceChapter()
         // The same after the link: the run may have finished the course and closed the player
         // meanwhile. The link has replaced the document, so only the tab itself can be asked.
         m_context.pages.TabBrowser(1);
-        m_context.window.setStatusText(QStringLiteral("自动换章节成功。"));
+        tell(RunStep::Kind::ChapterAdvanced, QStringLiteral("自动换章节成功。"));
         advanced = true;
     });
     return advanced;
@@ -160,7 +174,7 @@ void KeepAlive::watchProgress()
         // Raises when the player has gone during the wait (tab page 1 closed, or loaded anew):
         // only the player that stood still is reloaded.
         m_context.pages.PageElement(player, kSaveButton);
-        m_context.window.setStatusText(UserTexts::clockStoppedReloading);
+        tell(RunStep::Kind::ClockStopped, UserTexts::clockStoppedReloading);
         Q_EMIT clockStopped();
         m_context.window.reloadPage(1);
         m_context.wait.wait(m_context.timings.stallReloadWait);

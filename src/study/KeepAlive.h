@@ -1,5 +1,7 @@
 #pragma once
 
+#include "study/RunStep.h"
+
 #include <QObject>
 
 #include <functional>
@@ -44,8 +46,13 @@ Q_SIGNALS:
     // The study clock has stopped and the player, saved, is about to be reloaded: what it had not
     // saved goes with the reload.
     void clockStopped();
+    // What the status line is told as the keep-alive goes, for the journal.
+    void stepTold(RunStep::Kind step, const QString &text);
 
 private:
+    // A course player is in tab page 1 (StudyState::playerPresent), the course run has not taken
+    // it over, and it can be reached now.
+    bool playerToKeep() const;
     // The chapter advance; false when no next chapter was offered or a part of it failed.
     bool advanceChapter();
     // The progress watch with its stall recovery.
@@ -54,6 +61,8 @@ private:
     // Ends the step (a PageError, which the step swallows) when the course run has taken tab page
     // 1 over during a wait.
     void leaveIfHeld() const;
+    // Writes text into the status line and tells it as step.
+    void tell(RunStep::Kind step, const QString &text);
     // Clicks an element of tab page 1's document as it is at this moment.
     void clickInPlayer(const QString &id) const;
 

@@ -67,7 +67,7 @@ NetworkRecovery::~NetworkRecovery() = default;
 
 void NetworkRecovery::panelTicked()
 {
-    if (m_context.window.panelVisible() && m_tabs.pageCount() > 1)
+    if (m_context.state.playerPresent && m_tabs.pageCount() > 1)
         m_playerPage = m_tabs.tabView(1)->webPage();
 }
 
@@ -108,7 +108,7 @@ void NetworkRecovery::noteFailure(WebPage *page, const LoadFailure &failure)
         const QString text
             = QStringLiteral("%1，%2秒后重新打开页面。").arg(causeText(failure)).arg(std::max<long long>(1, seconds));
         m_context.window.setStatusText(text);
-        Q_EMIT recovered(text);
+        Q_EMIT recovered(Recovery::Kind::NetworkDown, text);
     }
     scheduleRetry();
 }
@@ -171,7 +171,9 @@ void NetworkRecovery::retry()
     m_lastAttempt = m_clock.nowMs();
     ++m_attempts;
     m_pause = std::min(m_pause * 2, m_context.timings.networkRetryMost);
-    m_context.window.setStatusText(QStringLiteral("网络仍未恢复，第%1次重新打开页面。").arg(m_attempts));
+    const QString text = QStringLiteral("网络仍未恢复，第%1次重新打开页面。").arg(m_attempts);
+    m_context.window.setStatusText(text);
+    Q_EMIT stepTold(RunStep::Kind::NetworkRetrying, text);
     for (int tab = 0; tab < int(m_failed.size()); ++tab) {
         if (const std::optional<Failed> &failed = m_failed[std::size_t(tab)])
             m_context.window.navigatePage(tab, failed->url.toString());
@@ -195,7 +197,7 @@ void NetworkRecovery::outageOver()
     m_handOff.clear(HandOff::Cause::NetworkDown);
     const QString text = QStringLiteral("网络已恢复（中断%1秒），继续学习。").arg(seconds);
     m_context.window.setStatusText(text);
-    Q_EMIT recovered(text);
+    Q_EMIT recovered(Recovery::Kind::NetworkBack, text);
     Q_EMIT networkBack();
 }
 

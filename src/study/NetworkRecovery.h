@@ -1,6 +1,8 @@
 #pragma once
 
 #include "browser/LoadFailure.h"
+#include "study/Recovery.h"
+#include "study/RunStep.h"
 
 #include <QObject>
 #include <QPointer>
@@ -34,16 +36,18 @@ public:
         QObject *parent = nullptr);
     ~NetworkRecovery() override;
 
-    // After each panel tick: a page that tab page 1 shows while the panel is up is a player.
+    // After each panel tick: the page of tab page 1, where the tick found a player, is one.
     void panelTicked();
     // Tries the failed pages again now (the system reported the network back).
     void retryNow();
 
 Q_SIGNALS:
-    // For the journal: an outage began, or ended.
-    void recovered(const QString &text);
+    // For the journal: an outage began (NetworkDown), or ended (NetworkBack).
+    void recovered(Recovery::Kind kind, const QString &text);
     // The network is back after an outage: the run is to look at its courses now.
     void networkBack();
+    // A try of the failed pages during an outage (NetworkRetrying), as the status line tells it.
+    void stepTold(RunStep::Kind step, const QString &text);
 
 private:
     struct Failed {

@@ -56,7 +56,7 @@ PageWatchdog::PageWatchdog(const StudyContext &context, TabHost &tabs, const Ste
 
 void PageWatchdog::panelTicked()
 {
-    if (m_context.window.panelVisible() && m_tabs.pageCount() > 1)
+    if (m_context.state.playerPresent && m_tabs.pageCount() > 1)
         m_playerPage = m_tabs.tabView(1)->webPage();
 }
 
@@ -168,6 +168,10 @@ void PageWatchdog::noteProcessEnd(WebPage *page, QWebEnginePage::RenderProcessTe
         return;
     watch.deadPage = page;
     watch.deadText = endedHere ? hungText(tab) : diedText(tab);
+    if (tab == 1)
+        watch.deadKind = endedHere ? Recovery::Kind::HungPlayer : Recovery::Kind::DeadPlayer;
+    else
+        watch.deadKind = endedHere ? Recovery::Kind::HungFirstPage : Recovery::Kind::DeadFirstPage;
     reloadWhenAllowed(tab);
 }
 
@@ -195,5 +199,5 @@ void PageWatchdog::reloadNow(int tab)
     // The engine's reload does nothing for a page whose renderer has gone; loading its address
     // again brings a new one.
     m_context.window.navigatePage(tab, m_context.window.pageLocation(tab));
-    Q_EMIT recovered(watch.deadText);
+    Q_EMIT recovered(watch.deadKind, watch.deadText);
 }

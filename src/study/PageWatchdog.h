@@ -1,5 +1,7 @@
 #pragma once
 
+#include "study/Recovery.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QWebEnginePage>
@@ -24,11 +26,12 @@ class PageWatchdog : public QObject
 public:
     PageWatchdog(const StudyContext &context, TabHost &tabs, const SteadyClock &clock, QObject *parent = nullptr);
 
-    // After each panel tick: a page that tab page 1 shows while the panel is up is a player.
+    // After each panel tick: the page of tab page 1, where the tick found a player, is one.
     void panelTicked();
 
 Q_SIGNALS:
-    void recovered(const QString &text);
+    // A page has been loaded again: HungPlayer, DeadPlayer, HungFirstPage or DeadFirstPage.
+    void recovered(Recovery::Kind kind, const QString &text);
 
 private:
     struct TabWatch {
@@ -38,6 +41,7 @@ private:
         QTimer *reloadTimer = nullptr; // a reload held back by the spacing
         QPointer<WebPage> deadPage; // waiting for that reload
         QString deadText;
+        Recovery::Kind deadKind = Recovery::Kind::DeadPlayer;
         qint64 lastReload = -1; // on m_clock, which never reads below 0
     };
 

@@ -138,7 +138,8 @@ PushMessage PushEvents::progressMessage() const
     const Totals totals = totalsOf(m_report);
     QString progress;
     if (const QString name = m_courseName ? m_courseName() : QString(); !name.isEmpty()) {
-        if (const StudyReport::Course *course = m_report.course(name); course && !course->progress.isEmpty())
+        if (const std::optional<StudyReport::Course> course = m_report.course(name);
+            course && !course->progress.isEmpty())
             progress = QStringLiteral("，当前课程进度%1").arg(course->progress);
     }
     const QString text = QStringLiteral("挂机进行中：已学完%1/%2门课程，本次共记入%3分钟%4。")

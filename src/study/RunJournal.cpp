@@ -20,11 +20,13 @@ QString oneLine(QString text)
 
 } // namespace
 
-RunJournal::RunJournal(qsizetype capacity, QObject *parent)
+RunJournal::RunJournal(const CourseHistory &history, qsizetype capacity, QObject *parent)
     : QObject(parent)
+    , m_history(history)
     , m_capacity(std::max<qsizetype>(capacity, 1))
     , m_clock([] { return QDateTime::currentDateTime(); })
 {
+    connect(&history, &CourseHistory::openingsChanged, this, &RunJournal::coursesChanged);
 }
 
 void RunJournal::setClock(Clock clock)
@@ -40,8 +42,9 @@ QDateTime RunJournal::now() const
 void RunJournal::record(RunJournal::Kind kind, const QString &text)
 {
     const QDateTime time = now();
-    // A recovery, re-login or hand-off tells the status line first: the text just written there
-    // is the same event, which keeps its time and takes the event's kind.
+    // A recovery made through another part's step tells that step first (the course watchdog's
+    // reopening, whose reason the course run tells as it opens the course again): the step just
+    // told with the same text is the same event, which keeps its time and takes the event's kind.
     if (kind != Kind::Status && !m_entries.isEmpty()) {
         Entry &last = m_entries.last();
         if (last.kind == Kind::Status && last.text == text && last.count == 1) {
@@ -72,33 +75,19 @@ void RunJournal::recordStatus(const QString &text)
     record(Kind::Status, text);
 }
 
-void RunJournal::courseOpened(const QString &name)
+void RunJournal::stepTold(RunStep::Kind, const QString &text)
 {
-    if (m_courses.size() >= kCourseCapacity)
-        m_courses.removeFirst();
-    m_courses.append({name, now(), QDateTime(), m_student});
-    Q_EMIT coursesChanged();
+    record(Kind::Status, text);
 }
 
-void RunJournal::studentStarted(const QString &student)
+void RunJournal::recovered(Recovery::Kind kind, const QString &text)
 {
-    m_student = student;
+    record(kind == Recovery::Kind::Relogin ? Kind::Relogin : Kind::Recovery, text);
 }
 
-void RunJournal::courseFinished(const QString &name)
+void RunJournal::handedOff(HandOff::Cause, const QString &text)
 {
-    const auto latest = std::find_if(m_courses.rbegin(), m_courses.rend(),
-        [&](const CourseRecord &course) { return course.name == name && course.student == m_student; });
-    if (latest != m_courses.rend() && latest->finishedAt.isValid())
-        return;
-    if (latest != m_courses.rend()) {
-        latest->finishedAt = now();
-    } else {
-        if (m_courses.size() >= kCourseCapacity)
-            m_courses.removeFirst();
-        m_courses.append({name, QDateTime(), now(), m_student});
-    }
-    Q_EMIT coursesChanged();
+    record(Kind::HandOff, text);
 }
 
 QString RunJournal::timeText(const QDateTime &time)
@@ -136,11 +125,12 @@ QString RunJournal::text() const
     QStringList lines;
     for (const Entry &entry : m_entries)
         lines << timeText(entry.time) + kSeparator + kindText(entry.kind) + kSeparator + entryText(entry);
-    if (!m_courses.isEmpty()) {
+    const QList<CourseRecord> &courses = m_history.openings();
+    if (!courses.isEmpty()) {
         lines << QString();
         lines << QStringList {QStringLiteral("课程"), QStringLiteral("打开时间"), QStringLiteral("完成时间")}.join(
             kSeparator);
-        for (const CourseRecord &course : m_courses)
+        for (const CourseRecord &course : courses)
             lines << oneLine(
                          course.student.isEmpty() ? course.name : course.student + QStringLiteral("：") + course.name)
                     + kSeparator + timeText(course.openedAt) + kSeparator + timeText(course.finishedAt);

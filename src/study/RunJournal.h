@@ -1,5 +1,10 @@
 #pragma once
 
+#include "study/CourseHistory.h"
+#include "study/HandOff.h"
+#include "study/Recovery.h"
+#include "study/RunStep.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -7,9 +12,10 @@
 
 #include <functional>
 
-// What the assistant did while nobody watched, kept in memory for the whole run: every text of
-// the status line, every recovery, re-login and hand-off, each with its time, and the courses that
-// the automatic run opened with the time each was found finished. Entries are bounded: when the
+// What the assistant did while nobody watched, kept in memory for the whole run: every step the
+// parts tell on the status line (a 提示; the status line's clearing is none), every recovery,
+// re-login and hand-off, each with its time, and the courses that the automatic run opened with
+// the time each was found finished, as the course history has them. Entries are bounded: when the
 // journal is full the oldest goes first. A status text written again straight after itself is
 // kept as one entry that counts the repeats and remembers the last time, so an hour of the same
 // failing minute tick does not push the rest out.
@@ -29,23 +35,14 @@ public:
         QDateTime lastTime;
     };
 
-    struct CourseRecord {
-        QString name;
-        // Invalid when the run did not open it (only found it finished).
-        QDateTime openedAt;
-        // Invalid while it is not found finished.
-        QDateTime finishedAt;
-        // Whose course it is, where a queue studies several students; empty for a single run.
-        QString student;
-    };
+    // One opening of a course, or a course found finished without one.
+    using CourseRecord = CourseHistory::Opening;
 
     using Clock = std::function<QDateTime()>;
 
     static constexpr qsizetype kDefaultCapacity = 5000;
-    // Course records are few in any run; the bound only keeps a run started over and over small.
-    static constexpr qsizetype kCourseCapacity = 1000;
 
-    explicit RunJournal(qsizetype capacity = kDefaultCapacity, QObject *parent = nullptr);
+    explicit RunJournal(const CourseHistory &history, qsizetype capacity = kDefaultCapacity, QObject *parent = nullptr);
 
     // Tests set the time the journal stamps its records with.
     void setClock(Clock clock);
@@ -53,7 +50,7 @@ public:
     qsizetype capacity() const { return m_capacity; }
     // Oldest first.
     const QList<Entry> &entries() const { return m_entries; }
-    const QList<CourseRecord> &courses() const { return m_courses; }
+    const QList<CourseRecord> &courses() const { return m_history.openings(); }
 
     // The journal as text, one line per entry, time first, then the courses.
     QString text() const;
@@ -68,13 +65,11 @@ public Q_SLOTS:
     // The one entry point for every kind of record.
     void record(RunJournal::Kind kind, const QString &text);
     void recordStatus(const QString &text);
-    // A course opened again gets a record of its own for the later opening.
-    void courseOpened(const QString &name);
-    // Marks the course's latest opening finished; a course found finished again keeps the time it
-    // was first found.
-    void courseFinished(const QString &name);
-    // A queue goes on with this student: the courses opened from now on are theirs.
-    void studentStarted(const QString &student);
+    // A step a part has told on the status line.
+    void stepTold(RunStep::Kind step, const QString &text);
+    // A part's recovery: a re-login is told as such, every other kind as a recovery.
+    void recovered(Recovery::Kind kind, const QString &text);
+    void handedOff(HandOff::Cause cause, const QString &text);
 
 Q_SIGNALS:
     // The oldest entry has gone to make room; comes before the entryAdded that needed the room.
@@ -82,14 +77,14 @@ Q_SIGNALS:
     void entryAdded();
     // The last entry counted one more repeat.
     void lastEntryChanged();
+    // The history's openings have changed.
     void coursesChanged();
 
 private:
     QDateTime now() const;
 
+    const CourseHistory &m_history;
     qsizetype m_capacity;
     Clock m_clock;
     QList<Entry> m_entries;
-    QList<CourseRecord> m_courses;
-    QString m_student;
 };

@@ -3,6 +3,8 @@
 #include "base/NamedTimer.h"
 #include "browser/GuardedStep.h"
 #include "browser/PageAccess.h"
+#include "browser/WebPage.h"
+#include "store/StudyState.h"
 #include "study/StudyContext.h"
 #include "study/StudyWindow.h"
 
@@ -25,8 +27,10 @@ void StudyPanelWatch::TSTimerTimer()
         return;
     }
     const QScopedValueRollback busy(m_busy, true);
+    bool &present = m_context.state.playerPresent;
     if (m_context.window.pageCount() < 2) {
         m_context.window.hidePanel();
+        present = false;
         Q_EMIT tickDone();
         return;
     }
@@ -36,8 +40,13 @@ void StudyPanelWatch::TSTimerTimer()
     if (read && name) {
         m_context.window.setPanelCourse(*name);
         m_context.window.showPanel();
+        present = true;
     } else {
         m_context.window.hidePanel();
+        // While a page's box holds the engine no page answers: the player may well be there still,
+        // and what the last look found stands.
+        if (!WebPage::engineHeldByBox())
+            present = false;
     }
     Q_EMIT tickDone();
 }

@@ -5,7 +5,9 @@
 class QTimer;
 struct StudyContext;
 
-// Shows the study panel while tab page 1 holds a course player, hides it otherwise. Owns TSTimer.
+// Finds at each tick whether tab page 1 holds a course player (StudyState::playerPresent, what the
+// other parts go by) and shows the study panel while it does, hides it otherwise; a page's box
+// that holds the engine hides the panel too. Owns TSTimer.
 class StudyPanelWatch : public QObject
 {
     Q_OBJECT
@@ -17,6 +19,7 @@ public:
     void TSTimerTimer();
 
 Q_SIGNALS:
+    // The tick has looked: StudyState::playerPresent holds what it found.
     void tickDone();
 
 private:

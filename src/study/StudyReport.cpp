@@ -25,11 +25,6 @@ std::optional<std::pair<int, int>> readPosition(const QString &text)
 
 } // namespace
 
-qint64 StudyReport::Course::creditedSeconds() const
-{
-    return firstCreditSeconds < 0 ? 0 : creditSeconds - firstCreditSeconds;
-}
-
 qint64 StudyReport::Course::lostSecondsTotal() const
 {
     return std::accumulate(lostSeconds.begin(), lostSeconds.end(), qint64(0));
@@ -40,64 +35,61 @@ qint64 StudyReport::Course::backlogSeconds() const
     return playedSeconds - creditedSeconds() - lostSecondsTotal();
 }
 
-StudyReport::StudyReport(std::chrono::milliseconds savePeriod, QObject *parent)
+StudyReport::StudyReport(const CourseHistory &history, std::chrono::milliseconds savePeriod, QObject *parent)
     : QObject(parent)
+    , m_history(history)
     , m_savePeriod(savePeriod)
-    , m_clock([] { return QDateTime::currentDateTime(); })
 {
-}
-
-void StudyReport::setClock(Clock clock)
-{
-    m_clock = std::move(clock);
+    connect(&history, &CourseHistory::studentChanged, this, &StudyReport::studentChanged);
+    connect(&history, &CourseHistory::opened, this, &StudyReport::courseOpened);
+    connect(&history, &CourseHistory::finished, this, &StudyReport::courseFinished);
+    connect(&history, &CourseHistory::read, this, &StudyReport::creditRead);
+    connect(&history, &CourseHistory::courseDropped, this, [this](const QString &student, const QString &name) {
+        m_reckonings.remove(Key {student, name});
+    });
 }
 
 QDateTime StudyReport::now() const
 {
-    return m_clock();
+    return m_history.now();
 }
 
-const StudyReport::Course *StudyReport::course(const QString &name) const
+StudyReport::Course StudyReport::composed(const CourseHistory::Course &facts) const
 {
-    const auto found = std::find_if(m_courses.cbegin(), m_courses.cend(),
-        [&](const Course &c) { return c.name == name && c.student == m_student; });
-    return found == m_courses.cend() ? nullptr : &*found;
+    return Course {facts, m_reckonings.value(keyOf(facts))};
+}
+
+QList<StudyReport::Course> StudyReport::courses() const
+{
+    QList<Course> courses;
+    courses.reserve(m_history.courses().size());
+    for (const CourseHistory::Course &facts : m_history.courses())
+        courses.append(composed(facts));
+    return courses;
+}
+
+std::optional<StudyReport::Course> StudyReport::course(const QString &name) const
+{
+    const CourseHistory::Course *facts = m_history.course(name);
+    if (!facts)
+        return std::nullopt;
+    return composed(*facts);
 }
 
 bool StudyReport::lagging(const QString &name) const
 {
-    const Course *found = course(name);
-    return found && found->lagging;
+    const CourseHistory::Course *facts = m_history.course(name);
+    return facts && m_reckonings.value(keyOf(*facts)).lagging;
 }
 
-StudyReport::Course &StudyReport::courseNamed(const QString &name)
+const CourseHistory::Course *StudyReport::currentCourse() const
 {
-    const auto found = std::find_if(
-        m_courses.begin(), m_courses.end(), [&](const Course &c) { return c.name == name && c.student == m_student; });
-    if (found != m_courses.end())
-        return *found;
-    if (m_courses.size() >= kCourseCapacity)
-        m_courses.removeFirst();
-    Course course;
-    course.name = name;
-    course.student = m_student;
-    m_courses.append(course);
-    return m_courses.last();
+    return m_current.isEmpty() ? nullptr : m_history.course(m_current);
 }
 
-StudyReport::Course *StudyReport::currentCourse()
-{
-    if (m_current.isEmpty())
-        return nullptr;
-    const auto found = std::find_if(m_courses.begin(), m_courses.end(),
-        [&](const Course &c) { return c.name == m_current && c.student == m_student; });
-    return found == m_courses.end() ? nullptr : &*found;
-}
-
-void StudyReport::studentStarted(const QString &student)
+void StudyReport::studentChanged()
 {
     leaveCurrent();
-    m_student = student;
     Q_EMIT changed();
 }
 
@@ -118,9 +110,6 @@ void StudyReport::courseOpened(const QString &name)
 {
     if (name != m_current)
         leaveCurrent();
-    Course &course = courseNamed(name);
-    if (!course.openedAt.isValid())
-        course.openedAt = now();
     m_current = name;
     // A course opened again starts in a player of its own, from its saved position.
     m_position.reset();
@@ -129,41 +118,26 @@ void StudyReport::courseOpened(const QString &name)
 
 void StudyReport::courseFinished(const QString &name)
 {
-    Course &course = courseNamed(name);
-    if (!course.finishedAt.isValid())
-        course.finishedAt = now();
     if (name == m_current)
         leaveCurrent();
-    judgeLag(course);
+    if (const CourseHistory::Course *course = m_history.course(name))
+        judgeLag(*course);
     Q_EMIT changed();
 }
 
-void StudyReport::creditRead(const QString &name, const CreditReading &reading)
+void StudyReport::creditRead(const QString &name)
 {
-    Course &course = courseNamed(name);
-    const QDateTime time = now();
-    course.progress = reading.progress;
-    course.lastReadAt = time;
-    if (const std::optional<qint64> credit = reading.creditedSeconds()) {
-        if (course.firstCreditSeconds < 0)
-            course.firstCreditSeconds = *credit;
-        course.creditSeconds = *credit;
-        course.creditResolution = reading.resolutionSeconds();
-        if (course.credit.isEmpty() || course.credit.constLast().creditSeconds != *credit) {
-            if (course.credit.size() >= kPointCapacity)
-                course.credit.removeFirst();
-            course.credit.append({time, *credit});
-        }
+    if (const CourseHistory::Course *course = m_history.course(name)) {
+        if (name == m_current)
+            settleClaims(*course);
+        judgeLag(*course);
     }
-    if (name == m_current)
-        settleClaims(course);
-    judgeLag(course);
     Q_EMIT changed();
 }
 
 void StudyReport::playerProgressRead(const QString &text)
 {
-    Course *course = currentCourse();
+    const CourseHistory::Course *course = currentCourse();
     const std::optional<std::pair<int, int>> read = readPosition(text);
     if (!course || !read)
         return;
@@ -171,7 +145,7 @@ void StudyReport::playerProgressRead(const QString &text)
     const QDateTime time = now();
     if (m_position && m_position->length == length && done > m_position->done) {
         const int moved = done - m_position->done;
-        course->playedSeconds += moved;
+        m_reckonings[keyOf(*course)].playedSeconds += moved;
         m_movedStudySeconds += moved;
         m_movedWallMs += std::max<qint64>(0, m_position->at.msecsTo(time));
         Q_EMIT changed();
@@ -186,45 +160,79 @@ void StudyReport::chapterAdvanced()
 
 void StudyReport::faultRecovered(StudyReport::Fault fault)
 {
-    Course *course = currentCourse();
+    const CourseHistory::Course *course = currentCourse();
     m_position.reset();
     if (!course)
         return;
     if (m_claims.isEmpty())
         m_claimCredit = course->creditSeconds;
-    const qint64 atRisk = course->backlogSeconds();
+    const qint64 atRisk = composed(*course).backlogSeconds();
     if (atRisk > 0) {
-        course->lostSeconds[std::size_t(fault)] += atRisk;
+        m_reckonings[keyOf(*course)].lostSeconds[std::size_t(fault)] += atRisk;
         m_claims.append({fault, atRisk});
     }
     judgeLag(*course);
     Q_EMIT changed();
 }
 
-void StudyReport::settleClaims(Course &course)
+void StudyReport::recovered(Recovery::Kind kind)
+{
+    switch (kind) {
+    case Recovery::Kind::HungPlayer:
+        faultRecovered(Fault::HungPlayer);
+        return;
+    case Recovery::Kind::DeadPlayer:
+        faultRecovered(Fault::DeadRenderer);
+        return;
+    case Recovery::Kind::ClosedPlayer:
+    case Recovery::Kind::MissingPlayer:
+    case Recovery::Kind::PlayerNotArrived:
+        faultRecovered(Fault::ClosedPlayer);
+        return;
+    case Recovery::Kind::StalledProgress:
+        faultRecovered(Fault::Stall);
+        return;
+    case Recovery::Kind::Relogin:
+        faultRecovered(Fault::SessionEnded);
+        return;
+    case Recovery::Kind::HungFirstPage:
+    case Recovery::Kind::DeadFirstPage:
+    case Recovery::Kind::LoginPageSeen:
+    case Recovery::Kind::NetworkDown:
+    case Recovery::Kind::NetworkBack:
+    case Recovery::Kind::RunResumed:
+    case Recovery::Kind::QueueResumed:
+    case Recovery::Kind::BoxesStopped:
+        return;
+    }
+}
+
+void StudyReport::settleClaims(const CourseHistory::Course &course)
 {
     // Without a credited time before the first claim, nothing tells what rose since.
     qint64 rise = m_claimCredit < 0 ? 0 : std::max<qint64>(0, course.creditSeconds - m_claimCredit);
+    Reckoning &reckoning = m_reckonings[keyOf(course)];
     for (const Claim &claim : std::as_const(m_claims)) {
         const qint64 back = std::min(claim.seconds, rise);
-        course.lostSeconds[std::size_t(claim.fault)] -= back;
+        reckoning.lostSeconds[std::size_t(claim.fault)] -= back;
         rise -= back;
     }
     m_claims.clear();
     m_claimCredit = -1;
 }
 
-void StudyReport::judgeLag(Course &course)
+void StudyReport::judgeLag(const CourseHistory::Course &course)
 {
+    Reckoning &reckoning = m_reckonings[keyOf(course)];
     bool lagging = false;
     if (!course.finishedAt.isValid() && course.firstCreditSeconds >= 0) {
         const double pace = m_movedWallMs > 0 ? double(m_movedStudySeconds) * 1000.0 / double(m_movedWallMs) : 1.0;
         const double period = double(m_savePeriod.count()) / 1000.0 * std::max(1.0, pace);
-        lagging = double(course.backlogSeconds()) > period + double(course.creditResolution);
+        lagging = double(composed(course).backlogSeconds()) > period + double(course.creditResolution);
     }
-    if (lagging == course.lagging)
+    if (lagging == reckoning.lagging)
         return;
-    course.lagging = lagging;
+    reckoning.lagging = lagging;
     Q_EMIT laggingChanged(course.name, lagging);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "study/CreditReading.h"
+#include "study/CourseHistory.h"
+#include "study/Recovery.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -10,14 +12,16 @@
 
 #include <array>
 #include <chrono>
-#include <functional>
 #include <optional>
+#include <utility>
 
 // What the platform credited during the automatic run, course by course, for a person to read in
 // the morning: when each course was opened and found finished, how far the player's study clock
 // moved while the program watched it ("播放"), how much the course table shows credited ("记入"),
-// and the time each kind of recovery cost. Fed by signals of the keep-alive, the course run, the
-// watchdogs and the re-login; kept in memory while the program runs, like the journal.
+// and the time each kind of recovery cost. The openings, finishes and table readings are the
+// course history's, which the journal reads too; played and lost time come from signals of the
+// keep-alive and of the parts that recover; kept in memory while the program runs, like the
+// journal.
 //
 // Played: the first clock time of the player's progress text ("0:12:30/0:45:00") from one
 // keep-alive reading to the next, where it moved forward within one chapter: the same chapter
@@ -52,36 +56,17 @@ public:
     static constexpr std::array<Fault, kFaultCount> kFaults {
         Fault::HungPlayer, Fault::DeadRenderer, Fault::ClosedPlayer, Fault::SessionEnded, Fault::Stall};
 
-    struct Point {
-        QDateTime time;
-        qint64 creditSeconds = 0;
+    using Point = CourseHistory::Point;
+
+    // What the report makes of a course beyond the history's record of it.
+    struct Reckoning {
+        qint64 playedSeconds = 0;
+        std::array<qint64, kFaultCount> lostSeconds {};
+        bool lagging = false;
     };
 
-    struct Course {
-        QString name;
-        // The run's first opening of it; invalid while the run has only read its row.
-        QDateTime openedAt;
-        // When a tick found it finished; invalid until then.
-        QDateTime finishedAt;
-        // The progress column at the latest reading.
-        QString progress;
-        qint64 playedSeconds = 0;
-        // Credited time at the first and at the latest reading that gave one; -1 before that.
-        qint64 firstCreditSeconds = -1;
-        qint64 creditSeconds = -1;
-        // How far short of the credited time the latest reading may be.
-        qint64 creditResolution = 0;
-        std::array<qint64, kFaultCount> lostSeconds {};
-        // Credited time at the first reading and whenever it changed, oldest first.
-        QList<Point> credit;
-        QDateTime lastReadAt;
-        bool lagging = false;
-        // Whose course it is, where a queue studies several students one after another; empty
-        // for a run of one student.
-        QString student;
-
-        // 记入: what the credited time rose by since the first reading.
-        qint64 creditedSeconds() const;
+    // A course as the report shows it: the history's record with the report's reckoning.
+    struct Course : CourseHistory::Course, Reckoning {
         qint64 lostSecondsTotal() const;
         qint64 lost(Fault fault) const { return lostSeconds.at(std::size_t(fault)); }
         // Played, not credited and claimed by no recovery; below 0 where the platform credited time
@@ -89,25 +74,16 @@ public:
         qint64 backlogSeconds() const;
     };
 
-    using Clock = std::function<QDateTime()>;
+    StudyReport(const CourseHistory &history, std::chrono::milliseconds savePeriod, QObject *parent = nullptr);
 
-    // A run opened again and again keeps this many courses at most; the oldest goes first.
-    static constexpr qsizetype kCourseCapacity = 1000;
-    // Points of one course's credit; a night has a few hundred.
-    static constexpr qsizetype kPointCapacity = 10000;
-
-    explicit StudyReport(std::chrono::milliseconds savePeriod, QObject *parent = nullptr);
-
-    // Tests set the time the report stamps its records with.
-    void setClock(Clock clock);
+    // The history's time.
     QDateTime now() const;
 
     // In the order the run first met them.
-    const QList<Course> &courses() const { return m_courses; }
-    // Nullptr when the report has no course of that name for the current student.
-    const Course *course(const QString &name) const;
-    // Whether the course's credit lags what was played (see above). Only reported: nothing acts
-    // on it yet.
+    QList<Course> courses() const;
+    // None when the history has no course of that name for the current student.
+    std::optional<Course> course(const QString &name) const;
+    // Whether the course's credit lags what was played (see above).
     bool lagging(const QString &name) const;
 
     static QString faultText(Fault fault);
@@ -125,18 +101,15 @@ public:
 public Q_SLOTS:
     // "自动换课" was pressed: no course is current until the run opens one.
     void runStarted();
-    // A queue goes on with this student: the courses met from now on are theirs.
-    void studentStarted(const QString &student);
-    // The run has clicked the course's own link: it is the current course from now on.
-    void courseOpened(const QString &name);
-    void courseFinished(const QString &name);
-    void creditRead(const QString &name, const CreditReading &reading);
     // A progress text the keep-alive read in the player; counted for the current course.
     void playerProgressRead(const QString &text);
     // The keep-alive moved the player on to the next chapter.
     void chapterAdvanced();
     // A recovery of the current course's player or session has just been made.
     void faultRecovered(StudyReport::Fault fault);
+    // A part's recovery: those of the course's player and of the session are faults of the study;
+    // tab page 0's own, the network's and the rest cost it nothing.
+    void recovered(Recovery::Kind kind);
 
 Q_SIGNALS:
     void changed();
@@ -152,19 +125,27 @@ private:
         int length;
         QDateTime at;
     };
+    // Student, then course name.
+    using Key = std::pair<QString, QString>;
 
-    Course &courseNamed(const QString &name);
-    Course *currentCourse();
+    static Key keyOf(const CourseHistory::Course &course) { return {course.student, course.name}; }
+    Course composed(const CourseHistory::Course &facts) const;
+    // What the history tells.
+    void studentChanged();
+    // The run has clicked the course's own link: it is the current course from now on.
+    void courseOpened(const QString &name);
+    void courseFinished(const QString &name);
+    void creditRead(const QString &name);
+    const CourseHistory::Course *currentCourse() const;
     // The current course has changed or ended: the pending claims stay lost as they are.
     void leaveCurrent();
-    void settleClaims(Course &course);
-    void judgeLag(Course &course);
+    void settleClaims(const CourseHistory::Course &course);
+    void judgeLag(const CourseHistory::Course &course);
 
+    const CourseHistory &m_history;
     std::chrono::milliseconds m_savePeriod;
-    Clock m_clock;
-    QList<Course> m_courses;
+    QHash<Key, Reckoning> m_reckonings;
     QString m_current;
-    QString m_student;
     // The player's last reading for the current course, while one counts.
     std::optional<Position> m_position;
     // Recoveries of the current course since its last table reading.

@@ -26,10 +26,10 @@ public:
     virtual QString statusText() const = 0;
     virtual void setStatusFailed(bool failed) = 0;
 
-    // The floating study panel.
+    // The floating study panel. Whether a player is there is StudyState::playerPresent, not the
+    // panel: a page's box hides the panel over a player that is still there.
     virtual void showPanel() = 0;
     virtual void hidePanel() = 0;
-    virtual bool panelVisible() const = 0;
     virtual void setPanelCourse(const QString &name) = 0;
     // Which student of a queue studies now ("学员 2/3：name"); empty outside a queue.
     virtual void setPanelStudent(const QString &text) { Q_UNUSED(text); }

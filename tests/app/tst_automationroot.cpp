@@ -116,7 +116,7 @@ void TestAutomationRoot::selfStoppingTicksRunAgain()
     Rig rig(distinctTimings());
     QTimer *fzj = rig.root.keepAlive().keepAliveTimer();
     QTimer *fk = rig.root.courseRun().timer();
-    rig.window.showPanel(); // the keep-alive acts only while the study panel shows
+    rig.state.playerPresent = true; // the keep-alive acts only while a player is in tab page 1
     rig.state.autoSwitchMode = true; // and the course run only while a run is active
     bool stoppedDuringTick = true;
     // Seen from inside the tick (a direct connection runs within it): the tick's own timer is off.

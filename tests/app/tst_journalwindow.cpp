@@ -1,6 +1,7 @@
-// "运行记录" wired as the program wires it: the status line and the course run feeding the journal,
-// the window opened from the tray menu and by a double-click on the status line, its tables
-// following the journal while it is open, "复制", and the dismissal of page boxes passing it by.
+// "运行记录" wired as the program wires it: the parts' steps, recoveries and hand-offs and the course
+// run feeding the journal (the status line does not), the window opened from the tray menu and by
+// a double-click on the status line, its tables following the journal while it is open, "复制",
+// and the dismissal of page boxes passing it by.
 
 #include "WindowFixture.h"
 #include "WindowTestMain.h"
@@ -13,6 +14,18 @@
 #include "browser/PageBoxes.h"
 #include "browser/PageDialog.h"
 #include "courses/CourseRun.h"
+#include "courses/CourseWatchdog.h"
+#include "courses/RunKeeper.h"
+#include "courses/RunResume.h"
+#include "courses/StudyQueue.h"
+#include "login/LoginDialog.h"
+#include "login/OneKeyLogin.h"
+#include "login/RunRelogin.h"
+#include "study/CourseHistory.h"
+#include "study/FinishingActions.h"
+#include "study/HandOff.h"
+#include "study/KeepAlive.h"
+#include "study/NetworkRecovery.h"
 #include "study/RunJournal.h"
 #include "study/StudyReport.h"
 
@@ -27,6 +40,8 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -50,7 +65,7 @@ class TestJournalWindow : public QObject
 private Q_SLOTS:
     void init();
     void cleanup();
-    void fedByTheStatusLineAndTheCourseRun();
+    void fedByThePartsAndTheCourseRun();
     void opened_data();
     void opened();
     void tablesFollowTheJournal();
@@ -74,28 +89,59 @@ void TestJournalWindow::cleanup()
     m_f.reset();
 }
 
-void TestJournalWindow::fedByTheStatusLineAndTheCourseRun()
+void TestJournalWindow::fedByThePartsAndTheCourseRun()
 {
     Tfrm_main &w = *m_f->window;
-    RunJournal &journal = m_f->automation->journal();
-    const QString failed = UserTexts::runTickFailed;
+    AutomationRoot &root = *m_f->automation;
+    RunJournal &journal = root.journal();
+    // The status line is what the person sees, not where the journal learns what happened.
     w.setStatusText(UserTexts::pause5);
-    w.setStatusText(failed);
-    w.statusLine()->setText(failed);
     w.statusLine()->setText(QStringLiteral("当前登陆学员：张三"));
-    const QList<RunJournal::Entry> &entries = journal.entries();
-    QCOMPARE(entries.size(), 3);
-    QCOMPARE(entries.at(0).text, UserTexts::pause5);
-    QCOMPARE(entries.at(1).text, failed);
-    QCOMPARE(entries.at(1).count, 2);
-    QCOMPARE(entries.at(2).text, QStringLiteral("当前登陆学员：张三"));
-    for (const RunJournal::Entry &entry : entries)
-        QCOMPARE(entry.kind, RunJournal::Kind::Status);
-    // What the status line shows is untouched.
+    QVERIFY(journal.entries().isEmpty());
     QCOMPARE(w.statusText(), QStringLiteral("当前登陆学员：张三"));
 
+    // Every part that tells its steps, each as a 提示, the same text straight again as a repeat.
+    using Step = RunStep::Kind;
+    const QList<std::function<void(const QString &)>> parts {
+        [&](const QString &text) { Q_EMIT root.keepAlive().stepTold(Step::Saved, text); },
+        [&](const QString &text) { Q_EMIT root.finishingActions().stepTold(Step::NoCourseLeft, text); },
+        [&](const QString &text) { Q_EMIT root.courseRun().stepTold(Step::TickFailed, text); },
+        [&](const QString &text) { Q_EMIT root.networkRecovery().stepTold(Step::NetworkRetrying, text); },
+        [&](const QString &text) { Q_EMIT root.oneKeyLogin().stepTold(Step::LoginFilling, text); },
+        [&](const QString &text) { Q_EMIT root.loginDialog().stepTold(Step::LoginStarted, text); },
+        [&](const QString &text) { Q_EMIT root.runRelogin().stepTold(Step::LoginRetrying, text); },
+        [&](const QString &text) { Q_EMIT root.runKeeper().stepTold(Step::RunNotKept, text); },
+        [&](const QString &text) { Q_EMIT root.runResume().stepTold(Step::KeptRunDamaged, text); },
+        [&](const QString &text) { Q_EMIT root.studyQueue().stepTold(Step::StudentStarting, text); },
+        [&](const QString &text) { Q_EMIT w.stepTold(Step::StudentShown, text); },
+    };
+    for (qsizetype k = 0; k < parts.size(); ++k) {
+        const QString text = QStringLiteral("记录%1").arg(k);
+        parts.at(k)(text);
+        parts.at(k)(text);
+        QCOMPARE(journal.entries().size(), k + 1);
+        const RunJournal::Entry &entry = journal.entries().constLast();
+        QCOMPARE(entry.kind, RunJournal::Kind::Status);
+        QCOMPARE(entry.text, text);
+        QCOMPARE(entry.count, 2);
+    }
+
+    // The run tells its reopening as a step, the watchdog the same reopening as its recovery: one
+    // entry of the recovery's kind. A re-login and a hand-off are entries of their own kinds.
+    const qsizetype before = journal.entries().size();
+    Q_EMIT root.courseRun().stepTold(Step::CourseReopening, UserTexts::progressStalledReopening);
+    Q_EMIT root.courseWatchdog().recovered(Recovery::Kind::StalledProgress, UserTexts::progressStalledReopening);
+    Q_EMIT root.runRelogin().recovered(Recovery::Kind::Relogin, QStringLiteral("重新登陆"));
+    root.handOff().raise(HandOff::Cause::RunTickFailing, QStringLiteral("移交"));
+    const QList<RunJournal::Entry> added = journal.entries().mid(before);
+    QCOMPARE(added.size(), 3);
+    QCOMPARE(added.at(0).kind, RunJournal::Kind::Recovery);
+    QCOMPARE(added.at(0).text, UserTexts::progressStalledReopening);
+    QCOMPARE(added.at(1).kind, RunJournal::Kind::Relogin);
+    QCOMPARE(added.at(2).kind, RunJournal::Kind::HandOff);
+
     // The root hands the course run's courses to the journal.
-    CourseRun &run = m_f->automation->courseRun();
+    CourseRun &run = root.courseRun();
     Q_EMIT run.courseOpened(QStringLiteral("课程1"));
     Q_EMIT run.courseFoundFinished(QStringLiteral("课程1"));
     QCOMPARE(journal.courses().size(), 1);
@@ -158,12 +204,14 @@ void TestJournalWindow::opened()
 void TestJournalWindow::tablesFollowTheJournal()
 {
     // A small journal of its own, so that its bound is reached.
-    RunJournal journal(4);
+    CourseHistory history;
+    RunJournal journal(history, 4);
     QDateTime now(QDate(2024, 3, 1), QTime(8, 0, 0));
     journal.setClock([&now] { return now; });
+    history.setClock([&now] { return now; });
     for (int i = 1; i <= 3; ++i)
         journal.recordStatus(QStringLiteral("记录%1").arg(i));
-    const StudyReport report(std::chrono::minutes(5));
+    const StudyReport report(history, std::chrono::minutes(5));
     Tfrm_yxjl window(journal, report);
     window.resize(500, 200);
     window.open();
@@ -197,10 +245,10 @@ void TestJournalWindow::tablesFollowTheJournal()
 
     // Courses, and what arrived while the window was closed is there when it opens again.
     window.close();
-    journal.courseOpened(QStringLiteral("课程1"));
+    history.courseOpened(QStringLiteral("课程1"));
     now = now.addSecs(600);
-    journal.courseFinished(QStringLiteral("课程1"));
-    journal.courseOpened(QStringLiteral("课程2"));
+    history.courseFinished(QStringLiteral("课程1"));
+    history.courseOpened(QStringLiteral("课程2"));
     journal.recordStatus(QStringLiteral("记录11"));
     window.open();
     QCOMPARE(entries->rowCount(), 4);
@@ -217,7 +265,7 @@ void TestJournalWindow::tablesFollowTheJournal()
     QCOMPARE(cellText(courses, 1, 0), QStringLiteral("课程2"));
     QCOMPARE(cellText(courses, 1, 2), QString());
     // Open, it follows the courses too.
-    journal.courseFinished(QStringLiteral("课程2"));
+    history.courseFinished(QStringLiteral("课程2"));
     QCOMPARE(cellText(courses, 1, 2), QStringLiteral("2024-03-01 08:17:00"));
 }
 
@@ -225,7 +273,7 @@ void TestJournalWindow::copyPutsTheTextOnTheClipboard()
 {
     Tfrm_main &w = *m_f->window;
     RunJournal &journal = m_f->automation->journal();
-    w.setStatusText(UserTexts::autoRunStarted);
+    Q_EMIT m_f->automation->courseRun().stepTold(RunStep::Kind::RunStarted, UserTexts::autoRunStarted);
     journal.record(RunJournal::Kind::HandOff, QStringLiteral("已交给结束动作"));
     Q_EMIT m_f->automation->courseRun().courseOpened(QStringLiteral("课程1"));
     QGuiApplication::clipboard()->setText(QStringLiteral("之前的内容"));
@@ -287,13 +335,15 @@ void TestJournalWindow::screenshot()
     if (folder.isEmpty())
         QSKIP("VARNELLE_SHOTS_DIR names no folder for the pictures");
     QVERIFY(QDir().mkpath(folder));
-    RunJournal journal;
+    CourseHistory history;
+    RunJournal journal(history);
     QDateTime now(QDate(2024, 3, 1), QTime(8, 0, 0));
     journal.setClock([&now] { return now; });
+    history.setClock([&now] { return now; });
     const auto at = [&](int minutes) { now = QDateTime(QDate(2024, 3, 1), QTime(8, 0, 0)).addSecs(minutes * 60); };
     journal.recordStatus(QStringLiteral("当前登陆学员：张三"));
     at(2);
-    journal.courseOpened(QStringLiteral("安全生产法律法规"));
+    history.courseOpened(QStringLiteral("安全生产法律法规"));
     journal.recordStatus(UserTexts::pause5);
     journal.recordStatus(UserTexts::autoRunStarted);
     at(41);
@@ -305,12 +355,12 @@ void TestJournalWindow::screenshot()
     at(75);
     journal.record(RunJournal::Kind::Relogin, QStringLiteral("登陆已失效，学员张三已重新登陆"));
     at(124);
-    journal.courseFinished(QStringLiteral("安全生产法律法规"));
+    history.courseFinished(QStringLiteral("安全生产法律法规"));
     journal.recordStatus(UserTexts::autoRunStarting);
-    journal.courseOpened(QStringLiteral("职业健康与劳动保护"));
+    history.courseOpened(QStringLiteral("职业健康与劳动保护"));
     journal.recordStatus(UserTexts::pause10);
     journal.recordStatus(UserTexts::courseSwitched);
-    const StudyReport report(std::chrono::minutes(5));
+    const StudyReport report(history, std::chrono::minutes(5));
     Tfrm_yxjl window(journal, report);
     window.open();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -98,7 +98,7 @@ void TestStudyQueue::goesOnWithTheRunTakenUp()
     QSignalSpy finished(&queue, &StudyQueue::finished);
     // The resume has logged the kept run's student in and says the run goes on.
     m_f->pubdata.studyState().oneClickStudent = u"李小红"_s;
-    Q_EMIT m_f->automation->runResume().resumed(u"上次挂机未正常结束，已自动继续挂机。"_s);
+    Q_EMIT m_f->automation->runResume().resumed();
     QVERIFY(queue.active());
     QCOMPARE(started.size(), 1);
     QCOMPARE(started[0][0].toInt(), 2);
@@ -129,7 +129,7 @@ void TestStudyQueue::leavesTheQueueForAnotherStudentsRun()
 {
     StudyQueue &queue = m_f->automation->studyQueue();
     m_f->pubdata.studyState().oneClickStudent = u"张大力"_s;
-    Q_EMIT m_f->automation->runResume().resumed(u"上次挂机未正常结束，已自动继续挂机。"_s);
+    Q_EMIT m_f->automation->runResume().resumed();
     QVERIFY(!queue.active());
     // Not the queue's run: its end is the run's own finishing action.
     QVERIFY(!queue.runEnded());
@@ -243,7 +243,7 @@ void TestStudyQueue::whatIsNotToGoOnStays()
     StudyQueue &queue = m_f->automation->studyQueue();
     RunResume &resume = m_f->automation->runResume();
     QSignalSpy started(&queue, &StudyQueue::studentStarted);
-    QSignalSpy queueResumed(&resume, &RunResume::queueResumed);
+    QSignalSpy queueResumed(&resume, &RunResume::recovered);
 
     // Closed by hand during the last program's queue: the next start finds nothing to go on with.
     if (how == u"close"_s)

@@ -14,7 +14,9 @@
 #include "courses/CourseRun.h"
 #include "courses/CourseWatchdog.h"
 #include "login/RunRelogin.h"
+#include "study/CourseHistory.h"
 #include "study/KeepAlive.h"
+#include "study/NetworkRecovery.h"
 #include "study/PageWatchdog.h"
 #include "study/RunJournal.h"
 #include "study/StudyReport.h"
@@ -58,7 +60,7 @@ struct NightCourse {
     int stopAfter = 1000;
 };
 
-void studyNight(StudyReport &report, QDateTime &now, const NightCourse &course)
+void studyNight(CourseHistory &history, StudyReport &report, QDateTime &now, const NightCourse &course)
 {
     const int required = course.requiredMinutes * 60;
     int credited = course.creditedBefore * 60;
@@ -67,10 +69,10 @@ void studyNight(StudyReport &report, QDateTime &now, const NightCourse &course)
     const auto read = [&] {
         const QString progress
             = credited >= required ? QStringLiteral("已完成") : QStringLiteral("%1%").arg(credited * 100 / required);
-        report.creditRead(course.name, {progress, qint64(required), qint64(credited)});
+        history.creditRead(course.name, {progress, qint64(required), qint64(credited)});
     };
     read();
-    report.courseOpened(course.name);
+    history.courseOpened(course.name);
     report.playerProgressRead(clockText(position) + QLatin1Char('/') + clockText(required));
     for (int minute = 1; minute <= course.stopAfter; ++minute) {
         now = now.addSecs(60);
@@ -86,14 +88,14 @@ void studyNight(StudyReport &report, QDateTime &now, const NightCourse &course)
             report.faultRecovered(course.faults.value(minute));
             const Fault fault = course.faults.value(minute);
             if (fault == Fault::ClosedPlayer || fault == Fault::SessionEnded)
-                report.courseOpened(course.name);
+                history.courseOpened(course.name);
             // The player back, at the position it had saved.
             report.playerProgressRead(clockText(position) + QLatin1Char('/') + clockText(required));
         }
         now = now.addSecs(10);
         read();
         if (credited >= required) {
-            report.courseFinished(course.name);
+            history.courseFinished(course.name);
             return;
         }
     }
@@ -101,13 +103,24 @@ void studyNight(StudyReport &report, QDateTime &now, const NightCourse &course)
 
 // Three courses: one without a fault, one through a hung player and an ended session, one whose
 // saves stop crediting.
-void fillNight(StudyReport &report, QDateTime &now)
+void fillNight(CourseHistory &history, StudyReport &report, QDateTime &now)
 {
-    studyNight(report, now, {QStringLiteral("安全生产法律法规"), 45, 0, {}, -1, 1000});
-    studyNight(report, now,
+    studyNight(history, report, now, {QStringLiteral("安全生产法律法规"), 45, 0, {}, -1, 1000});
+    studyNight(history, report, now,
         {QStringLiteral("职业健康与劳动保护"), 60, 12, {{13, Fault::HungPlayer}, {32, Fault::SessionEnded}}, -1, 1000});
-    studyNight(report, now, {QStringLiteral("消防安全基础知识"), 40, 0, {{7, Fault::DeadRenderer}}, 16, 30});
+    studyNight(history, report, now, {QStringLiteral("消防安全基础知识"), 40, 0, {{7, Fault::DeadRenderer}}, 16, 30});
 }
+
+// A report of its own over a history of its own on the test's clock, with the journal beside it.
+struct OwnReport {
+    explicit OwnReport(QDateTime &now)
+    {
+        history.setClock([&now] { return now; });
+    }
+    CourseHistory history;
+    StudyReport report {history, std::chrono::minutes(5)};
+    RunJournal journal {history};
+};
 
 QString cellText(const QTableWidget *table, int row, int column)
 {
@@ -158,7 +171,7 @@ void TestStudyReportPage::fedAsTheProgramWiresIt()
     AutomationRoot &root = *m_f->automation;
     StudyReport &report = root.studyReport();
     QDateTime now = kEvening;
-    report.setClock([&now] { return now; });
+    root.courseHistory().setClock([&now] { return now; });
     root.journal().setClock([&now] { return now; });
     CourseRun &run = root.courseRun();
     KeepAlive &keepAlive = root.keepAlive();
@@ -178,38 +191,52 @@ void TestStudyReportPage::fedAsTheProgramWiresIt()
     table(0);
     Q_EMIT run.courseOpened(name);
     // Each source of a recovery, after its own number of minutes played and not credited.
+    using Kind = Recovery::Kind;
+    using Told = std::function<void(Kind)>;
+    const Told pageWatchdog = [&](Kind kind) { Q_EMIT root.pageWatchdog().recovered(kind, QString()); };
+    const Told courseWatchdog = [&](Kind kind) { Q_EMIT root.courseWatchdog().recovered(kind, QString()); };
+    const Told relogin = [&](Kind kind) { Q_EMIT root.runRelogin().recovered(kind, QString()); };
+    const Told network = [&](Kind kind) { Q_EMIT root.networkRecovery().recovered(kind, QString()); };
+    const Told clockStopped = [&](Kind) { Q_EMIT keepAlive.clockStopped(); };
     const struct {
-        std::function<void()> recover;
+        const Told &recover;
+        Kind kind;
         Fault fault;
         int minutes;
     } recoveries[] = {
-        {[&] { Q_EMIT root.pageWatchdog().recovered(UserTexts::playerHungRestarted); }, Fault::HungPlayer, 1},
-        {[&] { Q_EMIT root.pageWatchdog().recovered(UserTexts::playerProcessRestarted); }, Fault::DeadRenderer, 2},
-        {[&] { Q_EMIT root.courseWatchdog().recovered(UserTexts::playerMissingReopening); }, Fault::ClosedPlayer, 3},
-        {[&] { Q_EMIT root.runRelogin().reloggingIn(QStringLiteral("平台已退出登陆")); }, Fault::SessionEnded, 4},
-        {[&] { Q_EMIT root.courseWatchdog().recovered(UserTexts::progressStalledReopening); }, Fault::Stall, 5},
-        {[&] { Q_EMIT keepAlive.clockStopped(); }, Fault::Stall, 6},
+        {pageWatchdog, Kind::HungPlayer, Fault::HungPlayer, 1},
+        {pageWatchdog, Kind::DeadPlayer, Fault::DeadRenderer, 2},
+        {courseWatchdog, Kind::MissingPlayer, Fault::ClosedPlayer, 3},
+        {courseWatchdog, Kind::ClosedPlayer, Fault::ClosedPlayer, 1},
+        {courseWatchdog, Kind::PlayerNotArrived, Fault::ClosedPlayer, 1},
+        {relogin, Kind::Relogin, Fault::SessionEnded, 4},
+        {courseWatchdog, Kind::StalledProgress, Fault::Stall, 5},
+        {clockStopped, Kind::StalledProgress, Fault::Stall, 6},
     };
     std::array<qint64, StudyReport::kFaultCount> lost {};
     for (const auto &recovery : recoveries) {
         playFor(recovery.minutes);
-        recovery.recover();
+        recovery.recover(recovery.kind);
         table(0);
         lost[std::size_t(recovery.fault)] += recovery.minutes * 60;
     }
-    // Tab page 0's own recovery costs the course nothing; a new chapter's clock is not counted
-    // from the old one's.
+    // Tab page 0's own recoveries, the network's and the run's check now cost the course nothing;
+    // a new chapter's clock is not counted from the old one's.
     playFor(2);
-    Q_EMIT root.pageWatchdog().recovered(QStringLiteral("第一页面进程意外退出，已自动重新打开页面。"));
+    for (const Kind kind : {Kind::DeadFirstPage, Kind::HungFirstPage})
+        pageWatchdog(kind);
+    network(Kind::NetworkDown);
+    network(Kind::NetworkBack);
+    courseWatchdog(Kind::LoginPageSeen);
     Q_EMIT keepAlive.chapterAdvanced();
     position = 50 * 60;
     Q_EMIT keepAlive.progressRead(clockText(position) + QStringLiteral("/1:00:00"));
     table(2);
     Q_EMIT run.courseFoundFinished(name);
 
-    const StudyReport::Course *course = report.course(name);
+    const std::optional<StudyReport::Course> course = report.course(name);
     QVERIFY(course);
-    QCOMPARE(course->playedSeconds, qint64(23 * 60));
+    QCOMPARE(course->playedSeconds, qint64(25 * 60));
     QCOMPARE(course->creditedSeconds(), qint64(2 * 60));
     for (Fault fault : StudyReport::kFaults)
         QCOMPARE(course->lost(fault), lost.at(std::size_t(fault)));
@@ -222,17 +249,16 @@ void TestStudyReportPage::fedAsTheProgramWiresIt()
     window.open();
     window.pgc_yxjl->setCurrentIndex(1);
     QCOMPARE(window.pg_bg->grd_bg->rowCount(), 1);
-    QCOMPARE(cellText(window.pg_bg->grd_bg, 0, 5), QStringLiteral("23.0"));
+    QCOMPARE(cellText(window.pg_bg->grd_bg, 0, 5), QStringLiteral("25.0"));
 }
 
 void TestStudyReportPage::pageShowsTheCourses()
 {
-    RunJournal journal;
-    StudyReport report(std::chrono::minutes(5));
     QDateTime now = kEvening;
-    report.setClock([&now] { return now; });
-    fillNight(report, now);
-    Tfrm_yxjl window(journal, report);
+    OwnReport own(now);
+    StudyReport &report = own.report;
+    fillNight(own.history, report, now);
+    Tfrm_yxjl window(own.journal, report);
     window.open();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.pgc_yxjl->count(), 2);
@@ -271,7 +297,7 @@ void TestStudyReportPage::pageShowsTheCourses()
     QVERIFY(table->item(2, 0)->background() != table->item(0, 0)->background());
 
     // Shown, it follows the report.
-    studyNight(report, now, {QStringLiteral("电气安全"), 10, 0, {}, -1, 1000});
+    studyNight(own.history, report, now, {QStringLiteral("电气安全"), 10, 0, {}, -1, 1000});
     QCOMPARE(table->rowCount(), 4);
     QCOMPARE(cellText(table, 3, 3), QStringLiteral("已完成"));
 }
@@ -282,7 +308,7 @@ void TestStudyReportPage::exportWritesTheReport()
     StudyReport &report = root.studyReport();
     RunJournal &journal = root.journal();
     QDateTime now = kEvening;
-    report.setClock([&now] { return now; });
+    root.courseHistory().setClock([&now] { return now; });
     journal.setClock([&now] { return now; });
     // The course run's openings and finishes reach the journal and the report alike.
     CourseRun &run = root.courseRun();
@@ -296,7 +322,7 @@ void TestStudyReportPage::exportWritesTheReport()
                     name, {QStringLiteral("%1%").arg(minute * 100 / 30), qint64(1800), qint64(minute * 55)});
             now = now.addSecs(60);
         }
-        Q_EMIT root.pageWatchdog().recovered(UserTexts::playerHungRestarted);
+        Q_EMIT root.pageWatchdog().recovered(Recovery::Kind::HungPlayer, UserTexts::playerHungRestarted);
         Q_EMIT run.creditRead(name, {QStringLiteral("已完成"), qint64(1800), qint64(1800)});
         Q_EMIT run.courseFoundFinished(name);
     }
@@ -325,8 +351,9 @@ void TestStudyReportPage::exportWritesTheReport()
     QCOMPARE(lines.at(0), StudyReport::columnTitles());
     // The name with a comma comes quoted; after it, every field is the report's and the journal's.
     QCOMPARE(lines.at(2).at(0), QStringLiteral("\"职业健康"));
+    const QList<StudyReport::Course> courses = report.courses();
     for (int k = 0; k < 2; ++k) {
-        const StudyReport::Course &course = report.courses().at(k);
+        const StudyReport::Course &course = courses.at(k);
         const RunJournal::CourseRecord &record = journal.courses().at(k);
         QStringList fields = lines.at(1 + k);
         if (k == 1)
@@ -405,12 +432,11 @@ void TestStudyReportPage::screenshot()
     if (folder.isEmpty())
         QSKIP("VARNELLE_SHOTS_DIR names no folder for the pictures");
     QVERIFY(QDir().mkpath(folder));
-    RunJournal journal;
-    StudyReport report(std::chrono::minutes(5));
     QDateTime now = kEvening;
-    report.setClock([&now] { return now; });
-    fillNight(report, now);
-    Tfrm_yxjl window(journal, report);
+    OwnReport own(now);
+    StudyReport &report = own.report;
+    fillNight(own.history, report, now);
+    Tfrm_yxjl window(own.journal, report);
     window.pg_bg->setFolderChooser([&](QWidget *) { return folder; });
     window.open();
     window.pgc_yxjl->setCurrentIndex(1);

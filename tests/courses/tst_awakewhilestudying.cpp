@@ -1,12 +1,14 @@
 // When the computer is kept awake: the course run and the panel watch as the program has them,
 // on the course pages, with the sleep inhibitor on a private bus whose stand-in logind shows
-// which inhibitors are open. Held from the run's first course or the panel's showing until both
-// have stopped, let go when the program ends, never held by a start that studies nothing.
+// which inhibitors are open. Held from the run's first course or a player found in tab page 1
+// until both have stopped (a box over the player, which hides the panel, stops neither), let go
+// when the program ends, never held by a start that studies nothing.
 
 #include "CourseFixture.h"
 #include "StandInLogin.h"
 #include "WindowTestMain.h"
 #include "courses/AwakeWhileStudying.h"
+#include "study/CourseHistory.h"
 #include "study/RunJournal.h"
 #include "study/SleepInhibitor.h"
 #include "study/StudyPanelWatch.h"
@@ -40,7 +42,8 @@ private:
         }
         SleepInhibitor inhibitor;
         StudyPanelWatch panel;
-        RunJournal journal;
+        CourseHistory history;
+        RunJournal journal {history};
         std::unique_ptr<AwakeWhileStudying> awake;
     };
 
@@ -116,7 +119,7 @@ void TestAwakeWhileStudying::showPlayer(CourseFixture &f, Awake &a)
                        "<iframe src=\"/home.html\"></iframe>"));
     QVERIFY(load(f.tab(1), f.site.url(QStringLiteral("/player.html"))));
     a.panel.TSTimerTimer();
-    QVERIFY(f.window.panelVisible());
+    QVERIFY(f.state.playerPresent);
 }
 
 void TestAwakeWhileStudying::runHoldsUntilItEnds_data()
@@ -215,6 +218,17 @@ void TestAwakeWhileStudying::keepAliveAloneAndProgramEnd()
 
     showPlayer(f, a);
     QTRY_COMPARE(openInhibitors(), 1);
+    // A box over the player hides the panel; the player studies on behind it.
+    bool shown = true;
+    bool studying = false;
+    QVERIFY(whileBoxOpen(f.tab(1), [&] {
+        a.panel.TSTimerTimer();
+        shown = f.window.panelVisible();
+        studying = a.awake->studying() && a.inhibitor.isWanted();
+    }));
+    QVERIFY(!shown);
+    QVERIFY(studying);
+    QCOMPARE(openInhibitors(), 1);
     f.window.closeSecondPage();
     a.panel.TSTimerTimer();
     QTRY_COMPARE(openInhibitors(), 0);

@@ -165,7 +165,7 @@ void TestCourseRelogin::reloginReturnsToTheTableAndReopensTheCourse()
     const int lectures = f.site.lectureRequests(1, 1);
     const qsizetype statuses = f.window.statusHistory().size();
     const qsizetype waits = f.wait.waits().size();
-    QSignalSpy relogging(&f.relogin, &RunRelogin::reloggingIn);
+    QSignalSpy relogging(&f.relogin, &RunRelogin::recovered);
     QSignalSpy checked(&f.run, &CourseRun::tickChecked);
     QSignalSpy handedOff(&f.handOff, &HandOff::handedOff);
 
@@ -182,7 +182,8 @@ void TestCourseRelogin::reloginReturnsToTheTableAndReopensTheCourse()
     f.run.fkTimerTimer();
 
     QCOMPARE(relogging.count(), 1);
-    QCOMPARE(relogging.at(0).at(0).toString(), kRelogging);
+    QCOMPARE(relogging.at(0).at(0).value<Recovery::Kind>(), Recovery::Kind::Relogin);
+    QCOMPARE(relogging.at(0).at(1).toString(), kRelogging);
     QCOMPARE(statusesSince(f.window, statuses), (QStringList {kRelogging, kOpening, kFilling, kReopening}));
     QCOMPARE(f.wait.waits().mid(waits),
         (QList<milliseconds> {f.timings.courseOpenWait, f.timings.loginStopWait, f.timings.loginSubmitWait,
@@ -314,7 +315,7 @@ void TestCourseRelogin::loginPageKinds()
         f.relogin.rememberOneClickLogin(kName);
     f.endSession(page);
     const qsizetype statuses = f.window.statusHistory().size();
-    QSignalSpy relogging(&f.relogin, &RunRelogin::reloggingIn);
+    QSignalSpy relogging(&f.relogin, &RunRelogin::recovered);
     QSignalSpy handOffs(&f.handOff, &HandOff::handedOff);
 
     // Two ticks where nothing is attempted: a hand-off is told once.
@@ -366,7 +367,7 @@ void TestCourseRelogin::oneRefusalIsTriedAgainAfterAPause()
     f.endSession();
     const QUrl answer = f.site.server.url(QStringLiteral("/answer.html"), kHost);
     const qsizetype waits = f.wait.waits().size();
-    QSignalSpy relogging(&f.relogin, &RunRelogin::reloggingIn);
+    QSignalSpy relogging(&f.relogin, &RunRelogin::recovered);
     QSignalSpy handOffs(&f.handOff, &HandOff::handedOff);
     QSignalSpy checked(&f.run, &CourseRun::tickChecked);
 
@@ -423,7 +424,7 @@ void TestCourseRelogin::refusedPasswordIsNotTriedAgain()
     f.startWith({0, 1}, 1);
     f.relogin.rememberOneClickLogin(kName);
     f.endSession();
-    QSignalSpy relogging(&f.relogin, &RunRelogin::reloggingIn);
+    QSignalSpy relogging(&f.relogin, &RunRelogin::recovered);
     QSignalSpy handOffs(&f.handOff, &HandOff::handedOff);
     // The refusal, the pause and the same refusal again: the second submit lands after its wait.
     const auto refusedTwice = [&f] {
@@ -468,7 +469,7 @@ void TestCourseRelogin::atMostThreeAttemptsAnHour()
     f.startWith({0, 1}, 1);
     f.relogin.rememberOneClickLogin(kName);
     f.endSession();
-    QSignalSpy relogging(&f.relogin, &RunRelogin::reloggingIn);
+    QSignalSpy relogging(&f.relogin, &RunRelogin::recovered);
     QSignalSpy handOffs(&f.handOff, &HandOff::handedOff);
 
     for (const qint64 at : {qint64(0), qint64(10), qint64(20)}) {

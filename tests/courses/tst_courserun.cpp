@@ -6,6 +6,7 @@
 #include "CourseFixture.h"
 #include "WindowTestMain.h"
 #include "base/UserTexts.h"
+#include "study/CourseHistory.h"
 #include "study/RunJournal.h"
 
 #include <QSignalSpy>
@@ -540,7 +541,7 @@ void TestCourseRun::playerTabHeldUntilTheNewPlayerComes()
     QVERIFY(f.state.autoSwitchMode);
     QVERIFY(f.state.playerHeld);
     // The learning space still in tab page 1 is no player; nor is the page tab page 1 had before.
-    f.window.showPanel();
+    f.state.playerPresent = true;
     f.run.panelTicked();
     QVERIFY(f.state.playerHeld);
     if (playerComes) {
@@ -562,12 +563,13 @@ void TestCourseRun::journalKeepsTheCourses()
 {
     CourseFixture f(courses({QStringLiteral("0%"), QStringLiteral("0%"), QStringLiteral("0%")}));
     QVERIFY(f.ok);
-    RunJournal journal;
+    CourseHistory history;
+    const RunJournal journal(history);
     QDateTime now(QDate(2024, 3, 1), QTime(8, 0, 0));
     const QDateTime start = now;
-    journal.setClock([&now] { return now; });
-    QObject::connect(&f.run, &CourseRun::courseOpened, &journal, &RunJournal::courseOpened);
-    QObject::connect(&f.run, &CourseRun::courseFoundFinished, &journal, &RunJournal::courseFinished);
+    history.setClock([&now] { return now; });
+    QObject::connect(&f.run, &CourseRun::courseOpened, &history, &CourseHistory::courseOpened);
+    QObject::connect(&f.run, &CourseRun::courseFoundFinished, &history, &CourseHistory::courseFinished);
 
     f.startWith({0, 1, 2}, 1);
     QCOMPARE(journal.courses().size(), 1);

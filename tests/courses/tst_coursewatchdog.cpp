@@ -1,7 +1,8 @@
 // The run's watchdog over the course run's fixture: the current course is opened again when tab
 // page 1 has shown no player on two ticks in a row, or when its progress has stood still for the
 // set number of ticks (the player saved first); a normal course is left alone, and every opening
-// starts the count afresh. A player the platform closes is opened again at once.
+// starts the count afresh. A player the platform closes is opened again at once; a page on the
+// login page has the run look at once.
 
 #include "CourseFixture.h"
 #include "WindowTestMain.h"
@@ -20,6 +21,7 @@ private Q_SLOTS:
     void reopensTheCurrentCourse();
     void closedPlayerIsReopenedAtOnce_data();
     void closedPlayerIsReopenedAtOnce();
+    void loginPageHasTheRunLookNow();
 };
 
 namespace {
@@ -91,10 +93,7 @@ void TestCourseWatchdog::reopensTheCurrentCourse()
     for (qsizetype t = 0; t < expected.size(); ++t) {
         const QByteArray tickName = "tick " + QByteArray::number(t + 1);
         const char *at = tickName.constData();
-        if (player.at(t) == QLatin1Char('p'))
-            f.window.showPanel();
-        else
-            f.window.hidePanel();
+        f.state.playerPresent = player.at(t) == QLatin1Char('p');
         watchdog.panelTicked();
         f.site.setProgress(1, progress.at(t));
         lagsNow = lagging.size() > t && lagging.at(t) == QLatin1Char('L');
@@ -119,7 +118,9 @@ void TestCourseWatchdog::reopensTheCurrentCourse()
             continue;
         }
         QVERIFY2(recovered.size() == reports + 1, at);
-        QCOMPARE(recovered.last().at(0).toString(), reason);
+        QCOMPARE(recovered.last().at(0).value<Recovery::Kind>(),
+            reason == kNoGrowth ? Recovery::Kind::StalledProgress : Recovery::Kind::MissingPlayer);
+        QCOMPARE(recovered.last().at(1).toString(), reason);
         QVERIFY2(f.window.statusHistory().contains(reason), at);
         // Opened as the run opens courses: its "学习课程" link, the wait, then its first lecture;
         // a player that still runs is saved first, with the stall recovery's wait after the save.
@@ -158,7 +159,7 @@ void TestCourseWatchdog::closedPlayerIsReopenedAtOnce()
     if (when != QLatin1String("idle"))
         f.startWith({0, 1}, 1);
     if (when == QLatin1String("list")) {
-        f.window.showPanel();
+        f.state.playerPresent = true;
         watchdog.panelTicked();
         f.arriveDuring(0, QStringLiteral("/list.html"));
         f.run.fkTimerTimer();
@@ -167,7 +168,7 @@ void TestCourseWatchdog::closedPlayerIsReopenedAtOnce()
     const int courseLoads = f.site.server.requests(CourseSite::coursePath(1));
     const int listLoads = f.site.server.requests(QStringLiteral("/list.html"));
     const qsizetype waits = f.wait.waits().size();
-    // The platform closed the player; it still shows in front, so the panel stays up.
+    // The platform closed the player; it still shows in front, so the panel watch finds it there.
     if (when == QLatin1String("course")) {
         f.arriveDuring(0, QStringLiteral("/list.html"));
         f.arriveDuring(1, CourseSite::coursePath(1));
@@ -186,8 +187,10 @@ void TestCourseWatchdog::closedPlayerIsReopenedAtOnce()
     const int reports = when == QLatin1String("course") ? 2 : 1;
     QTRY_COMPARE(recovered.size(), reports);
     if (reports == 2)
-        QCOMPARE(recovered.first().at(0).toString(), UserTexts::playerClosedChecking);
-    QCOMPARE(recovered.last().at(0).toString(), UserTexts::playerClosedReopening);
+        QCOMPARE(recovered.first().at(1).toString(), UserTexts::playerClosedChecking);
+    QCOMPARE(recovered.last().at(1).toString(), UserTexts::playerClosedReopening);
+    for (const QList<QVariant> &told : recovered)
+        QCOMPARE(told.at(0).value<Recovery::Kind>(), Recovery::Kind::ClosedPlayer);
     QCOMPARE(f.site.server.requests(CourseSite::coursePath(1)), courseLoads + 1);
     QVERIFY(f.window.statusHistory().contains(kPlayerGone));
     // The tick went back to the list first only where tab page 0 was not there.
@@ -202,6 +205,34 @@ void TestCourseWatchdog::closedPlayerIsReopenedAtOnce()
     QCOMPARE(f.wait.waits().size(), after);
     QCOMPARE(recovered.size(), reports);
     QVERIFY(f.wait.waits().size() > waits);
+}
+
+void TestCourseWatchdog::loginPageHasTheRunLookNow()
+{
+    CourseFixture f(
+        {{QStringLiteral("课程1"), QStringLiteral("10%")}, {QStringLiteral("课程2"), QStringLiteral("0%")}});
+    QVERIFY(f.ok);
+    CourseWatchdog watchdog(f.context, f.run);
+    QSignalSpy recovered(&watchdog, &CourseWatchdog::recovered);
+    QSignalSpy checked(&f.run, &CourseRun::tickChecked);
+    // Outside a run the login page is the person's business.
+    watchdog.loginPageSeen(0);
+    QCoreApplication::processEvents();
+    QCOMPARE(recovered.size(), 0);
+
+    f.startWith({0, 1}, 1);
+    QVERIFY(f.state.autoSwitchMode);
+    f.arriveDuring(0, QStringLiteral("/list.html"));
+    watchdog.loginPageSeen(1);
+    QCOMPARE(recovered.size(), 1);
+    QCOMPARE(recovered.at(0).at(0).value<Recovery::Kind>(), Recovery::Kind::LoginPageSeen);
+    QCOMPARE(recovered.at(0).at(1).toString(), QStringLiteral("第二页面转到了登录页面，立即检查课程。"));
+    // The tick comes at once, not at its minute.
+    QVERIFY(checked.wait(20000));
+    QVERIFY(checked.constFirst().constFirst().toBool());
+    // Seen again within the spacing: the run looks once it is over, and nothing is told now.
+    watchdog.loginPageSeen(0);
+    QCOMPARE(recovered.size(), 1);
 }
 
 VARNELLE_WINDOW_TEST_MAIN(TestCourseWatchdog)

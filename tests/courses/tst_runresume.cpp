@@ -224,6 +224,7 @@ void TestRunResume::keptRunGoesOnAfterTheNotice()
     QSignalSpy countdown(&f.resume, &RunResume::countdown);
     QSignalSpy closed(&f.resume, &RunResume::noticeClosed);
     QSignalSpy resumed(&f.resume, &RunResume::resumed);
+    QSignalSpy told(&f.resume, &RunResume::recovered);
     QSignalSpy keptAgain(&f.run, &CourseRun::runKept);
     QSignalSpy dialogShown(&f.dialog, &Tfrm_cdfk::formShown);
     f.arriveOnResume(2);
@@ -258,7 +259,9 @@ void TestRunResume::keptRunGoesOnAfterTheNotice()
     QCOMPARE(dialogShown.count(), 0);
     QVERIFY(MessageBoxes::shown().isEmpty());
     QCOMPARE(resumed.count(), 1);
-    const QString text = resumed.at(0).at(0).toString();
+    QCOMPARE(told.count(), 1);
+    QCOMPARE(told.at(0).at(0).value<Recovery::Kind>(), Recovery::Kind::RunResumed);
+    const QString text = told.at(0).at(1).toString();
     QVERIFY2(text.contains(QStringLiteral("已自动继续挂机")) && text.contains(QStringLiteral("中断了2分钟")),
         qPrintable(text));
     // The record goes on with the run.

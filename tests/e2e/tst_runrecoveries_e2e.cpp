@@ -162,7 +162,8 @@ void TestRunRecoveriesE2e::uncreditedCourseIsOpenedAgain()
     run.platform.setUncredited(0, 1);
     const double before = credited(run, 1);
     QVERIFY2(waitUntil([&] { return !reopened.isEmpty(); }, 90000), qPrintable(QString::number(ticks.size())));
-    QCOMPARE(reopened.constFirst().constFirst().toString(), kNoGrowth);
+    QCOMPARE(reopened.constFirst().at(0).value<Recovery::Kind>(), Recovery::Kind::StalledProgress);
+    QCOMPARE(reopened.constFirst().at(1).toString(), kNoGrowth);
     // The first tick takes the course's progress afresh; the count runs from there.
     const auto ticksBefore = ticks.size();
     QVERIFY2(ticksBefore >= timings.stalledProgressTicks && ticksBefore <= timings.stalledProgressTicks + 2,

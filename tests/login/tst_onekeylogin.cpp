@@ -21,6 +21,25 @@
 
 using std::chrono::milliseconds;
 
+namespace {
+
+// The steps the login and its dialog tell for the journal, in order, with their texts.
+struct ToldSteps {
+    explicit ToldSteps(LoginFixture &f)
+    {
+        const auto told = [this](RunStep::Kind kind, const QString &text) {
+            kinds << kind;
+            texts << text;
+        };
+        QObject::connect(&f.login, &OneKeyLogin::stepTold, &f.dialog, told);
+        QObject::connect(&f.dialog, &Tfrm_onelog::stepTold, &f.dialog, told);
+    }
+    QList<RunStep::Kind> kinds;
+    QStringList texts;
+};
+
+} // namespace
+
 class TestOneKeyLogin : public QObject
 {
     Q_OBJECT
@@ -191,12 +210,18 @@ void TestOneKeyLogin::loginFillsAndSubmitsTheForm()
     });
     f.wait.during(1, [&] { readsBeforeSubmitWait = f.window.userReads(); });
     QSignalSpy submitted(&f.dialog, &Tfrm_onelog::loginSubmitted);
+    const ToldSteps steps(f);
     f.dialog.Btn_log->click();
     // The student is told on, for the run to log in again should the platform end the session.
     QCOMPARE(submitted.count(), 1);
     QCOMPARE(submitted.at(0).at(0).toString(), kName);
 
     QCOMPARE(f.window.statusHistory(), (QStringList {kStarting, kOpening, kFilling, kSucceeded}));
+    // Each text is a step of its own for the journal.
+    QCOMPARE(steps.texts, f.window.statusHistory());
+    QCOMPARE(steps.kinds,
+        (QList<RunStep::Kind> {RunStep::Kind::LoginStarted, RunStep::Kind::LoginOpening, RunStep::Kind::LoginFilling,
+            RunStep::Kind::LoginSucceeded}));
     QVERIFY(!f.window.statusFailed());
     QCOMPARE(f.textOf(QStringLiteral("sent")), kAccount + QStringLiteral("|") + kName + QStringLiteral("|pw-") + kName);
     QCOMPARE(f.tab(0)->locationUrl(), f.address(QStringLiteral("/login.html")));
@@ -245,11 +270,14 @@ void TestOneKeyLogin::addressNotOnThePlatform()
     QVERIFY(load(f.tab(0), f.site.url(QStringLiteral("/home.html"))));
     QSignalSpy loadStarted(f.tab(0)->page(), &QWebEnginePage::loadStarted);
     f.dialog.show();
+    const ToldSteps steps(f);
     f.dialog.Btn_log->click();
 
     checkFailedBeforeTheBrowser(f, error11(kName), loadStarted);
     QCOMPARE(f.state.minutesPerCourse, 77);
     QCOMPARE(f.window.statusHistory(), (QStringList {kStarting, error11(kName)}));
+    QCOMPARE(steps.texts, f.window.statusHistory());
+    QCOMPARE(steps.kinds, (QList<RunStep::Kind> {RunStep::Kind::LoginStarted, RunStep::Kind::LoginFailed}));
 }
 
 // The stored address is the platform's by its host, not by holding the domain's text somewhere.

@@ -12,6 +12,8 @@
 #include "study/StudyContext.h"
 #include "study/SystemShutdown.h"
 
+#include <QHash>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <limits>
@@ -71,6 +73,7 @@ struct SeenDuringWait {
     bool failed = false;
     int pages = 0;
     bool panel = false;
+    bool player = false;
 };
 
 class LoggingWait : public FakeWait
@@ -84,10 +87,12 @@ public:
     void wait(milliseconds ms) override
     {
         m_log << QStringLiteral("wait");
-        seen = {m_window.statusText(), m_window.statusFailed(), m_window.pageCount(), m_window.panelVisible()};
+        seen = {m_window.statusText(), m_window.statusFailed(), m_window.pageCount(), m_window.panelVisible(),
+            state && state->playerPresent};
         FakeWait::wait(ms);
     }
     SeenDuringWait seen;
+    const StudyState *state = nullptr;
 
 private:
     const FakeStudyWindow &m_window;
@@ -134,10 +139,10 @@ void TestFinishingActions::lastKC_data()
     QTest::addColumn<bool>("panelAfter");
     QTest::addColumn<bool>("autoSwitchAfter");
 
-    const Log stopOne{QStringLiteral("hidePanel"), QStringLiteral("wait")};
-    const Log stopTwo{QStringLiteral("hidePanel"), QStringLiteral("closeSecondPage"), QStringLiteral("wait")};
-    const Log close{QStringLiteral("wait"), QStringLiteral("closeMainWindow")};
-    const Log shutdown{QStringLiteral("wait"), QStringLiteral("powerOff")};
+    const Log stopOne {QStringLiteral("hidePanel"), QStringLiteral("wait")};
+    const Log stopTwo {QStringLiteral("hidePanel"), QStringLiteral("closeSecondPage"), QStringLiteral("wait")};
+    const Log close {QStringLiteral("wait"), QStringLiteral("closeMainWindow")};
+    const Log shutdown {QStringLiteral("wait"), QStringLiteral("powerOff")};
 
     // Stopping idles the window; closing and shutting down leave run, panel and pages as they are.
     QTest::newRow("stop, one page") << 0 << 1 << true << kStopped << stopOne << 1 << false << false;
@@ -165,7 +170,7 @@ void TestFinishingActions::lastKC()
     QFETCH(bool, panelAfter);
     QFETCH(bool, autoSwitchAfter);
 
-    BrowserProfile profile{QString(), true};
+    BrowserProfile profile {QString(), true};
     Log log;
     LoggingWindow window(profile.profile(), log);
     while (window.pageCount() < pages)
@@ -179,26 +184,40 @@ void TestFinishingActions::lastKC()
     // By its number: a number no action has is forced in, as a state gone wrong would hold it.
     state.finishAction = static_cast<FinishAction>(finishAction);
     state.autoSwitchMode = true;
+    state.playerPresent = true;
+    wait.state = &state;
     const Timings timings = testTimings();
 
     const PageAccess pageAccess(window, timings);
-    const StudyContext context{timings, window, pageAccess, wait, state};
+    const StudyContext context {timings, window, pageAccess, wait, state};
     FinishingActions finishing(context, shutdown);
+    QSignalSpy steps(&finishing, &FinishingActions::stepTold);
     finishing.lastKC();
 
     QCOMPARE(log, actions);
     QCOMPARE(window.statusHistory(), QStringList({kLastCourse, message}));
-    QCOMPARE(wait.waits(), QList<milliseconds>{timings.finishStepWait});
+    // Each text is told as a step of its own, for the journal.
+    const QHash<QString, RunStep::Kind> kindOf {{kStopped, RunStep::Kind::IdlingStopped},
+        {kClosing, RunStep::Kind::Closing}, {kShuttingDown, RunStep::Kind::ShuttingDown}};
+    QCOMPARE(steps.size(), 2);
+    QCOMPARE(steps.at(0).at(0).value<RunStep::Kind>(), RunStep::Kind::NoCourseLeft);
+    QCOMPARE(steps.at(1).at(0).value<RunStep::Kind>(), kindOf.value(message));
+    QCOMPARE(steps.at(0).at(1).toString(), kLastCourse);
+    QCOMPARE(steps.at(1).at(1).toString(), message);
+    QCOMPARE(wait.waits(), QList<milliseconds> {timings.finishStepWait});
     // Everything but closing or shutting down is done before the wait, in red.
     QCOMPARE(wait.seen.status, message);
     QVERIFY(wait.seen.failed);
     QCOMPARE(wait.seen.pages, pagesAfter);
     QCOMPARE(wait.seen.panel, panelAfter);
+    // The player goes with the panel: the keep-alive's ticks during the wait find none.
+    QCOMPARE(wait.seen.player, panelAfter);
 
     QVERIFY(window.statusFailed());
     QCOMPARE(window.statusText(), message);
     QCOMPARE(window.pageCount(), pagesAfter);
     QCOMPARE(window.panelVisible(), panelAfter);
+    QCOMPARE(state.playerPresent, panelAfter);
     QCOMPARE(state.autoSwitchMode, autoSwitchAfter);
     QCOMPARE(window.closed(), finishAction == 1);
     QCOMPARE(finishActionNumber(state.finishAction), finishAction);

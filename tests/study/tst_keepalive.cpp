@@ -27,7 +27,8 @@ class TestKeepAlive : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void panelHiddenMeansNothingHappens();
+    void nothingToKeep_data();
+    void nothingToKeep();
     void periodicSave_data();
     void periodicSave();
     void chapterAdvance_data();
@@ -48,15 +49,30 @@ private Q_SLOTS:
     void playerClosedDuringChapterAdvance();
 };
 
-void TestKeepAlive::panelHiddenMeansNothingHappens()
+void TestKeepAlive::nothingToKeep_data()
 {
+    QTest::addColumn<bool>("box");
+    QTest::newRow("no player in tab page 1") << false;
+    // The player is there, but nothing in it answers while the box is up.
+    QTest::newRow("a box over the player") << true;
+}
+
+void TestKeepAlive::nothingToKeep()
+{
+    QFETCH(bool, box);
     PlayerFixture f;
     QVERIFY(f.ok);
     KeepAlive keepAlive(f.context);
     f.setProgress(QStringLiteral("0:44:30/0:45:00"));
-    f.window.hidePanel();
-    keepAlive.GXTimerTimer();
-    keepAlive.fzjTimerTimer();
+    f.state.playerPresent = box;
+    const auto ticks = [&] {
+        keepAlive.GXTimerTimer();
+        keepAlive.fzjTimerTimer();
+    };
+    if (box)
+        QVERIFY(whileBoxOpen(f.window.tabView(1), ticks));
+    else
+        ticks();
     QCOMPARE(f.count("saves"), 0);
     QVERIFY(f.window.statusHistory().isEmpty());
     QVERIFY(f.state.lastProgressText.isEmpty());
@@ -82,10 +98,18 @@ void TestKeepAlive::periodicSave()
     PlayerFixture f(parts);
     QVERIFY(f.ok);
     KeepAlive keepAlive(f.context);
-    f.window.showPanel();
+    QSignalSpy steps(&keepAlive, &KeepAlive::stepTold);
+    f.state.playerPresent = true;
     keepAlive.GXTimerTimer();
     QCOMPARE(f.count("saves"), saves);
     QCOMPARE(f.window.statusHistory(), statuses);
+    // Each text is told as a step of its own, for the journal.
+    const QList<RunStep::Kind> kinds {RunStep::Kind::SaveStarted, RunStep::Kind::Saved};
+    QCOMPARE(steps.size(), statuses.size());
+    for (qsizetype k = 0; k < steps.size(); ++k) {
+        QCOMPARE(steps.at(k).at(0).value<RunStep::Kind>(), kinds.at(k));
+        QCOMPARE(steps.at(k).at(1).toString(), statuses.at(k));
+    }
     QVERIFY(!f.window.statusFailed());
 }
 
@@ -131,7 +155,7 @@ void TestKeepAlive::chapterAdvance()
     KeepAlive keepAlive(f.context);
     QSignalSpy advanced(&keepAlive, &KeepAlive::chapterAdvanced);
     f.setProgress(QStringLiteral("0:10:00/0:45:00"));
-    f.window.showPanel();
+    f.state.playerPresent = true;
     keepAlive.fzjTimerTimer();
     QCOMPARE(f.count("closes"), closes);
     QCOMPARE(f.count("nexts"), nexts);
@@ -207,7 +231,7 @@ void TestKeepAlive::progressWatch()
     if (frame)
         f.setProgress(text);
     f.state.lastProgressText = before;
-    f.window.showPanel();
+    f.state.playerPresent = true;
     keepAlive.fzjTimerTimer();
     QCOMPARE(f.state.lastProgressText, after);
     QCOMPARE(read.count(), reported ? 1 : 0);
@@ -225,6 +249,7 @@ void TestKeepAlive::stalledClockIsRecoveredEveryTime()
     KeepAlive keepAlive(f.context);
     QSignalSpy stopped(&keepAlive, &KeepAlive::clockStopped);
     QSignalSpy read(&keepAlive, &KeepAlive::progressRead);
+    QSignalSpy steps(&keepAlive, &KeepAlive::stepTold);
     int savesWhenStopped = -1;
     int loadsWhenStopped = -1;
     connect(&keepAlive, &KeepAlive::clockStopped, this, [&] {
@@ -232,7 +257,7 @@ void TestKeepAlive::stalledClockIsRecoveredEveryTime()
         loadsWhenStopped = f.server.requests(QStringLiteral("/player.html"));
     });
     const QString text = QStringLiteral("0:12:00/0:45:00");
-    f.window.showPanel();
+    f.state.playerPresent = true;
     f.setProgress(text);
     keepAlive.fzjTimerTimer();
     QCOMPARE(f.state.lastProgressText, text);
@@ -247,6 +272,10 @@ void TestKeepAlive::stalledClockIsRecoveredEveryTime()
     QCOMPARE(f.server.requests(QStringLiteral("/player.html")), loads + 1);
     QCOMPARE(f.wait.waits(), (QList<milliseconds> {milliseconds(2000), milliseconds(8000)}));
     QCOMPARE(f.window.statusHistory(), (QStringList {kStalled, QString()}));
+    // The journal hears the stop; the status line's clearing is nothing to tell.
+    QCOMPARE(steps.size(), 1);
+    QCOMPARE(steps.at(0).at(0).value<RunStep::Kind>(), RunStep::Kind::ClockStopped);
+    QCOMPARE(steps.at(0).at(1).toString(), kStalled);
     // The first save went with the old document; the one after the reload counts anew.
     QCOMPARE(f.count("saves"), 1);
     QCOMPARE(f.state.lastProgressText, text);
@@ -284,7 +313,7 @@ void TestKeepAlive::heldPlayerIsLeftAlone()
     QVERIFY(f.ok);
     KeepAlive keepAlive(f.context);
     QSignalSpy stopped(&keepAlive, &KeepAlive::clockStopped);
-    f.window.showPanel();
+    f.state.playerPresent = true;
     const QString text = QStringLiteral("0:12:00/0:45:00");
     f.setProgress(text);
     f.state.lastProgressText = text;
@@ -335,7 +364,7 @@ void TestKeepAlive::fullClockOfAFinishedCourse()
         });
     }
     QSignalSpy stopped(&keepAlive, &KeepAlive::clockStopped);
-    f.window.showPanel();
+    f.state.playerPresent = true;
     f.setProgress(text);
     f.state.lastProgressText = text;
     f.state.playerCourseFinished = courseFinished;
@@ -357,7 +386,7 @@ void TestKeepAlive::ownTimerIsOffForTheWholeTick()
     KeepAlive keepAlive(f.context);
     QTimer *timer = keepAlive.keepAliveTimer();
     timer->start();
-    f.window.showPanel();
+    f.state.playerPresent = true;
     bool offDuringWaits = true;
     f.wait.during(0, [&] { offDuringWaits &= !timer->isActive(); });
     f.wait.during(1, [&] { offDuringWaits &= !timer->isActive(); });
@@ -365,8 +394,8 @@ void TestKeepAlive::ownTimerIsOffForTheWholeTick()
     QCOMPARE(f.wait.waits().size(), 2);
     QVERIFY(offDuringWaits);
     QVERIFY(timer->isActive());
-    // A hidden panel leaves the timer running as it was.
-    f.window.hidePanel();
+    // No player leaves the timer running as it was.
+    f.state.playerPresent = false;
     keepAlive.fzjTimerTimer();
     QVERIFY(timer->isActive());
 }
@@ -378,7 +407,7 @@ void TestKeepAlive::playerReplacedDuringAWaitFailsTheStep()
     PlayerFixture f(parts);
     QVERIFY(f.ok);
     KeepAlive keepAlive(f.context);
-    f.window.showPanel();
+    f.state.playerPresent = true;
     // A new window replaces tab page 1 while the keep-alive waits after the close button.
     f.wait.during(0, [&] {
         f.window.views().remove(1);
@@ -399,7 +428,7 @@ void TestKeepAlive::playerGoneDuringRecovery()
     PlayerFixture f;
     QVERIFY(f.ok);
     KeepAlive keepAlive(f.context);
-    f.window.showPanel();
+    f.state.playerPresent = true;
     f.setProgress(QStringLiteral("0:12:00/0:45:00"));
     f.state.lastProgressText = QStringLiteral("0:12:00/0:45:00");
     const int loads = f.server.requests(QStringLiteral("/player.html"));
@@ -429,7 +458,7 @@ void TestKeepAlive::playerClosedDuringChapterAdvance()
     PlayerFixture f(parts);
     QVERIFY(f.ok);
     KeepAlive keepAlive(f.context);
-    f.window.showPanel();
+    f.state.playerPresent = true;
     // The course run ends while the chapter advance waits, closing the player with its last word.
     f.wait.during(wait, [&] {
         f.window.closeSecondPage();
@@ -447,27 +476,28 @@ void TestKeepAlive::playerRendererDies()
     KeepAlive keepAlive(f.context);
     StudyPanelWatch watch(f.context);
     watch.TSTimerTimer();
-    QVERIFY(f.window.panelVisible());
+    QVERIFY(f.state.playerPresent);
     QSignalSpy died(f.window.tabView(1)->page(), &QWebEnginePage::renderProcessTerminated);
     ::kill(static_cast<pid_t>(f.window.tabView(1)->page()->renderProcessPid()), SIGKILL);
     QVERIFY(died.wait(10000));
 
-    // Every tick ends at once; the panel goes, and with it the keep-alive's work.
+    // Every tick ends at once; the player is gone for the panel watch, and with it the keep-alive's
+    // work.
     QElapsedTimer clock;
     clock.start();
     keepAlive.GXTimerTimer();
     keepAlive.fzjTimerTimer();
     watch.TSTimerTimer();
     QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY(!f.window.panelVisible());
+    QVERIFY(!f.state.playerPresent);
     keepAlive.fzjTimerTimer();
     QVERIFY(f.wait.waits().isEmpty());
-    // A reload brings the player back, and the panel with it.
+    // A reload brings the player back.
     QSignalSpy reloaded(f.window.tabView(1), &WebView::documentComplete);
     f.window.reloadPage(1);
     QVERIFY(reloaded.wait(20000));
     watch.TSTimerTimer();
-    QVERIFY(f.window.panelVisible());
+    QVERIFY(f.state.playerPresent);
 }
 
 VARNELLE_WINDOW_TEST_MAIN(TestKeepAlive)

@@ -61,10 +61,10 @@ struct RecoveryFixture {
     }
     WebView *tab(int i) { return window.tabView(i); }
     QString text(int i) { return pages.ElementText(pages.PageElement(pages.TabDocument(i), QStringLiteral("text"))); }
-    // The panel is up on tab page 1's player, as the panel tick shows it.
+    // Tab page 1 holds a player, as the panel tick finds it.
     void playerShown()
     {
-        window.showPanel();
+        state.playerPresent = true;
         recovery.panelTicked();
     }
 
@@ -119,7 +119,8 @@ void TestNetworkRecovery::mendsTheStudiedPages()
     f.window.navigatePage(tab, address);
     QVERIFY(recovered.wait(15000));
     QVERIFY(f.state.networkDown);
-    QVERIFY(recovered.first().first().toString().contains(QStringLiteral("重新打开页面")));
+    QCOMPARE(recovered.first().at(0).value<Recovery::Kind>(), Recovery::Kind::NetworkDown);
+    QVERIFY(recovered.first().at(1).toString().contains(QStringLiteral("重新打开页面")));
     // Tried again, and again, while the network stays away.
     QTRY_VERIFY_WITH_TIMEOUT(loadsStarted(started) >= 3, 20000);
     QVERIFY(f.state.networkDown);
@@ -129,7 +130,8 @@ void TestNetworkRecovery::mendsTheStudiedPages()
     f.server.setMode(Mode::Serve);
     QVERIFY(back.wait(20000));
     QVERIFY(!f.state.networkDown);
-    QVERIFY(recovered.last().first().toString().contains(QStringLiteral("网络已恢复")));
+    QCOMPARE(recovered.last().at(0).value<Recovery::Kind>(), Recovery::Kind::NetworkBack);
+    QVERIFY(recovered.last().at(1).toString().contains(QStringLiteral("网络已恢复")));
     QTRY_COMPARE(f.text(tab), QStringLiteral("again"));
     QCOMPARE(f.window.pageLocation(tab), address);
     // Nothing more once it is back.

@@ -74,10 +74,10 @@ struct WatchFixture {
     QUrl playerUrl() const { return server.url(QStringLiteral("/player.html")); }
     WebView *tab(int i) { return window.tabView(i); }
 
-    // The panel is up on tab page 1's player, as the panel tick would show it.
+    // Tab page 1 holds a player, as the panel tick would find it.
     void playerShown(PageWatchdog &watchdog)
     {
-        window.showPanel();
+        state.playerPresent = true;
         watchdog.panelTicked();
     }
     bool killRenderer(int i)
@@ -110,10 +110,12 @@ void TestPageWatchdog::deadRenderProcess_data()
     QTest::addColumn<bool>("player");
     QTest::addColumn<bool>("run");
     QTest::addColumn<QString>("text"); // empty: nothing is watched, nothing reloaded
-    QTest::newRow("player dies while it is open") << 1 << true << false << kPlayerDied;
-    QTest::newRow("first page dies while a player is open") << 0 << true << false << kListDied;
-    QTest::newRow("first page dies during the run") << 0 << false << true << kListDied;
-    QTest::newRow("no player, no run") << 1 << false << false << QString();
+    QTest::addColumn<Recovery::Kind>("kind");
+    using Kind = Recovery::Kind;
+    QTest::newRow("player dies while it is open") << 1 << true << false << kPlayerDied << Kind::DeadPlayer;
+    QTest::newRow("first page dies while a player is open") << 0 << true << false << kListDied << Kind::DeadFirstPage;
+    QTest::newRow("first page dies during the run") << 0 << false << true << kListDied << Kind::DeadFirstPage;
+    QTest::newRow("no player, no run") << 1 << false << false << QString() << Kind::DeadPlayer;
 }
 
 void TestPageWatchdog::deadRenderProcess()
@@ -122,6 +124,7 @@ void TestPageWatchdog::deadRenderProcess()
     QFETCH(bool, player);
     QFETCH(bool, run);
     QFETCH(QString, text);
+    QFETCH(Recovery::Kind, kind);
     WatchFixture f;
     QVERIFY(f.ok);
     PageWatchdog watchdog(f.context, f.window, f.clock);
@@ -143,7 +146,8 @@ void TestPageWatchdog::deadRenderProcess()
     // At once: no timer of the program stands between the end and the reload.
     QVERIFY(recovered.size() == 1 || recovered.wait(2000));
     QVERIFY(clock.elapsed() < 5000);
-    QCOMPARE(recovered.first().at(0).toString(), text);
+    QCOMPARE(recovered.first().at(0).value<Recovery::Kind>(), kind);
+    QCOMPARE(recovered.first().at(1).toString(), text);
     QCOMPARE(f.window.statusText(), text);
     QVERIFY(started.size() == 1 || started.wait(5000));
     QVERIFY(waitUntilComplete(f.tab(tab)));
@@ -190,11 +194,12 @@ void TestPageWatchdog::silentPlayer()
         QVERIFY(!recovered.wait(4000));
         QCOMPARE(renderEnded.size(), 0);
         QCOMPARE(f.tab(1)->page()->renderProcessPid(), pid);
-        QVERIFY(f.window.panelVisible());
+        QVERIFY(f.state.playerPresent);
         return;
     }
     QVERIFY(recovered.wait(15000));
-    QCOMPARE(recovered.first().at(0).toString(), kPlayerHung);
+    QCOMPARE(recovered.first().at(0).value<Recovery::Kind>(), Recovery::Kind::HungPlayer);
+    QCOMPARE(recovered.first().at(1).toString(), kPlayerHung);
     QCOMPARE(f.window.statusText(), kPlayerHung);
     QCOMPARE(renderEnded.size(), 1);
     QCOMPARE(renderEnded.first().at(0).value<QWebEnginePage::RenderProcessTerminationStatus>(),
@@ -202,7 +207,7 @@ void TestPageWatchdog::silentPlayer()
     QVERIFY(started.size() == 1 || started.wait(5000));
     QVERIFY(waitUntilComplete(f.tab(1)));
     // The reloaded player is studied again: the panel finds it.
-    QVERIFY(waitUntil([&] { return f.window.panelVisible(); }, 5000));
+    QVERIFY(waitUntil([&] { return f.state.playerPresent; }, 5000));
     QCOMPARE(recovered.size(), 1);
 }
 
@@ -238,7 +243,8 @@ void TestPageWatchdog::reloadsAtMostOncePerSpacing()
     f.clock.advance(rest);
     QVERIFY(recovered.wait(5000));
     QCOMPARE(recovered.size(), 2);
-    QCOMPARE(recovered.last().at(0).toString(), kPlayerDied);
+    QCOMPARE(recovered.last().at(0).value<Recovery::Kind>(), Recovery::Kind::DeadPlayer);
+    QCOMPARE(recovered.last().at(1).toString(), kPlayerDied);
     QVERIFY(started.size() == 1 || started.wait(5000));
     QVERIFY(waitUntilComplete(f.tab(1)));
     QCOMPARE(f.read(1, QStringLiteral("lblCourseName")), QStringLiteral("高等数学"));

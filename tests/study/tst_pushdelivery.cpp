@@ -5,10 +5,11 @@
 #include "TempAppFolder.h"
 #include "base/Timings.h"
 #include "push/PushReceivers.h"
-#include "study/HttpPushJob.h"
 #include "store/Dbase.h"
 #include "store/PasswordVault.h"
 #include "store/StudyState.h"
+#include "study/CourseHistory.h"
+#include "study/HttpPushJob.h"
 #include "study/NetworkPushTransport.h"
 #include "study/PushEvents.h"
 #include "study/PushSender.h"
@@ -158,12 +159,13 @@ void TestPushDelivery::eachEventArrivesOnce()
     state.oneClickStudent = QStringLiteral("王小明") + kIdNumber;
     state.finishAction = FinishAction::PowerOff;
     state.autoSwitchMode = true;
-    StudyReport report(5min);
+    CourseHistory history;
+    StudyReport report(history, 5min);
     report.runStarted();
-    report.courseOpened(QStringLiteral("课程一"));
-    report.creditRead(QStringLiteral("课程一"), CreditReading {QStringLiteral("16%"), 3600, 600});
-    report.creditRead(QStringLiteral("课程一"), CreditReading {QStringLiteral("92%"), 3600, 3330});
-    report.courseFinished(QStringLiteral("课程一"));
+    history.courseOpened(QStringLiteral("课程一"));
+    history.creditRead(QStringLiteral("课程一"), CreditReading {QStringLiteral("16%"), 3600, 600});
+    history.creditRead(QStringLiteral("课程一"), CreditReading {QStringLiteral("92%"), 3600, 3330});
+    history.courseFinished(QStringLiteral("课程一"));
     PushEvents events(timings, state, report, sender);
     events.setCourseName([] { return QStringLiteral("课程一"); });
     // The first progress report is the last: the run's end comes later.

@@ -2,6 +2,7 @@
 // repeated status texts kept as one counted entry, the course records, and the text it copies.
 
 #include "base/UserTexts.h"
+#include "study/CourseHistory.h"
 #include "study/RunJournal.h"
 
 #include <QSignalSpy>
@@ -46,7 +47,8 @@ private Q_SLOTS:
 void TestRunJournal::oldestGoFirst()
 {
     TestClock clock;
-    RunJournal journal(3);
+    CourseHistory history;
+    RunJournal journal(history, 3);
     journal.setClock(clock.clock());
     QSignalSpy dropped(&journal, &RunJournal::oldestDropped);
     QSignalSpy added(&journal, &RunJournal::entryAdded);
@@ -65,7 +67,7 @@ void TestRunJournal::oldestGoFirst()
     QCOMPARE(journal.entries().constLast().count, 2);
 
     // The program's own bound.
-    RunJournal big;
+    RunJournal big(history);
     QCOMPARE(big.capacity(), RunJournal::kDefaultCapacity);
     for (qsizetype i = 0; i < RunJournal::kDefaultCapacity + 10; ++i)
         big.recordStatus(QString::number(i));
@@ -77,7 +79,8 @@ void TestRunJournal::oldestGoFirst()
 void TestRunJournal::orderAndTimes()
 {
     TestClock clock;
-    RunJournal journal;
+    CourseHistory history;
+    RunJournal journal(history);
     journal.setClock(clock.clock());
     journal.recordStatus(UserTexts::autoRunStarted);
     clock.advance(90);
@@ -138,7 +141,8 @@ void TestRunJournal::repeatedStatusTexts()
     QFETCH(QList<int>, counts);
     QFETCH(QList<int>, keptKinds);
     TestClock clock;
-    RunJournal journal;
+    CourseHistory history;
+    RunJournal journal(history);
     journal.setClock(clock.clock());
     QSignalSpy changed(&journal, &RunJournal::lastEntryChanged);
     for (qsizetype i = 0; i < written.size(); ++i) {
@@ -164,28 +168,29 @@ void TestRunJournal::repeatedStatusTexts()
 void TestRunJournal::courses()
 {
     TestClock clock;
-    RunJournal journal;
-    journal.setClock(clock.clock());
+    CourseHistory history;
+    const RunJournal journal(history);
+    history.setClock(clock.clock());
     QSignalSpy changed(&journal, &RunJournal::coursesChanged);
     const QString one = QStringLiteral("课程1");
     const QString two = QStringLiteral("课程2");
     const QDateTime start = clock.now;
 
-    journal.courseOpened(one);
+    history.courseOpened(one);
     clock.advance(600);
-    journal.courseFinished(one);
+    history.courseFinished(one);
     clock.advance(60);
-    journal.courseOpened(two);
+    history.courseOpened(two);
     clock.advance(60);
     // Started afresh: the first course is opened again and gets a record of its own.
-    journal.courseOpened(one);
+    history.courseOpened(one);
     clock.advance(60);
-    journal.courseFinished(one);
+    history.courseFinished(one);
     clock.advance(60);
     // The finishing action may find the last course finished tick after tick: the first time stays.
-    journal.courseFinished(one);
+    history.courseFinished(one);
     // Found finished without the run having opened it.
-    journal.courseFinished(QStringLiteral("课程3"));
+    history.courseFinished(QStringLiteral("课程3"));
 
     const QList<RunJournal::CourseRecord> &records = journal.courses();
     QCOMPARE(records.size(), 4);
@@ -207,8 +212,10 @@ void TestRunJournal::courses()
 void TestRunJournal::textForm()
 {
     TestClock clock;
-    RunJournal journal;
+    CourseHistory history;
+    RunJournal journal(history);
     journal.setClock(clock.clock());
+    history.setClock(clock.clock());
     QCOMPARE(journal.text(), QString());
     journal.recordStatus(UserTexts::pause10);
     clock.advance(60);
@@ -216,10 +223,10 @@ void TestRunJournal::textForm()
     clock.advance(1);
     // A record is one line, whatever its text holds.
     journal.record(Kind::Recovery, QStringLiteral("保存\r\n重新载入"));
-    journal.courseOpened(QStringLiteral("课程1"));
+    history.courseOpened(QStringLiteral("课程1"));
     clock.advance(3600);
-    journal.courseFinished(QStringLiteral("课程1"));
-    journal.courseOpened(QStringLiteral("课程2"));
+    history.courseFinished(QStringLiteral("课程1"));
+    history.courseOpened(QStringLiteral("课程2"));
 
     const QString expected
         = QStringLiteral("2024-03-01 08:00:00\t提示\t软件暂停10秒，请稍候。（共 2 次，最后一次 2024-03-01 08:01:00）\n"

@@ -1,5 +1,6 @@
-// The study panel: the tick that shows it while tab page 1 holds a course player, folding and
-// dragging, and the switch of the tool strips.
+// The study panel: the tick that finds whether tab page 1 holds a course player and shows the
+// panel while it does, a page's box over the player, folding and dragging, and the switch of the
+// tool strips.
 
 #include "PlayerFixture.h"
 #include "WindowFixture.h"
@@ -18,6 +19,8 @@ class TestStudyPanel : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void tickFollowsThePlayer();
+    void boxOverThePlayer_data();
+    void boxOverThePlayer();
     void foldAndRestore();
     void dragBySurfaceOnly();
     void toolStripsSwitch();
@@ -30,6 +33,7 @@ void TestStudyPanel::tickFollowsThePlayer()
     StudyPanelWatch watch(f.context);
     watch.TSTimerTimer();
     QVERIFY(f.window.panelVisible());
+    QVERIFY(f.state.playerPresent);
     QCOMPARE(f.window.panelCourse(), QStringLiteral("高等数学（一）"));
 
     // The student opens another course in the player: the next tick shows its name.
@@ -41,6 +45,7 @@ void TestStudyPanel::tickFollowsThePlayer()
     f.eval(1, QStringLiteral("document.getElementById('lblCourseName').textContent = '';"));
     watch.TSTimerTimer();
     QVERIFY(f.window.panelVisible());
+    QVERIFY(f.state.playerPresent);
     QCOMPARE(f.window.panelCourse(), QString());
 
     // Not a player: hidden, the name kept.
@@ -48,18 +53,57 @@ void TestStudyPanel::tickFollowsThePlayer()
     f.eval(1, QStringLiteral("document.getElementById('lblCourseName').remove();"));
     watch.TSTimerTimer();
     QVERIFY(!f.window.panelVisible());
+    QVERIFY(!f.state.playerPresent);
     QCOMPARE(f.window.panelCourse(), QStringLiteral("上一门"));
 
     // A tab page 1 that has shown nothing yet, then none at all.
-    f.window.showPanel();
-    f.window.views().remove(1);
-    f.window.views().add();
+    for (const bool closed : {false, true}) {
+        f.window.showPanel();
+        f.state.playerPresent = true;
+        if (closed) {
+            f.window.closeSecondPage();
+        } else {
+            f.window.views().remove(1);
+            f.window.views().add();
+        }
+        watch.TSTimerTimer();
+        QVERIFY(!f.window.panelVisible());
+        QVERIFY(!f.state.playerPresent);
+    }
+}
+
+// A box the player raises holds the engine, and the tick cannot read the player: the panel goes
+// while the box is up, but the player is still there, and so it stays for the other parts.
+void TestStudyPanel::boxOverThePlayer_data()
+{
+    QTest::addColumn<bool>("playerBefore");
+    QTest::newRow("over a player") << true;
+    QTest::newRow("over a page that is none") << false;
+}
+
+void TestStudyPanel::boxOverThePlayer()
+{
+    QFETCH(bool, playerBefore);
+    PlayerFixture f;
+    QVERIFY(f.ok);
+    if (!playerBefore)
+        f.eval(1, QStringLiteral("document.getElementById('lblCourseName').remove();"));
+    StudyPanelWatch watch(f.context);
     watch.TSTimerTimer();
-    QVERIFY(!f.window.panelVisible());
-    f.window.showPanel();
-    f.window.closeSecondPage();
+    QCOMPARE(f.state.playerPresent, playerBefore);
+    bool shownDuringBox = true;
+    bool presentDuringBox = !playerBefore;
+    QVERIFY(whileBoxOpen(f.window.tabView(1), [&] {
+        watch.TSTimerTimer();
+        shownDuringBox = f.window.panelVisible();
+        presentDuringBox = f.state.playerPresent;
+    }));
+    QVERIFY(!shownDuringBox);
+    QCOMPARE(presentDuringBox, playerBefore);
+    // Answered, the box lets the tick look again.
     watch.TSTimerTimer();
-    QVERIFY(!f.window.panelVisible());
+    QCOMPARE(f.window.panelVisible(), playerBefore);
+    QCOMPARE(f.state.playerPresent, playerBefore);
 }
 
 void TestStudyPanel::foldAndRestore()

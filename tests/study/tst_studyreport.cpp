@@ -1,8 +1,9 @@
-// The study report fed scripted runs, as the keep-alive, the course run, the watchdogs and the
+// The study report fed scripted runs, as the keep-alive, the course history, the watchdogs and the
 // re-login feed it, on a clock the test turns: what was played, credited and lost to each kind of
 // recovery, the lag, and the credited time of each course over the run. And how a reading of the
 // course table turns into credited time.
 
+#include "study/CourseHistory.h"
 #include "study/CreditReading.h"
 #include "study/StudyReport.h"
 
@@ -30,7 +31,7 @@ std::optional<qint64> timeOrNone(const QString &text)
 //   play H:MM:SS/H:MM:SS                   the player's progress text
 //   chapter
 //   fault hung|dead|closed|session|stall
-void play(StudyReport &report, QDateTime &now, const QStringList &script)
+void play(CourseHistory &history, StudyReport &report, QDateTime &now, const QStringList &script)
 {
     const QMap<QString, Fault> faults {{QStringLiteral("hung"), Fault::HungPlayer},
         {QStringLiteral("dead"), Fault::DeadRenderer}, {QStringLiteral("closed"), Fault::ClosedPlayer},
@@ -47,13 +48,13 @@ void play(StudyReport &report, QDateTime &now, const QStringList &script)
         now = kStart.addSecs(secondsOf(line));
         const QString &command = words.at(1);
         if (command == QLatin1String("open"))
-            report.courseOpened(words.at(2));
+            history.courseOpened(words.at(2));
         else if (command == QLatin1String("finish"))
-            report.courseFinished(words.at(2));
+            history.courseFinished(words.at(2));
         else if (command == QLatin1String("start"))
             report.runStarted();
         else if (command == QLatin1String("read"))
-            report.creditRead(words.at(2), {words.at(3), timeOrNone(words.at(5)), timeOrNone(words.at(4))});
+            history.creditRead(words.at(2), {words.at(3), timeOrNone(words.at(5)), timeOrNone(words.at(4))});
         else if (command == QLatin1String("play"))
             report.playerProgressRead(words.at(2));
         else if (command == QLatin1String("chapter"))
@@ -235,14 +236,15 @@ void TestStudyReport::scriptedRuns()
     QFETCH(QList<double>, lost);
     QFETCH(bool, lagging);
     QFETCH(int, lagChanges);
-    StudyReport report(kSavePeriod);
+    CourseHistory history;
+    StudyReport report(history, kSavePeriod);
     QDateTime now = kStart;
-    report.setClock([&now] { return now; });
+    history.setClock([&now] { return now; });
     QSignalSpy lagSignals(&report, &StudyReport::laggingChanged);
-    play(report, now, script);
+    play(history, report, now, script);
 
     QCOMPARE(report.courses().size(), 1);
-    const StudyReport::Course *course = report.course(QStringLiteral("A"));
+    const std::optional<StudyReport::Course> course = report.course(QStringLiteral("A"));
     QVERIFY(course);
     QCOMPARE(course->playedSeconds, seconds(played));
     QCOMPARE(course->creditedSeconds(), seconds(credited));
@@ -261,10 +263,11 @@ void TestStudyReport::scriptedRuns()
 // and the courses in the order the run met them.
 void TestStudyReport::creditOverTime()
 {
-    StudyReport report(kSavePeriod);
+    CourseHistory history;
+    StudyReport report(history, kSavePeriod);
     QDateTime now = kStart;
-    report.setClock([&now] { return now; });
-    play(report, now,
+    history.setClock([&now] { return now; });
+    play(history, report, now,
         {QStringLiteral("00:00 read A 0% 0:00:00 0:30:00"), QStringLiteral("00:00 open A"),
             QStringLiteral("01:00 read A 0% 0:00:00 0:30:00"), QStringLiteral("06:00 read A 16% 0:05:00 0:30:00"),
             QStringLiteral("07:00 read A 16% 0:05:00 0:30:00"), QStringLiteral("31:00 read A 已完成 0:30:00 0:30:00"),

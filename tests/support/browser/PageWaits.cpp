@@ -1,5 +1,7 @@
 #include "PageWaits.h"
 
+#include "browser/PageDialog.h"
+#include "browser/WebPage.h"
 #include "browser/WebView.h"
 
 #include <QEventLoop>
@@ -11,8 +13,7 @@
 
 namespace {
 
-template<typename Arrived>
-bool waitFor(WebView *view, Arrived arrived, int timeoutMs)
+template<typename Arrived> bool waitFor(WebView *view, Arrived arrived, int timeoutMs)
 {
     if (arrived())
         return true;
@@ -41,13 +42,15 @@ bool waitFor(WebView *view, Arrived arrived, int timeoutMs)
 bool waitForPage(WebView *view, const QUrl &url, int timeoutMs)
 {
     QPointer<WebView> guard(view);
-    return waitFor(view, [&] { return guard && guard->url() == url && guard->isComplete(); }, timeoutMs);
+    return waitFor(
+        view, [&] { return guard && guard->url() == url && guard->isComplete(); }, timeoutMs);
 }
 
 bool waitUntilComplete(WebView *view, int timeoutMs)
 {
     QPointer<WebView> guard(view);
-    return waitFor(view, [&] { return guard && guard->isComplete(); }, timeoutMs);
+    return waitFor(
+        view, [&] { return guard && guard->isComplete(); }, timeoutMs);
 }
 
 bool loadMarker(WebView *view, const QUrl &marker)
@@ -109,4 +112,28 @@ QVariant runScript(WebView *view, const QString &script, int timeoutMs)
     }
     answer->loop = nullptr;
     return answer->arrived ? answer->value : QVariant(QStringLiteral("<no answer>"));
+}
+
+bool whileBoxOpen(WebView *view, const std::function<void()> &during, int timeoutMs)
+{
+    bool ran = false;
+    QEventLoop loop;
+    const QMetaObject::Connection opened
+        = QObject::connect(view->webPage(), &WebPage::dialogOpened, &loop, [&](PageDialog *box) {
+              // From inside the box's loop: the box holds the engine from there on.
+              QTimer::singleShot(0, box, [&, box] {
+                  during();
+                  ran = true;
+                  box->reject();
+                  loop.quit();
+              });
+          });
+    view->page()->runJavaScript(QStringLiteral("alert('已保存')"));
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(timeoutMs);
+    loop.exec();
+    QObject::disconnect(opened);
+    return ran;
 }

@@ -29,3 +29,7 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs, int lookMs = 10
 // Runs script in the view's page and waits in an event loop for its value; "<no answer>" when none
 // comes within the time limit.
 QVariant runScript(WebView *view, const QString &script, int timeoutMs = 10000);
+
+// Has the view's page raise an alert and runs during() inside the box's own loop, while the box
+// holds the engine, then answers the box. False when no box came within the time limit.
+bool whileBoxOpen(WebView *view, const std::function<void()> &during, int timeoutMs = 10000);

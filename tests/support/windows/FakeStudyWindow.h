@@ -35,7 +35,7 @@ public:
     void setStatusFailed(bool failed) override { m_failed = failed; }
     void showPanel() override { m_panel = true; }
     void hidePanel() override { m_panel = false; }
-    bool panelVisible() const override { return m_panel; }
+    bool panelVisible() const { return m_panel; }
     void setPanelCourse(const QString &name) override { m_course = name; }
     void setbuttonok(bool enabled) override { m_buttonsEnabled = enabled; }
     void closeMainWindow() override { m_closed = true; }
