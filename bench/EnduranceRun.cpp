@@ -104,7 +104,9 @@ void EnduranceRun::stateRead(const QJsonObject &state)
                 .arg(m.lostMinutes(), 0, 'f', 2));
     }
 
-    if (!m_program.running())
+    if (m_settings.stopSignal && *m_settings.stopSignal != 0)
+        end(QStringLiteral("stopped by signal %1").arg(int(*m_settings.stopSignal)));
+    else if (!m_program.running())
         end(QStringLiteral("the program ended"));
     else if (m_allFinished && !courses.isEmpty())
         end(QStringLiteral("every course finished"));
@@ -143,9 +145,13 @@ void EnduranceRun::nextFault(const StudentCredit &credit, double minutes)
     if (minutes < fault.notBeforeMinutes)
         return;
     const bool waitedLong = credit.now - m_idleSince >= m_settings.steadyWaitSeconds;
-    // A fault is raised while the student earns, so that what it costs is its own.
+    // A fault is raised while the student earns, and not as a chapter ends (the player that
+    // fills it goes in any case), so that what it costs is its own. A player fault strikes the
+    // next player, well into its chapter.
     QString note;
-    if (credit.steadyFor() < m_settings.steadySeconds) {
+    const bool midChapter
+        = fault.kind == EnduranceFault::Kind::PlayerFault || credit.chapterLeftSeconds >= m_settings.chapterLeftSeconds;
+    if (credit.steadyFor() < m_settings.steadySeconds || !midChapter) {
         if (!waitedLong)
             return;
         note = QStringLiteral("raised while credit was off");

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QObject>
 
+#include <csignal>
 #include <sys/types.h>
 #include <vector>
 
@@ -19,8 +20,8 @@ class PlatformControl;
 // one before has been measured and credit has gone on for a while, and each is measured until
 // credit goes on again. Around them the plan's conditions are switched at their minutes. Along the
 // way it watches for a hang (no keep-alive tick ended for a while) and looks at the program's memory.
-// It ends when the plan is through, when the program ends, when every course is finished or when
-// the run's time is up, and then tells finished().
+// It ends when the plan is through, when the program ends, when every course is finished, when
+// the run's time is up or when it is asked to stop (SIGTERM, SIGINT), and then tells finished().
 class EnduranceRun : public QObject
 {
     Q_OBJECT
@@ -28,11 +29,15 @@ public:
     struct Settings {
         double recoveryLimitSeconds = 300; // from the moment a fault struck
         double steadySeconds = 10; // of unbroken credit before the next fault
+        double chapterLeftSeconds = 15; // and at least this long to go before its chapter is full
         double steadyWaitSeconds = 180; // without it, the next fault is raised anyway
         double limitMinutes = 60; // the run's wall time
         double tailSeconds = 30; // after the last fault has been measured
         int hangLimitMs = 60000;
         double memoryEveryMinutes = 5;
+        // Set to a signal's number by its handler: the run ends at the next look and its figures
+        // so far are told.
+        const volatile std::sig_atomic_t *stopSignal = nullptr;
     };
     struct MemoryLook {
         double minutes;

@@ -43,9 +43,17 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 
 namespace {
+
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+extern "C" void askToStop(int signal)
+{
+    g_stopSignal = signal;
+}
 
 int sanitizerErrors(const QString &logFile)
 {
@@ -243,6 +251,10 @@ int main(int argc, char *argv[])
     settings.limitMinutes = std::max(1.0, parser.value(limitOption).toDouble());
     settings.recoveryLimitSeconds = std::max(10.0, parser.value(recoveryOption).toDouble());
     settings.hangLimitMs = std::max(5, parser.value(hangOption).toInt()) * 1000;
+    // A run stopped from outside still tells what it has measured, and ends the program.
+    settings.stopSignal = &g_stopSignal;
+    std::signal(SIGTERM, askToStop);
+    std::signal(SIGINT, askToStop);
     const double speed = studySpeed.toDouble();
 
     std::printf("endurance: %d courses of %d chapters of %.1f study minutes, study clock at %g times real time (a "
