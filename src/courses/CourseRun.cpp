@@ -218,6 +218,7 @@ bool CourseRun::openFirstCourse(int row)
         return false;
     }
     // The course is open; whether a lecture starts is the platform's business from here on.
+    noteCoursePage(row);
     const PageDocument before = playerDocument();
     bool lecture = false;
     guardedStep([&] { lecture = clickLectureLink(); });
@@ -246,11 +247,42 @@ bool CourseRun::reopenCourse(const QString &reason)
     m_context.wait.wait(m_context.timings.courseLinkWait);
     // A start pressed during the wait has chosen anew; it opens its own course.
     if (m_context.state.autoSwitchMode && m_context.state.courseRow == row) {
+        noteCoursePage(row);
         const PageDocument before = playerDocument();
         bool lecture = false;
         guardedStep([&] { lecture = clickLectureLink(); });
         awaitPlayer(lecture, before);
     }
+    Q_EMIT openingDone(row);
+    return true;
+}
+
+void CourseRun::noteCoursePage(int row)
+{
+    m_coursePage = m_context.window.pageLocation(0);
+    m_coursePageRow = row;
+}
+
+bool CourseRun::coursePageShown() const
+{
+    return m_coursePageRow == m_context.state.courseRow && !m_coursePage.isEmpty()
+        && m_context.window.pageLocation(0) == m_coursePage;
+}
+
+bool CourseRun::reopenLecture(const QString &reason)
+{
+    const int row = m_context.state.courseRow;
+    takePlayerTab();
+    const PageDocument before = playerDocument();
+    bool lecture = false;
+    guardedStep([&] { lecture = clickLectureLink(); });
+    if (!lecture) {
+        releasePlayerTab();
+        return false;
+    }
+    tell(RunStep::Kind::CourseReopening, reason);
+    Q_EMIT courseOpened(m_courses.name(row));
+    awaitPlayer(true, before);
     Q_EMIT openingDone(row);
     return true;
 }
@@ -379,9 +411,12 @@ bool CourseRun::reopenNow(const QString &reason)
     {
         // The run is in this for its whole length, as in a tick: no tick starts inside its waits.
         const TimerPause pause(m_fkTimer);
-        if (courseListShown() && m_context.state.autoSwitchMode) {
+        if (m_context.state.autoSwitchMode) {
             m_eventSpacing->start();
-            reopened = reopenCourse(reason);
+            // Where the course's own page is still there, its lecture is all it takes.
+            reopened = coursePageShown() && reopenLecture(reason);
+            if (!reopened && courseListShown() && m_context.state.autoSwitchMode)
+                reopened = reopenCourse(reason);
         }
         if (!reopened)
             m_eventSpacing->stop();
@@ -524,6 +559,7 @@ bool CourseRun::checkCourses()
     m_context.wait.wait(m_context.timings.courseOpenWait);
     if (!state.autoSwitchMode)
         return true;
+    noteCoursePage(state.courseRow);
     const PageDocument before = playerDocument();
     bool lecture = false;
     guardedStep([&] {

@@ -69,8 +69,9 @@ public:
     // The tick now or straight after the one under way, outside the spacing: the network is back
     // after an outage, during which the ticks waited.
     void checkAfterOutage();
-    // reopenNow: opens the current course again at once when tab page 0 still shows the course
-    // list the run read; false when it does not (the caller may have the tick check now).
+    // reopenNow: opens the current course again at once when tab page 0 still shows the course's
+    // own page (its lecture is clicked again) or the course list the run read; false when it
+    // shows neither (the caller may have the tick check now).
     bool reopenNow(const QString &reason);
 
     // After each tick of the study panel: a course's player awaited in tab page 1 has come when
@@ -165,6 +166,13 @@ private:
     // (panelTicked) or the limit has passed; without a lecture clicked there is nothing to wait for.
     void awaitPlayer(bool lectureClicked, const PageDocument &before);
     void releasePlayerTab();
+    // Where the lecture of the course in this row was clicked: tab page 0's page then.
+    void noteCoursePage(int row);
+    // Tab page 0 still shows the current course's own page, where its lecture was clicked.
+    bool coursePageShown() const;
+    // Clicks the current course's lecture again on its own page: a player the platform closed
+    // comes back without the way round the course list. False when no lecture link is there.
+    bool reopenLecture(const QString &reason);
 
     const StudyContext &m_context;
     CourseReader &m_reader;
@@ -193,6 +201,8 @@ private:
     QTimer *m_playerArrival;
     int m_awaitedRow = -1;
     PageDocument m_playerBefore;
+    QString m_coursePage;
+    int m_coursePageRow = -1;
     SessionRecovery m_sessionRecovery;
     RunEnd m_runEnd;
 };

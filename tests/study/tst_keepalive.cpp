@@ -180,7 +180,7 @@ void TestKeepAlive::newPlayerLookedAtSoon()
     QVERIFY(f.ok);
     KeepAlive keepAlive(f.context);
     f.setProgress(QStringLiteral("0:10:00/0:45:00"));
-    f.window.showPanel();
+    f.state.playerPresent = true;
     QTimer *timer = keepAlive.keepAliveTimer();
     timer->start();
     keepAlive.lookSoon();
