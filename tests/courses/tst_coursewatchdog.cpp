@@ -138,13 +138,15 @@ void TestCourseWatchdog::reopensTheCurrentCourse()
 
 void TestCourseWatchdog::closedPlayerIsReopenedAtOnce_data()
 {
-    // when: "idle" no run; "list" after a tick, tab page 0 on the course list; "course" right after
-    // the course was opened, tab page 0 on the course's own page.
+    // when: "idle" no run; "list" after a tick, tab page 0 on the course list; "course" tab page 0
+    // back on the course's own page, where its lecture was clicked; "elsewhere" right after the
+    // course was opened, tab page 0 on the lecture's page (this site opens lectures there).
     QTest::addColumn<QString>("when");
     QTest::addColumn<bool>("reopened");
     QTest::newRow("no run: nothing") << QStringLiteral("idle") << false;
     QTest::newRow("course list shown: its link at once") << QStringLiteral("list") << true;
-    QTest::newRow("elsewhere: the tick now, which opens it again") << QStringLiteral("course") << true;
+    QTest::newRow("course page shown: its lecture at once") << QStringLiteral("course") << true;
+    QTest::newRow("elsewhere: the tick now, which opens it again") << QStringLiteral("elsewhere") << true;
 }
 
 void TestCourseWatchdog::closedPlayerIsReopenedAtOnce()
@@ -165,14 +167,19 @@ void TestCourseWatchdog::closedPlayerIsReopenedAtOnce()
         f.run.fkTimerTimer();
         QCOMPARE(recovered.size(), 0);
     }
+    if (when == QLatin1String("course") || when == QLatin1String("elsewhere"))
+        QVERIFY(waitForPage(f.tab(0), f.site.url(CourseSite::lecturePath(1, 1))));
+    if (when == QLatin1String("course"))
+        QVERIFY(load(f.tab(0), f.site.url(CourseSite::coursePath(1))));
     const int courseLoads = f.site.server.requests(CourseSite::coursePath(1));
     const int listLoads = f.site.server.requests(QStringLiteral("/list.html"));
+    const int lectureLoads = f.site.lectureRequests(1, 1);
     const qsizetype waits = f.wait.waits().size();
     // The platform closed the player; it still shows in front, so the panel watch finds it there.
-    if (when == QLatin1String("course")) {
+    if (when == QLatin1String("elsewhere")) {
         f.arriveDuring(0, QStringLiteral("/list.html"));
         f.arriveDuring(1, CourseSite::coursePath(1));
-    } else {
+    } else if (when == QLatin1String("list")) {
         f.arriveDuring(0, CourseSite::coursePath(1));
     }
     watchdog.playerClosed();
@@ -184,17 +191,21 @@ void TestCourseWatchdog::closedPlayerIsReopenedAtOnce()
         return;
     }
     // The tick's own reopening follows the note of the event where the tick did it.
-    const int reports = when == QLatin1String("course") ? 2 : 1;
+    const int reports = when == QLatin1String("elsewhere") ? 2 : 1;
     QTRY_COMPARE(recovered.size(), reports);
     if (reports == 2)
         QCOMPARE(recovered.first().at(1).toString(), UserTexts::playerClosedChecking);
     QCOMPARE(recovered.last().at(1).toString(), UserTexts::playerClosedReopening);
     for (const QList<QVariant> &told : recovered)
         QCOMPARE(told.at(0).value<Recovery::Kind>(), Recovery::Kind::ClosedPlayer);
-    QCOMPARE(f.site.server.requests(CourseSite::coursePath(1)), courseLoads + 1);
     QVERIFY(f.window.statusHistory().contains(kPlayerGone));
-    // The tick went back to the list first only where tab page 0 was not there.
-    QCOMPARE(f.site.server.requests(QStringLiteral("/list.html")) - listLoads, when == QLatin1String("course") ? 1 : 0);
+    // On the course's own page only its lecture is clicked; elsewhere the course's link, and the
+    // tick went back to the list first only where tab page 0 was not there.
+    QCOMPARE(
+        f.site.server.requests(CourseSite::coursePath(1)), courseLoads + (when == QLatin1String("course") ? 0 : 1));
+    QCOMPARE(
+        f.site.server.requests(QStringLiteral("/list.html")) - listLoads, when == QLatin1String("elsewhere") ? 1 : 0);
+    QTRY_COMPARE(f.site.lectureRequests(1, 1), lectureLoads + 1);
     QVERIFY(f.run.timer()->isActive());
 
     // Closed again straight after: within the spacing only the minute tick acts.
@@ -204,7 +215,8 @@ void TestCourseWatchdog::closedPlayerIsReopenedAtOnce()
     QCoreApplication::processEvents();
     QCOMPARE(f.wait.waits().size(), after);
     QCOMPARE(recovered.size(), reports);
-    QVERIFY(f.wait.waits().size() > waits);
+    // The lecture alone takes no wait of the run's; the course's link does.
+    QCOMPARE(f.wait.waits().size() > waits, when != QLatin1String("course"));
 }
 
 void TestCourseWatchdog::loginPageHasTheRunLookNow()
