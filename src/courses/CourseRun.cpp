@@ -257,6 +257,31 @@ bool CourseRun::reopenCourse(const QString &reason)
     return true;
 }
 
+void CourseRun::carryOut(const CourseDecision &decision)
+{
+    if (!decision.reopen)
+        return;
+    const int row = m_context.state.courseRow;
+    if (decision.saveFirst)
+        saveOpenPlayer();
+    // A start pressed during the save has chosen anew; it opens its own course.
+    if (!m_context.state.autoSwitchMode || m_context.state.courseRow != row)
+        return;
+    if (reopenCourse(decision.reason))
+        Q_EMIT decisionCarriedOut(decision);
+}
+
+void CourseRun::saveOpenPlayer()
+{
+    if (!m_context.state.playerPresent)
+        return;
+    guardedStep([&] {
+        const PageAccess &pages = m_context.pages;
+        pages.ClickElement(pages.PageElement(pages.TabDocument(1), QStringLiteral("btnSavePos")));
+        m_context.wait.wait(m_context.timings.stallSaveWait);
+    });
+}
+
 void CourseRun::noteCoursePage(int row)
 {
     m_coursePage = m_context.window.pageLocation(0);
@@ -329,7 +354,9 @@ bool CourseRun::runIdle() const
 
 bool CourseRun::checkingCourses() const
 {
-    return m_context.state.autoSwitchMode && (m_checkQueued || !m_fkTimer->isActive());
+    return m_context.state.autoSwitchMode
+        && (m_checkQueued || !m_fkTimer->isActive()
+            || m_context.ticks->underWayOrWaiting(TickSequencer::Tick::CourseRun));
 }
 
 bool CourseRun::checkNow()
@@ -383,10 +410,11 @@ void CourseRun::checkAfterOutage()
 void CourseRun::queueCheck()
 {
     m_checkQueued = true;
-    QTimer::singleShot(0, this, [this] {
+    // After the caller's event, and after whatever tick is under way or waiting.
+    m_context.ticks->runSoon(TickSequencer::Tick::CourseRun, [this] {
         m_checkQueued = false;
         if (runIdle())
-            fkTimerTimer();
+            tick();
     });
 }
 
@@ -431,6 +459,11 @@ void CourseRun::setSessionRecovery(SessionRecovery recovery)
 }
 
 void CourseRun::fkTimerTimer()
+{
+    m_context.ticks->run(TickSequencer::Tick::CourseRun, [this] { tick(); });
+}
+
+void CourseRun::tick()
 {
     if (!m_context.state.autoSwitchMode) {
         m_checkAfterTick = false;
@@ -521,9 +554,12 @@ bool CourseRun::checkCourses()
     reportCredit(state.courseRow);
     const CourseList &courses = m_courses;
     if (!CourseRules::isFinished(courses.progress(state.courseRow))) {
-        Q_EMIT currentCourseUnfinished(state.courseRow, courses.progress(state.courseRow));
-        if (reloggedIn)
-            reopenCourse(UserTexts::reloggedReopening);
+        CourseDecision decision
+            = m_judge ? m_judge(state.courseRow, courses.progress(state.courseRow)) : CourseDecision::none();
+        // The player in tab page 1 belonged to the ended session.
+        if (reloggedIn && !decision.reopen)
+            decision = CourseDecision::reopenFor(UserTexts::reloggedReopening);
+        carryOut(decision);
         return true;
     }
     Q_EMIT courseFoundFinished(courses.name(state.courseRow));

@@ -2,6 +2,7 @@
 
 #include "browser/PageDocument.h"
 #include "browser/PageElementRef.h"
+#include "courses/CourseDecision.h"
 #include "store/FinishAction.h"
 #include "study/CreditReading.h"
 #include "study/RunStep.h"
@@ -43,7 +44,8 @@ public:
     // that is not finished, to the finishing action given. False when that course could not be
     // opened; the run is then not on.
     bool resumeChosen(FinishAction finishAction);
-    // Does nothing unless a run is active. Stops fkTimer for its whole length.
+    // The tick, on the tick sequencer: now, or after the tick under way. Does nothing unless a run
+    // is active. Stops fkTimer for its whole length.
     void fkTimerTimer();
 
     // Opens the current course again the way the run opens courses, after writing why into the
@@ -91,6 +93,11 @@ public:
     using SessionRecovery = std::function<bool(bool endSeen)>;
     void setSessionRecovery(SessionRecovery recovery);
 
+    // Asked at a tick that found the current course not finished: what to do about it. The tick
+    // carries the decision out itself; the judge only looks.
+    using CourseJudge = std::function<CourseDecision(int row, const QString &progress)>;
+    void setCourseJudge(CourseJudge judge) { m_judge = std::move(judge); }
+
     // Asked when the run finds no chosen course left, before the finishing action: true when it
     // has taken the end over (a queue of students goes on with the next student), and the
     // finishing action is then not taken.
@@ -127,8 +134,8 @@ Q_SIGNALS:
     // The player of the course the run opened has not come into tab page 1 within
     // playerArrivalLimit: the course is to be opened again.
     void playerNotArrived(int row);
-    // A tick has read the course table and found the current course not finished yet.
-    void currentCourseUnfinished(int row, const QString &progress);
+    // A tick has carried out a decision of its judge: the course's link was clicked again.
+    void decisionCarriedOut(const CourseDecision &decision);
     // The course's row as the table shows it now, for the study report: the course about to be
     // opened at the start and on a switch, and the current course at every tick that read the
     // table, before anything is decided from it.
@@ -154,6 +161,13 @@ private:
     // link position or the page no link there.
     PageElementRef courseLink(int row) const;
     void reportCredit(int row);
+    // The tick's body, run by the sequencer.
+    void tick();
+    // A decision of the judge (or the re-login's), once.
+    void carryOut(const CourseDecision &decision);
+    // Clicks the save button of the player in tab page 1 when there is one, and waits as the stall
+    // recovery does before it reloads.
+    void saveOpenPlayer();
     void finishRun();
     // Before a course's own link is clicked: tab page 1 is held from the keep-alive until the
     // course's player is there, so that no save or reload of the player before puts that one back
@@ -204,5 +218,6 @@ private:
     QString m_coursePage;
     int m_coursePageRow = -1;
     SessionRecovery m_sessionRecovery;
+    CourseJudge m_judge;
     RunEnd m_runEnd;
 };

@@ -1,15 +1,10 @@
 #include "courses/CourseWatchdog.h"
 
 #include "base/UserTexts.h"
-#include "browser/GuardedStep.h"
-#include "browser/PageAccess.h"
-#include "browser/WaitSeam.h"
 #include "courses/CourseRun.h"
 #include "store/StudyState.h"
 #include "study/StudyContext.h"
 #include "study/StudyWindow.h"
-
-#include <QTimer>
 
 #include <algorithm>
 
@@ -48,8 +43,13 @@ CourseWatchdog::CourseWatchdog(const StudyContext &context, CourseRun &run, QObj
     , m_run(run)
 {
     connect(&m_run, &CourseRun::openingDone, this, &CourseWatchdog::courseOpened);
-    connect(&m_run, &CourseRun::currentCourseUnfinished, this, &CourseWatchdog::courseUnfinished);
     connect(&m_run, &CourseRun::playerNotArrived, this, &CourseWatchdog::playerNotArrived);
+    // The run's tick asks what to do about a course it found unfinished, and carries it out.
+    m_run.setCourseJudge([this](int row, const QString &progress) { return courseUnfinished(row, progress); });
+    connect(&m_run, &CourseRun::decisionCarriedOut, this, [this](const CourseDecision &decision) {
+        if (decision.kind)
+            Q_EMIT recovered(*decision.kind, decision.told);
+    });
 }
 
 void CourseWatchdog::playerNotArrived()
@@ -74,8 +74,9 @@ void CourseWatchdog::playerClosed()
     if (!m_context.state.autoSwitchMode)
         return;
     m_playerClosed = true;
-    // After the close request has been handled: the tab set is as it will stay.
-    QTimer::singleShot(0, this, [this] {
+    // After the close request has been handled (the tab set is as it will stay), and after the
+    // tick under way, if any.
+    m_context.ticks->runSoon(TickSequencer::Tick::Reopen, [this] {
         if (m_run.reopenNow(UserTexts::playerMissingReopening))
             Q_EMIT recovered(Recovery::Kind::ClosedPlayer, kPlayerClosed);
         // Tab page 0 is elsewhere: the tick brings the course list back and opens the course
@@ -92,17 +93,6 @@ int CourseWatchdog::laggingTicks() const
     return std::max(t.missingPlayerTicks, int(saves) + 1);
 }
 
-void CourseWatchdog::saveOpenPlayer()
-{
-    if (!m_context.state.playerPresent)
-        return;
-    guardedStep([&] {
-        const PageAccess &pages = m_context.pages;
-        pages.ClickElement(pages.PageElement(pages.TabDocument(1), QStringLiteral("btnSavePos")));
-        m_context.wait.wait(m_context.timings.stallSaveWait);
-    });
-}
-
 void CourseWatchdog::courseOpened()
 {
     // The progress is taken afresh at the next tick: a course opened again earns from there.
@@ -115,7 +105,7 @@ void CourseWatchdog::courseOpened()
     m_playerNotArrived = false;
 }
 
-void CourseWatchdog::courseUnfinished(int row, const QString &progress)
+CourseDecision CourseWatchdog::courseUnfinished(int row, const QString &progress)
 {
     // Whether a player was seen at any panel tick since the previous run tick.
     m_ticksWithoutPlayer = m_playerSeen ? 0 : m_ticksWithoutPlayer + 1;
@@ -132,29 +122,32 @@ void CourseWatchdog::courseUnfinished(int row, const QString &progress)
     }
     m_ticksLagging = m_lagging && m_lagging(row) ? m_ticksLagging + 1 : 0;
 
-    QString reason;
-    Recovery::Kind kind;
+    CourseDecision decision = CourseDecision::reopenFor(QString());
     // A player the platform closed is not waited for; one it closed in front still shows its page.
     if (m_playerNotArrived) {
-        reason = UserTexts::playerNotArrivedReopening;
-        kind = Recovery::Kind::PlayerNotArrived;
+        decision.reason = UserTexts::playerNotArrivedReopening;
+        decision.kind = Recovery::Kind::PlayerNotArrived;
     } else if (m_ticksWithoutPlayer >= m_context.timings.missingPlayerTicks || m_playerClosed) {
-        reason = UserTexts::playerMissingReopening;
-        kind = Recovery::Kind::MissingPlayer;
+        decision.reason = UserTexts::playerMissingReopening;
+        decision.kind = Recovery::Kind::MissingPlayer;
     } else if (m_ticksWithoutGrowth >= m_context.timings.stalledProgressTicks || m_ticksLagging >= laggingTicks()) {
-        reason = UserTexts::progressStalledReopening;
-        kind = Recovery::Kind::StalledProgress;
+        decision.reason = UserTexts::progressStalledReopening;
+        decision.kind = Recovery::Kind::StalledProgress;
         // The player still runs: what it has not saved yet would go with it.
-        saveOpenPlayer();
+        decision.saveFirst = true;
     } else {
-        return;
+        return CourseDecision::none();
+    }
+    decision.told = decision.reason;
+    // The journal tells a player the platform closed as such.
+    if (m_playerClosed) {
+        decision.kind = Recovery::Kind::ClosedPlayer;
+        decision.told = kPlayerClosed;
     }
     // A reopening that could not click the course's link starts the count afresh too, so the run
-    // does not try again on every tick. The journal tells a player the platform closed as such.
-    const bool closed = m_playerClosed;
+    // does not try again on every tick.
     courseOpened();
-    if (m_run.reopenCourse(reason))
-        Q_EMIT recovered(closed ? Recovery::Kind::ClosedPlayer : kind, closed ? kPlayerClosed : reason);
+    return decision;
 }
 
 void CourseWatchdog::loginPageSeen(int tab)

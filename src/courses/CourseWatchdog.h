@@ -1,5 +1,6 @@
 #pragma once
 
+#include "courses/CourseDecision.h"
 #include "study/Recovery.h"
 
 #include <QObject>
@@ -16,10 +17,12 @@ struct StudyContext;
 // again. Every opening of a course starts the count afresh, so it acts at most every
 // missingPlayerTicks ticks.
 //
-// A player that the platform closes (its page asks for its window to go, in front or behind) is not
-// waited for: the course is opened again at once. Before it reopens a course whose player still
-// answers, the player is saved, so that its unsaved minutes are credited instead of lost. A page
-// that lands on the login page during the run has the run look at once.
+// It decides, the run's tick carries out: at each tick that finds the course unfinished the run asks
+// it what to do, and opens the course again when told so (saving first a player that still
+// answers, so that its unsaved minutes are credited instead of lost). A player that the platform
+// closes (its page asks for its window to go, in front or behind) is not waited for: the course is
+// opened again at once, as a tick of its own on the tick sequencer. A page that lands on the login
+// page during the run has the run look at once.
 class CourseWatchdog : public QObject
 {
     Q_OBJECT
@@ -51,10 +54,8 @@ Q_SIGNALS:
 
 private:
     void courseOpened();
-    void courseUnfinished(int row, const QString &progress);
-    // Clicks the save button of the player in tab page 1 when there is one, and waits as the
-    // stall recovery does before it reloads.
-    void saveOpenPlayer();
+    // What the run's tick is to do about the current course, found unfinished at this progress.
+    CourseDecision courseUnfinished(int row, const QString &progress);
     // How many ticks in a row a lagging course is waited for before it is opened again.
     int laggingTicks() const;
 

@@ -148,7 +148,8 @@ void RunResume::step()
         Q_EMIT countdown(m_stepsLeft);
         return;
     }
-    resumeNow();
+    // The login's waits are a tick of their own: none other starts inside them.
+    m_context.ticks->run(TickSequencer::Tick::Resume, [this] { resumeNow(); });
 }
 
 void RunResume::resumeNow()

@@ -86,7 +86,7 @@ void StudyQueue::tell(RunStep::Kind step, const QString &text)
 void StudyQueue::goOn(const QString &student)
 {
     const int generation = ++m_generation;
-    QTimer::singleShot(0, this, [this, generation, student] {
+    m_context.ticks->runSoon(TickSequencer::Tick::Queue, [this, generation, student] {
         if (!m_queue || generation != m_generation)
             return;
         // Whatever study went on before ends here, and whoever is logged in is logged out first:
@@ -261,7 +261,7 @@ bool StudyQueue::runEnded()
         window.closeSecondPage();
     setState(m_studying, KeptQueue::StudentState::Done);
     // Inside the run's tick: the logout and the next login come once it has returned.
-    QTimer::singleShot(0, this, &StudyQueue::afterStudent);
+    m_context.ticks->runSoon(TickSequencer::Tick::Queue, [this] { afterStudent(); });
     return true;
 }
 
@@ -278,7 +278,7 @@ void StudyQueue::afterStudent()
     tell(RunStep::Kind::StudentLoggedOut, loggedOutText(name));
     Q_EMIT studentLoggedOut(name, byPage);
     m_studying = -1;
-    QTimer::singleShot(0, this, &StudyQueue::next);
+    m_context.ticks->runSoon(TickSequencer::Tick::Queue, [this] { next(); });
 }
 
 bool StudyQueue::logOut(const QString &name)

@@ -72,6 +72,11 @@ bool KeepAlive::playerToKeep() const
 
 void KeepAlive::GXTimerTimer()
 {
+    m_context.ticks->run(TickSequencer::Tick::Save, [this] { saveTick(); });
+}
+
+void KeepAlive::saveTick()
+{
     // A save whose click waits on a page that does not answer must not be joined by the next.
     if (m_saving || !playerToKeep()) {
         Q_EMIT saveTickDone();
@@ -85,6 +90,11 @@ void KeepAlive::GXTimerTimer()
 }
 
 void KeepAlive::fzjTimerTimer()
+{
+    m_context.ticks->run(TickSequencer::Tick::KeepAlive, [this] { keepAliveTick(); });
+}
+
+void KeepAlive::keepAliveTick()
 {
     // A look brought forward is one look: the interval is the whole one again from here on.
     if (m_fzjTimer->interval() != int(m_context.timings.keepAliveTimer.count()))

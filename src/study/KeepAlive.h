@@ -27,9 +27,11 @@ public:
     QTimer *saveTimer() const { return m_GXTimer; }
     QTimer *keepAliveTimer() const { return m_fzjTimer; }
 
+    // The periodic save, on the tick sequencer: now, or after the tick under way.
     void GXTimerTimer();
     // Holds the periodic save off while another part sets a course up, or lets it run again.
     void holdSaving(bool held);
+    // Chapter advance, progress watch and stall recovery, on the tick sequencer like the save.
     void fzjTimerTimer();
     // A new player has come: the next look comes after chapterStepWait instead of a whole
     // interval, as after every chapter advance, so that a course opened again at a chapter it has
@@ -50,6 +52,8 @@ Q_SIGNALS:
     void stepTold(RunStep::Kind step, const QString &text);
 
 private:
+    void saveTick();
+    void keepAliveTick();
     // A course player is in tab page 1 (StudyState::playerPresent), the course run has not taken
     // it over, and it can be reached now.
     bool playerToKeep() const;

@@ -48,7 +48,9 @@ NetworkRecovery::NetworkRecovery(
     , m_pause(context.timings.networkRetryFirst)
 {
     m_retryTimer->setSingleShot(true);
-    connect(m_retryTimer, &QTimer::timeout, this, &NetworkRecovery::retry);
+    // The tries load pages a tick may be loading too: they come between ticks.
+    connect(m_retryTimer, &QTimer::timeout, this,
+        [this] { m_context.ticks->run(TickSequencer::Tick::NetworkRetry, [this] { retry(); }); });
     m_handOffTimer->setSingleShot(true);
     connect(m_handOffTimer, &QTimer::timeout, this, [this] {
         if (m_downSince < 0)

@@ -188,6 +188,13 @@ void PageWatchdog::reloadWhenAllowed(int tab)
 
 void PageWatchdog::reloadNow(int tab)
 {
+    // A tick under way may be on this very tab: the reload comes after it.
+    m_context.ticks->run(
+        TickSequencer::Tick::PageReload, [this, tab] { reloadTab(tab); }, tab);
+}
+
+void PageWatchdog::reloadTab(int tab)
+{
     TabWatch &watch = m_watch[std::size_t(tab)];
     const QPointer<WebPage> page = watch.deadPage;
     watch.deadPage = nullptr;

@@ -53,7 +53,9 @@ private:
     void endRenderProcess(int tab, WebPage *page);
     void noteProcessEnd(WebPage *page, QWebEnginePage::RenderProcessTerminationStatus status);
     void reloadWhenAllowed(int tab);
+    // The reload of a page whose render process ended, as a tick of the sequencer.
     void reloadNow(int tab);
+    void reloadTab(int tab);
 
     const StudyContext &m_context;
     TabHost &m_tabs;

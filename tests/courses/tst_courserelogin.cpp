@@ -12,6 +12,7 @@
 #include "base/ManualSteadyClock.h"
 #include "base/UserTexts.h"
 #include "browser/PageError.h"
+#include "courses/CourseWatchdog.h"
 #include "login/OneKeyLogin.h"
 #include "login/RunRelogin.h"
 #include "store/Dbase.h"
@@ -28,6 +29,7 @@ class TestCourseRelogin : public QObject
 private Q_SLOTS:
     void reloginReturnsToTheTableAndReopensTheCourse();
     void sessionEndSeenLogsInFirst();
+    void reloginAndWatchdogOpenTheCourseOnce();
     void loginPageKinds_data();
     void loginPageKinds();
     void oneRefusalIsTriedAgainAfterAPause_data();
@@ -201,6 +203,44 @@ void TestCourseRelogin::reloginReturnsToTheTableAndReopensTheCourse()
     QVERIFY(f.run.timer()->isActive());
     for (const QString &text : f.window.statusHistory())
         QVERIFY(!text.contains(kPassword));
+}
+
+// The tick that logs the student in again also finds the player long missing: the re-login and the
+// watchdog both want the course opened again, and it is opened once, as the watchdog says.
+void TestCourseRelogin::reloginAndWatchdogOpenTheCourseOnce()
+{
+    ReloginFixture f;
+    QVERIFY(f.ok);
+    f.context.timings.missingPlayerTicks = 1;
+    CourseWatchdog watchdog(f.context, f.run);
+    f.startWith({0, 1}, 1);
+    QVERIFY(waitForPage(f.tab(0), f.site.url(CourseSite::lecturePath(1, 1))));
+    f.relogin.rememberOneClickLogin(kName);
+    f.endSession();
+    const int lectures = f.site.lectureRequests(1, 1);
+    const qsizetype statuses = f.window.statusHistory().size();
+    QSignalSpy opened(&f.run, &CourseRun::openingDone);
+    QSignalSpy recovered(&watchdog, &CourseWatchdog::recovered);
+    QSignalSpy checked(&f.run, &CourseRun::tickChecked);
+
+    f.wait.during(2, [&] {
+        QVERIFY(waitForPage(f.tab(0), f.site.server.url(QStringLiteral("/space.html"), kHost)));
+        f.site.publish();
+    });
+    f.arriveDuring(0, QStringLiteral("/list.html"));
+    f.arriveDuring(3, QStringLiteral("/list.html"));
+    f.arriveDuring(4, CourseSite::coursePath(1));
+    f.run.fkTimerTimer();
+
+    QCOMPARE(checked.count(), 1);
+    QVERIFY(checked.at(0).at(0).toBool());
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(recovered.count(), 1);
+    QCOMPARE(recovered.at(0).at(0).value<Recovery::Kind>(), Recovery::Kind::MissingPlayer);
+    QCOMPARE(statusesSince(f.window, statuses),
+        (QStringList {kRelogging, kOpening, kFilling, UserTexts::playerMissingReopening}));
+    QVERIFY(waitForPage(f.tab(0), f.site.url(CourseSite::lecturePath(1, 1))));
+    QCOMPARE(f.site.lectureRequests(1, 1), lectures + 1);
 }
 
 // A page of the run sent to the login page (the player's, here) has told that the session ended:

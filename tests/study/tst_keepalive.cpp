@@ -34,6 +34,7 @@ private Q_SLOTS:
     void chapterAdvance_data();
     void chapterAdvance();
     void newPlayerLookedAtSoon();
+    void ticksWaitForTheTickUnderWay();
     void progressWatch_data();
     void progressWatch();
     void stalledClockIsRecoveredEveryTime();
@@ -191,6 +192,35 @@ void TestKeepAlive::newPlayerLookedAtSoon()
     QCOMPARE(f.state.lastProgressText, QStringLiteral("0:10:00/0:45:00"));
     QVERIFY(timer->isActive());
     QCOMPARE(milliseconds(timer->interval()), f.context.timings.keepAliveTimer);
+}
+
+// The course run's tick (here a tick that only waits) holds tab page 1's fate: the save and the
+// keep-alive's look that fall due inside its wait come once it has returned, not inside it.
+void TestKeepAlive::ticksWaitForTheTickUnderWay()
+{
+    PlayerFixture f;
+    QVERIFY(f.ok);
+    KeepAlive keepAlive(f.context);
+    f.setProgress(QStringLiteral("0:10:00/0:45:00"));
+    f.state.playerPresent = true;
+    QSignalSpy saved(&keepAlive, &KeepAlive::saveTickDone);
+    QSignalSpy looked(&keepAlive, &KeepAlive::keepAliveTickDone);
+    int savesInside = -1;
+    f.context.ticks->run(TickSequencer::Tick::CourseRun, [&] {
+        keepAlive.GXTimerTimer();
+        keepAlive.fzjTimerTimer();
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+        savesInside = f.count("saves");
+        QCOMPARE(saved.count(), 0);
+        QCOMPARE(looked.count(), 0);
+    });
+    QCOMPARE(savesInside, 0);
+    QTRY_COMPARE(saved.count(), 1);
+    QTRY_COMPARE(looked.count(), 1);
+    QCOMPARE(f.count("saves"), 1);
+    QCOMPARE(f.state.lastProgressText, QStringLiteral("0:10:00/0:45:00"));
 }
 
 void TestKeepAlive::progressWatch_data()
