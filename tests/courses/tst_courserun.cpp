@@ -7,6 +7,7 @@
 #include "WindowTestMain.h"
 #include "base/UserTexts.h"
 #include "study/CourseHistory.h"
+#include "study/KeepAlive.h"
 #include "study/RunJournal.h"
 
 #include <QSignalSpy>
@@ -32,6 +33,7 @@ private Q_SLOTS:
     void tickWhileTheCourseGoesOn_data();
     void tickWhileTheCourseGoesOn();
     void tickSwitchesToTheNextChosenCourse();
+    void ticksDueInsideTheTickComeAfterIt();
     void lastCourseFinished_data();
     void lastCourseFinished();
     void courseTableGone();
@@ -352,6 +354,44 @@ void TestCourseRun::tickSwitchesToTheNextChosenCourse()
     QVERIFY(f.saveTimer.isActive());
     QVERIFY(!f.window.statusFailed());
     QCOMPARE(f.shutdown.requests, 0);
+}
+
+// The keep-alive's look, its save and a check of the run's own fall due while the tick opens the
+// next course: each comes after the tick, one after the other, and the course is opened once.
+void TestCourseRun::ticksDueInsideTheTickComeAfterIt()
+{
+    CourseFixture f(courses({QStringLiteral("10%"), QStringLiteral("0%")}));
+    QVERIFY(f.ok);
+    KeepAlive keepAlive(f.context);
+    f.startWith({0, 1}, 1);
+    f.site.rows[0].progress = kDone;
+    f.site.publish();
+    QStringList order;
+    QObject::connect(&f.run, &CourseRun::tickDone, [&] { order << QStringLiteral("course tick"); });
+    QObject::connect(&keepAlive, &KeepAlive::keepAliveTickDone, [&] { order << QStringLiteral("keep-alive"); });
+    QObject::connect(&keepAlive, &KeepAlive::saveTickDone, [&] { order << QStringLiteral("save"); });
+    QSignalSpy opened(&f.run, &CourseRun::openingDone);
+    f.arriveDuring(0, QStringLiteral("/list.html"), [&] {
+        keepAlive.fzjTimerTimer();
+        keepAlive.GXTimerTimer();
+        // Seen meanwhile (a player closed, say): looked at straight after the tick.
+        QVERIFY(f.run.checkSoon());
+    });
+    f.arriveDuring(1, CourseSite::coursePath(2), [&] {
+        keepAlive.fzjTimerTimer();
+        QCOMPARE(order, QStringList());
+    });
+    f.run.fkTimerTimer();
+    QCOMPARE(order, QStringList {QStringLiteral("course tick")});
+    // The check after the tick reads the table once more and finds the new course going on.
+    f.arriveDuring(0, QStringLiteral("/list.html"));
+    QTRY_COMPARE(order.size(), 4);
+    QCOMPARE(order,
+        (QStringList {QStringLiteral("course tick"), QStringLiteral("keep-alive"), QStringLiteral("save"),
+            QStringLiteral("course tick")}));
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(f.state.courseRow, 1);
+    QCOMPARE(f.site.server.requests(CourseSite::coursePath(2)), 1);
 }
 
 void TestCourseRun::lastCourseFinished_data()
