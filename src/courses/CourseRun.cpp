@@ -218,11 +218,7 @@ bool CourseRun::openFirstCourse(int row)
         return false;
     }
     // The course is open; whether a lecture starts is the platform's business from here on.
-    noteCoursePage(row);
-    const PageDocument before = playerDocument();
-    bool lecture = false;
-    guardedStep([&] { lecture = clickLectureLink(); });
-    awaitPlayer(lecture, before);
+    openLecture(row, false);
     Q_EMIT openingDone(row);
     return true;
 }
@@ -246,13 +242,8 @@ bool CourseRun::reopenCourse(const QString &reason)
     Q_EMIT courseOpened(name);
     m_context.wait.wait(m_context.timings.courseLinkWait);
     // A start pressed during the wait has chosen anew; it opens its own course.
-    if (m_context.state.autoSwitchMode && m_context.state.courseRow == row) {
-        noteCoursePage(row);
-        const PageDocument before = playerDocument();
-        bool lecture = false;
-        guardedStep([&] { lecture = clickLectureLink(); });
-        awaitPlayer(lecture, before);
-    }
+    if (m_context.state.autoSwitchMode && m_context.state.courseRow == row)
+        openLecture(row, false);
     Q_EMIT openingDone(row);
     return true;
 }
@@ -280,6 +271,19 @@ void CourseRun::saveOpenPlayer()
         pages.ClickElement(pages.PageElement(pages.TabDocument(1), QStringLiteral("btnSavePos")));
         m_context.wait.wait(m_context.timings.stallSaveWait);
     });
+}
+
+void CourseRun::openLecture(int row, bool switched)
+{
+    noteCoursePage(row);
+    const PageDocument before = playerDocument();
+    bool lecture = false;
+    guardedStep([&] {
+        lecture = clickLectureLink();
+        if (switched)
+            tell(RunStep::Kind::NextCourseOpened, UserTexts::courseSwitched);
+    });
+    awaitPlayer(lecture, before);
 }
 
 void CourseRun::noteCoursePage(int row)
@@ -595,14 +599,7 @@ bool CourseRun::checkCourses()
     m_context.wait.wait(m_context.timings.courseOpenWait);
     if (!state.autoSwitchMode)
         return true;
-    noteCoursePage(state.courseRow);
-    const PageDocument before = playerDocument();
-    bool lecture = false;
-    guardedStep([&] {
-        lecture = clickLectureLink();
-        tell(RunStep::Kind::NextCourseOpened, UserTexts::courseSwitched);
-    });
-    awaitPlayer(lecture, before);
+    openLecture(state.courseRow, true);
     Q_EMIT openingDone(state.courseRow);
     return true;
 }

@@ -180,6 +180,9 @@ private:
     // (panelTicked) or the limit has passed; without a lecture clicked there is nothing to wait for.
     void awaitPlayer(bool lectureClicked, const PageDocument &before);
     void releasePlayerTab();
+    // On the course's own page in tab page 0: its first lecture clicked (told as the switch to it
+    // when switched) and its player awaited in tab page 1.
+    void openLecture(int row, bool switched);
     // Where the lecture of the course in this row was clicked: tab page 0's page then.
     void noteCoursePage(int row);
     // Tab page 0 still shows the current course's own page, where its lecture was clicked.

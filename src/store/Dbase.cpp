@@ -118,8 +118,8 @@ bool Tdm_Dbase::readStudentRow(const QString &name, StudentRecord &student, Read
     if (!m_connection.ensureOpen())
         return false;
     QSqlQuery query(m_connection.database());
-    query.prepare(QStringLiteral(
-        "SELECT \"学员姓名\", \"学习网址\", \"学员帐号\", \"学员密码\", \"每科学习时间\" FROM xy WHERE \"学员姓名\" = ?"));
+    query.prepare(QStringLiteral("SELECT \"学员姓名\", \"学习网址\", \"学员帐号\", \"学员密码\", \"每科学习时间\" FROM "
+                                 "xy WHERE \"学员姓名\" = ?"));
     query.addBindValue(name);
     if (!query.exec())
         return false;
@@ -144,7 +144,8 @@ bool Tdm_Dbase::readStudentRow(const QString &name, StudentRecord &student, Read
     return true;
 }
 
-bool Tdm_Dbase::insertStudent(const StudentRecord &student, WriteOutcome *outcome)
+bool Tdm_Dbase::writeStudent(const StudentRecord &student, WriteOutcome *outcome,
+    const std::function<bool(QSqlQuery &, const QString &storedPassword)> &write, bool flushLog)
 {
     WriteOutcome ignored;
     WriteOutcome &result = outcome ? *outcome : ignored;
@@ -158,41 +159,36 @@ bool Tdm_Dbase::insertStudent(const StudentRecord &student, WriteOutcome *outcom
         result = WriteOutcome::PasswordKeyUnreadable;
         return false;
     }
-    const bool written = m_connection.inWriteTransaction([&](QSqlQuery &query) {
-        query.prepare(QStringLiteral("INSERT INTO xy (\"学员姓名\", \"学习网址\", \"学员帐号\", \"学员密码\", \"每科学习时间\") "
-                                     "VALUES (?, ?, ?, ?, ?)"));
-        bindColumns(query, student, *password);
-        return query.exec();
-    });
+    const bool written = m_connection.inWriteTransaction([&](QSqlQuery &query) { return write(query, *password); })
+        && (!flushLog || m_connection.flushLog());
     if (written)
         result = WriteOutcome::Written;
     return written;
 }
 
+bool Tdm_Dbase::insertStudent(const StudentRecord &student, WriteOutcome *outcome)
+{
+    return writeStudent(student, outcome, [&](QSqlQuery &query, const QString &password) {
+        query.prepare(
+            QStringLiteral("INSERT INTO xy (\"学员姓名\", \"学习网址\", \"学员帐号\", \"学员密码\", \"每科学习时间\") "
+                           "VALUES (?, ?, ?, ?, ?)"));
+        bindColumns(query, student, password);
+        return query.exec();
+    });
+}
+
 bool Tdm_Dbase::updateStudent(const QString &oldName, const StudentRecord &student, WriteOutcome *outcome)
 {
-    WriteOutcome ignored;
-    WriteOutcome &result = outcome ? *outcome : ignored;
-    result = WriteOutcome::StoreRefused;
-    // Checked before the password is protected: that may make the user's key, and a key is made
-    // only for a password that is really stored.
-    if (!m_connection.ensureWritable())
-        return false;
-    const auto password = m_vault.protect(student.password);
-    if (!password) {
-        result = WriteOutcome::PasswordKeyUnreadable;
-        return false;
-    }
-    const bool written = m_connection.inWriteTransaction([&](QSqlQuery &query) {
-        query.prepare(QStringLiteral("UPDATE xy SET \"学员姓名\" = ?, \"学习网址\" = ?, \"学员帐号\" = ?, "
-                                     "\"学员密码\" = ?, \"每科学习时间\" = ? WHERE \"学员姓名\" = ?"));
-        bindColumns(query, student, *password);
-        query.addBindValue(oldName);
-        return query.exec() && query.numRowsAffected() == 1;
-    }) && m_connection.flushLog();
-    if (written)
-        result = WriteOutcome::Written;
-    return written;
+    return writeStudent(
+        student, outcome,
+        [&](QSqlQuery &query, const QString &password) {
+            query.prepare(QStringLiteral("UPDATE xy SET \"学员姓名\" = ?, \"学习网址\" = ?, \"学员帐号\" = ?, "
+                                         "\"学员密码\" = ?, \"每科学习时间\" = ? WHERE \"学员姓名\" = ?"));
+            bindColumns(query, student, password);
+            query.addBindValue(oldName);
+            return query.exec() && query.numRowsAffected() == 1;
+        },
+        true);
 }
 
 bool Tdm_Dbase::updateStudentKeepingPassword(const QString &oldName, const StudentRecord &student)

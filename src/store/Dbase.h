@@ -11,8 +11,10 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 
 class PasswordVault;
+class QSqlQuery;
 
 // The program's database: sysfiles/dbase.kvq under a program folder, or a file named outright
 // (where DatabaseLocation puts it), tables xy (students) and sysset (settings) and the kept run.
@@ -30,7 +32,7 @@ public:
     // that cannot have the lock by then fails. Reads hardly ever wait: the log lets them past a
     // writer.
     Tdm_Dbase(const QString &appFolder, PasswordVault &vault,
-              std::chrono::milliseconds busyTimeout = std::chrono::seconds(1));
+        std::chrono::milliseconds busyTimeout = std::chrono::seconds(1));
     // The database in a file of its own name and folder.
     struct File {
         QString path;
@@ -56,7 +58,7 @@ public:
     // How a read of one student ended; callers tell the user different things for each.
     enum class ReadOutcome {
         Read,
-        StoreFailed,        // the database could not be read
+        StoreFailed, // the database could not be read
         NoSuchStudent,
         PasswordUnreadable, // the row is there, but this user's key is missing or cannot open it
     };
@@ -71,7 +73,7 @@ public:
     // apart from a refusal of the store.
     enum class WriteOutcome {
         Written,
-        StoreRefused,      // the name is taken, no row has the old name, or the store failed
+        StoreRefused, // the name is taken, no row has the old name, or the store failed
         PasswordKeyUnreadable, // this user's key file is there but cannot be read: nothing stored
     };
     // False when the name is taken.
@@ -99,6 +101,10 @@ public:
     KeptQueueStore &keptQueue() { return m_keptQueue; }
 
 private:
+    // The common part of storing a student: the store writable, the password protected, then write
+    // in one transaction (and the log flushed after it when flushLog), the outcome told.
+    bool writeStudent(const StudentRecord &student, WriteOutcome *outcome,
+        const std::function<bool(QSqlQuery &, const QString &storedPassword)> &write, bool flushLog = false);
     bool readStudentRow(const QString &name, StudentRecord &student, ReadOutcome &outcome, bool withoutPassword);
 
     PasswordVault &m_vault;
