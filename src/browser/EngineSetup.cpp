@@ -1,12 +1,10 @@
 #include "browser/EngineSetup.h"
 
 #include "browser/RenderingPath.h"
+#include "browser/ToolkitTranslations.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 namespace {
 // Whether prepareProcess() put the dispatcher switch into the environment itself, and whether the
@@ -81,13 +79,9 @@ void applicationCreated()
     }
     RenderingPath::choose();
 
-    // The engine's menus (a page's context menu) in the program's language. Only the engine's
-    // translations: the program's own boxes keep the texts it gives them.
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China));
-    static QTranslator engineTexts;
-    if (engineTexts.load(QLocale(), QStringLiteral("qtwebengine"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&engineTexts);
+    // The toolkit's and the engine's own words (standard buttons, the folder chooser, the context
+    // menus of text fields and pages) in the program's language.
+    ToolkitTranslations::install();
 }
 
 } // namespace EngineSetup
