@@ -299,7 +299,7 @@ void Tfrm_main::Btn_pdgjClick()
 
 void Tfrm_main::Btn_useSMClick()
 {
-    HelpDocument::open(m_appFolder);
+    HelpDocument::open(m_appFolder, this);
 }
 
 void Tfrm_main::Btn_myhomeClick()

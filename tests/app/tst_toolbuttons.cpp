@@ -2,10 +2,12 @@
 // menu, "退出", and minimising to it and back.
 
 #include "LocalPages.h"
+#include "TempAppFolder.h"
 #include "WindowFixture.h"
 #include "WindowTestMain.h"
 #include "accounts/StudentDialog.h"
 #include "app/Application.h"
+#include "app/GuideWindow.h"
 #include "app/HelpDocument.h"
 #include "app/StatusLine.h"
 #include "app/TrayIcon.h"
@@ -18,6 +20,7 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
@@ -61,7 +64,9 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void dialogsOpenModally();
+    void helpDocumentIsHandedToTheDesktop_data();
     void helpDocumentIsHandedToTheDesktop();
+    void guideButtonShowsTheShippedGuide();
     void helpDocumentShipsBesideTheProgram();
     void authorHomePageGoesIntoActiveTab_data();
     void authorHomePageGoesIntoActiveTab();
@@ -162,21 +167,82 @@ void TestToolButtons::dialogsOpenModally()
     }
 }
 
+void TestToolButtons::helpDocumentIsHandedToTheDesktop_data()
+{
+    QTest::addColumn<bool>("html");
+    QTest::addColumn<bool>("document");
+    QTest::addColumn<bool>("desktopOpens");
+    QTest::addColumn<HelpDocument::Shown>("shown");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("the HTML guide in the program's window")
+        << true << true << false << HelpDocument::Shown::InWindow << QString();
+    QTest::newRow("only the document, the desktop opens it")
+        << false << true << true << HelpDocument::Shown::ByDesktop << QString();
+    QTest::newRow("only the document, nothing on the desktop opens it")
+        << false << true << false << HelpDocument::Shown::NotShown
+        << QStringLiteral("这台电脑上没有能打开使用教程的程序。使用教程在：\n%1sysfiles/使用教程.doc");
+    QTest::newRow("no guide at all") << false << false << true << HelpDocument::Shown::NotShown
+                                     << QStringLiteral("找不到使用教程，它应在：\n%1sysfiles/使用教程.html");
+}
+
 void TestToolButtons::helpDocumentIsHandedToTheDesktop()
 {
-    OpenedUrls desktop;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
-    const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
+    QFETCH(bool, html);
+    QFETCH(bool, document);
+    QFETCH(bool, desktopOpens);
+    QFETCH(HelpDocument::Shown, shown);
+    QFETCH(QString, message);
+    TempAppFolder folder(false);
+    QVERIFY(folder.isValid());
+    QVERIFY(QDir().mkpath(folder.path() + QStringLiteral("sysfiles")));
+    const QString shipped = QStringLiteral(VARNELLE_APP_DIR "/sysfiles/");
+    if (html)
+        QVERIFY(QFile::copy(
+            shipped + QStringLiteral("使用教程.html"), folder.path() + QStringLiteral("sysfiles/使用教程.html")));
+    if (document)
+        QVERIFY(QFile::copy(
+            shipped + QStringLiteral("使用教程.doc"), folder.path() + QStringLiteral("sysfiles/使用教程.doc")));
+    QList<QUrl> handed;
+    const auto desktop = [&](const QUrl &url) {
+        handed << url;
+        return desktopOpens;
+    };
+    if (!message.isEmpty())
+        MessageBoxes::setNextAnswer(QMessageBox::Ok);
     Tfrm_main &w = *m_f->window;
-    const int errorsBefore = Application::discardedErrors();
-    // The tests' own folder holds no guide: the program says nothing about it.
-    QVERIFY(!QFile::exists(w.appFolder() + QStringLiteral("sysfiles/使用教程.doc")));
+    QCOMPARE(HelpDocument::open(folder.path(), &w, desktop), shown);
+    if (message.isEmpty()) {
+        QVERIFY(MessageBoxes::shown().isEmpty());
+    } else {
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        QCOMPARE(MessageBoxes::shown().at(0).text, message.arg(folder.path()));
+    }
+    QCOMPARE(handed.size(), document && !html ? 1 : 0);
+    if (!handed.isEmpty())
+        QCOMPARE(handed.at(0), QUrl::fromLocalFile(folder.path() + QStringLiteral("sysfiles/使用教程.doc")));
+    auto *guide = w.findChild<GuideWindow *>();
+    QCOMPARE(guide && guide->isVisible(), html);
+    if (html) {
+        QCOMPARE(guide->windowTitle(), QStringLiteral("Varnelle挂机助手 使用教程"));
+        guide->close();
+    }
+}
+
+void TestToolButtons::guideButtonShowsTheShippedGuide()
+{
+    Tfrm_main &w = *m_f->window;
+    // The tests' own folder holds no guide: the button tells where it should be, as a message.
+    QVERIFY(!QFile::exists(HelpDocument::htmlPath(w.appFolder())));
+    MessageBoxes::setNextAnswer(QMessageBox::Ok);
     w.ui().Btn_useSM->click();
-    QCOMPARE(desktop.urls.size(), 1);
-    QCOMPARE(desktop.urls.at(0), QUrl::fromLocalFile(w.appFolder() + QStringLiteral("sysfiles/使用教程.doc")));
-    QVERIFY(MessageBoxes::shown().isEmpty());
-    QCOMPARE(Application::discardedErrors(), errorsBefore);
-    QVERIFY(w.statusLine()->text().isEmpty());
+    QCOMPARE(MessageBoxes::shown().size(), 1);
+    QVERIFY(MessageBoxes::shown().at(0).text.contains(QStringLiteral("使用教程.html")));
+    // Where the program is built, the guide is shown in the program's window.
+    QCOMPARE(HelpDocument::open(QStringLiteral(VARNELLE_APP_DIR "/"), &w), HelpDocument::Shown::InWindow);
+    auto *guide = w.findChild<GuideWindow *>();
+    QVERIFY(guide && guide->isVisible());
+    QVERIFY(guide->guideTitle().contains(QStringLiteral("使用教程")));
+    guide->close();
 }
 
 void TestToolButtons::helpDocumentShipsBesideTheProgram()

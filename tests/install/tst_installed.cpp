@@ -60,6 +60,7 @@ void TestInstalled::installedFilesAreInTheirPlaces()
         QStringLiteral("bin/varnelle-assistant"),
         QStringLiteral("share/varnelle-assistant/sysfiles/dbase.sql"),
         QStringLiteral("share/varnelle-assistant/sysfiles/使用教程.doc"),
+        QStringLiteral("share/varnelle-assistant/sysfiles/使用教程.html"),
         QStringLiteral("share/applications/varnelle-assistant.desktop"),
         QStringLiteral("share/metainfo/cn.varnelle.assistant.metainfo.xml"),
         QStringLiteral("share/doc/varnelle-assistant/copyright"),
