@@ -16,8 +16,8 @@
 #include "study/HandOff.h"
 #include "study/RunJournal.h"
 
-#include <QDialog>
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -83,12 +83,11 @@ void TestHandOffNotice::oncePerCauseUntilCleared()
 {
     QFETCH(bool, trayAvailable);
     Tfrm_main &w = *m_f->window;
-    w.tray().setAvailable(trayAvailable);
-    QVERIFY(w.handOffNotice());
-    QSignalSpy notified(&w.tray(), &TrayIcon::notified);
-    QSignalSpy attention(w.handOffNotice(), &HandOffNotice::attentionRequested);
-    w.setStatusFailed(true);
-    w.setStatusText(kStatus);
+    m_f->program->tray().setAvailable(trayAvailable);
+    QSignalSpy notified(&m_f->program->tray(), &TrayIcon::notified);
+    QSignalSpy attention(&m_f->program->handOffNotice(), &HandOffNotice::attentionRequested);
+    m_f->lane->window().setStatusFailed(true);
+    w.statusLine()->setText(kStatus);
     HandOff &handOff = m_f->automation->handOff();
 
     handOff.raise(HandOff::Cause::RunTickFailing, kTicks);
@@ -111,18 +110,18 @@ void TestHandOffNotice::oncePerCauseUntilCleared()
         QCOMPARE(notified.size(), 0);
     }
     // The status line is the automation's: its text and colour stay.
-    QCOMPARE(w.statusText(), kStatus);
+    QCOMPARE(w.statusLine()->text(), kStatus);
     QVERIFY(w.statusLine()->isFailed());
 }
 
 void TestHandOffNotice::boxNobodyAnswersReachesTheTray()
 {
     Tfrm_main &w = *m_f->window;
-    w.tray().setAvailable(true);
+    m_f->program->tray().setAvailable(true);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QSignalSpy notified(&w.tray(), &TrayIcon::notified);
-    QSignalSpy attention(w.handOffNotice(), &HandOffNotice::attentionRequested);
+    QSignalSpy notified(&m_f->program->tray(), &TrayIcon::notified);
+    QSignalSpy attention(&m_f->program->handOffNotice(), &HandOffNotice::attentionRequested);
 
     // A box over the main window with buttons the dismissal does not know: told at the first tick
     // after the program's clock has gone through the limit.
@@ -138,9 +137,8 @@ void TestHandOffNotice::boxNobodyAnswersReachesTheTray()
     QVERIFY(notified.first().at(1).toString().contains(QStringLiteral("对话框")));
     const QString told = notified.first().at(1).toString();
     const QList<RunJournal::Entry> &entries = m_f->automation->journal().entries();
-    QVERIFY(std::any_of(entries.cbegin(), entries.cend(), [&](const RunJournal::Entry &entry) {
-        return entry.kind == RunJournal::Kind::HandOff && entry.text == told;
-    }));
+    QVERIFY(std::any_of(entries.cbegin(), entries.cend(),
+        [&](const RunJournal::Entry &entry) { return entry.kind == RunJournal::Kind::HandOff && entry.text == told; }));
     QVERIFY(box->isVisible());
     delete box;
 }
@@ -156,10 +154,10 @@ void TestHandOffNotice::programDialogWaitingForThePersonIsNotHandedOff()
 {
     QFETCH(QString, dialog);
     Tfrm_main &w = *m_f->window;
-    w.tray().setAvailable(true);
+    m_f->program->tray().setAvailable(true);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QSignalSpy notified(&w.tray(), &TrayIcon::notified);
+    QSignalSpy notified(&m_f->program->tray(), &TrayIcon::notified);
     const std::chrono::milliseconds limit = WindowFixture::testTimings().unansweredBoxTime;
 
     // The person opens it and walks away; it stays open, with the dismissal ticking, while the
@@ -188,8 +186,7 @@ void TestHandOffNotice::programDialogWaitingForThePersonIsNotHandedOff()
     // Armed just before the click, so that it fires inside the dialog's own loop.
     QTimer::singleShot(0, &w, walkAway);
     button->click();
-    MessageBoxes::setUnansweredHandler(
-        [](const QString &text) { QTest::qFail(qPrintable(text), __FILE__, __LINE__); });
+    MessageBoxes::setUnansweredHandler([](const QString &text) { QTest::qFail(qPrintable(text), __FILE__, __LINE__); });
     QVERIFY(ticked);
     QCOMPARE(seenOpen, dialog);
     QCOMPARE(notified.size(), 0);

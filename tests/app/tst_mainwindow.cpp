@@ -2,14 +2,14 @@
 // on a program folder that can no longer be written.
 
 #include "LocalPages.h"
-#include "WindowTestMain.h"
 #include "UnwritableFiles.h"
 #include "WindowFixture.h"
+#include "WindowTestMain.h"
 #include "app/AnchoredPanel.h"
 #include "app/Application.h"
 #include "app/InstalledFiles.h"
-#include "browser/MessageBoxes.h"
 #include "app/StatusLine.h"
+#include "browser/MessageBoxes.h"
 #include "browser/WebView.h"
 #include "login/LoginDialog.h"
 #include "study/StudyPanel.h"
@@ -55,13 +55,20 @@ void TestMainWindow::controlsAndTimers()
         int width;
     };
     const Expected buttons[] = {
-        {"Btn_ref", "转到", 740, 37},       {"Btn_sethome", "设为软件主页", 783, 87},
-        {"Button10", "前进", 7, 35},        {"Button11", "后退", 49, 35},
-        {"Button12", "刷新", 91, 35},       {"Button13", "停止", 131, 35},
-        {"Btn_xygn", "学员管理", 189, 69},  {"Btn_onelog", "一键登陆", 260, 69},
-        {"Btn_cdfk", "自动换课", 333, 69},  {"Btn_pdgj", "排队挂机", 406, 69},
-        {"Btn_useSM", "如何使用", 675, 69}, {"Btn_settings", "设置", 750, 69},
-        {"Btn_myhome", "作者主页", 825, 69}, {"BitBtn1", "测试", 905, 69},
+        {"Btn_ref", "转到", 740, 37},
+        {"Btn_sethome", "设为软件主页", 783, 87},
+        {"Button10", "前进", 7, 35},
+        {"Button11", "后退", 49, 35},
+        {"Button12", "刷新", 91, 35},
+        {"Button13", "停止", 131, 35},
+        {"Btn_xygn", "学员管理", 189, 69},
+        {"Btn_onelog", "一键登陆", 260, 69},
+        {"Btn_cdfk", "自动换课", 333, 69},
+        {"Btn_pdgj", "排队挂机", 406, 69},
+        {"Btn_useSM", "如何使用", 675, 69},
+        {"Btn_settings", "设置", 750, 69},
+        {"Btn_myhome", "作者主页", 825, 69},
+        {"BitBtn1", "测试", 905, 69},
     };
     w.resize(874, 466);
     for (const Expected &e : buttons) {
@@ -80,9 +87,9 @@ void TestMainWindow::controlsAndTimers()
     QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Label2"))->text(), QStringLiteral("当前学员："));
 
     // The tab set has one page whose only content is its browser; the "X" waits, hidden.
-    QCOMPARE(w.pageCount(), 1);
-    QVERIFY(w.tabView(0));
-    QVERIFY(!w.tabView(1));
+    QCOMPARE(w.tabs().pageCount(), 1);
+    QVERIFY(w.tabs().tabView(0));
+    QVERIFY(!w.tabs().tabView(1));
     QPushButton *closexx = w.ui().closexx;
     QVERIFY(closexx->isHidden());
     QCOMPARE(closexx->x(), 460);
@@ -96,8 +103,11 @@ void TestMainWindow::controlsAndTimers()
         bool running;
     };
     const TimerSetting timers[] = {
-        {"QDTimer", 1500, true},  {"TSTimer", 1000, true},   {"GXTimer", 300000, true},
-        {"fzjTimer", 10000, true}, {"fkTimer", 60000, false},
+        {"QDTimer", 1500, true},
+        {"TSTimer", 1000, true},
+        {"GXTimer", 300000, true},
+        {"fzjTimer", 10000, true},
+        {"fkTimer", 60000, false},
     };
     for (const TimerSetting &t : timers) {
         QTimer *timer = f.automation->timer(QLatin1String(t.name));
@@ -127,11 +137,11 @@ void TestMainWindow::firstShowLoadsHomePage()
     f.pubdata.studyState().courseListUrl = QStringLiteral("kept");
 
     f.window->show();
-    QVERIFY(waitForPage(f.window->tabView(0), home));
+    QVERIFY(waitForPage(f.window->tabs().tabView(0), home));
     QCOMPARE(f.window->windowTitle(), QStringLiteral("Varnelle挂机助手V2014-01-1 (Linux版)"));
     QCOMPARE(f.window->homeUrl(), home.toString());
     // Set by the first-show step, then again by the finished page.
-    QTRY_VERIFY(f.window->navigationDone());
+    QTRY_VERIFY(f.window->tabs().navigationDone());
     QCOMPARE(f.window->ui().lbledit_url->text(), home.toString());
     QCOMPARE(f.window->ui().pgc1->tabText(0), QStringLiteral("首页"));
     QCOMPARE(f.pubdata.studyState().minutesPerCourse, 600);
@@ -209,19 +219,19 @@ void TestMainWindow::readOnlyFolderStartsOnItsDatabase()
     ProgramAssembly assembly(WindowFixture::testTimings(), profile.profile(),
         ProgramAssembly::Services {shutdown, program, keys, nullptr, nullptr,
             root.path() + QStringLiteral("/autostart"), nullptr, nullptr, userData});
-    assembly.automation().start();
+    assembly.lane().automation().start();
     Tfrm_main &w = assembly.window();
     QSignalSpy failed(&w, &Tfrm_main::startupFailed);
     w.show();
     // The home page comes from the settings of the database beside the program.
-    QVERIFY(waitForPage(w.tabView(0), home));
+    QVERIFY(waitForPage(w.tabs().tabView(0), home));
     QCOMPARE(failed.count(), 0);
     QVERIFY(MessageBoxes::shown().isEmpty());
     QCOMPARE(assembly.dbase().databasePath(), database);
     QVERIFY(!QFileInfo::exists(userData + QStringLiteral("/dbase.kvq")));
 
     // The stored students are there: the one-click login lists them, and each reads whole.
-    Tfrm_onelog &login = assembly.automation().loginDialog();
+    Tfrm_onelog &login = assembly.lane().automation().loginDialog();
     QStringList listed;
     connect(
         &login, &Tfrm_onelog::formShown, &login,
@@ -249,7 +259,7 @@ void TestMainWindow::homePageAlreadyShownIsNotLoadedAgain()
     WindowFixture f;
     const QUrl home = pages.url(QStringLiteral("/home.html"));
     QVERIFY(f.dbase.saveMainURL(home.toString()));
-    WebView *view = f.window->tabView(0);
+    WebView *view = f.window->tabs().tabView(0);
     view->load(home);
     QVERIFY(waitForPage(view, home));
     const int requestsBefore = pages.requests(QStringLiteral("/home.html"));
@@ -272,7 +282,7 @@ void TestMainWindow::setAsHomeStoresWithoutChangingMemory()
     const QUrl target = pages.url(QStringLiteral("/new.html"));
     f.window->ui().lbledit_url->setText(QStringLiteral("  ") + target.toString() + QStringLiteral("\t"));
     f.window->Btn_sethomeClick();
-    QVERIFY(waitForPage(f.window->tabView(0), target));
+    QVERIFY(waitForPage(f.window->tabs().tabView(0), target));
     QCOMPARE(f.window->homeUrl(), before);
     QString stored;
     QVERIFY(f.dbase.readMainURL(stored));
@@ -284,7 +294,7 @@ void TestMainWindow::addressOfBlanksLoadsNothing()
     LocalPages pages;
     pages.set(QStringLiteral("/marker.html"), QStringLiteral("<p>marker</p>"));
     WindowFixture f;
-    WebView *view = f.window->tabView(0);
+    WebView *view = f.window->tabs().tabView(0);
     QVERIFY(waitUntilComplete(view));
     QSignalSpy started(view, &QWebEngineView::loadStarted);
     for (auto click : {&Tfrm_main::Btn_refClick, &Tfrm_main::Btn_sethomeClick}) {
@@ -345,7 +355,7 @@ void TestMainWindow::escapedErrorIsDiscarded()
 void TestMainWindow::unloadableAddressIsHandedOver()
 {
     WindowFixture f;
-    WebView *view = f.window->tabView(0);
+    WebView *view = f.window->tabs().tabView(0);
     QVERIFY(waitUntilComplete(view));
     QSignalSpy started(view, &QWebEngineView::loadStarted);
     f.window->ui().lbledit_url->setText(QStringLiteral("http://no-such-host.invalid/学习"));

@@ -40,8 +40,7 @@ private Q_SLOTS:
 namespace {
 
 // Runs action inside the modal loop that the click opens, once the dialog is up.
-template<typename Action>
-void whileShown(QDialog &dialog, Action action)
+template<typename Action> void whileShown(QDialog &dialog, Action action)
 {
     QTimer::singleShot(0, &dialog, [&dialog, action] {
         QVERIFY(dialog.isVisible());
@@ -121,7 +120,7 @@ void TestOneKeyLoginE2e::addedStudentLogsInWithOneClick()
     QCOMPARE(window.statusLine()->text(), UserTexts::loginSucceeded);
     QVERIFY(!window.statusLine()->isFailed());
     QCOMPARE(window.ui().lbl_username->text(), student.name);
-    QCOMPARE(window.tray().hint(), shownName);
+    QCOMPARE(run.program().tray().hint(), shownName);
     QVERIFY2(written.contains(shownName), qPrintable(written.join(QLatin1Char('|'))));
     // The login's own texts came in their order, the name before the success.
     const QStringList order = {UserTexts::loginStarted, UserTexts::loginOpening, UserTexts::loginFilling, shownName,
@@ -149,8 +148,7 @@ void TestOneKeyLoginE2e::addedStudentLogsInWithOneClick()
         QFile file(sysfiles.filePath(name));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
-        const QByteArray utf16(reinterpret_cast<const char *>(student.password.utf16()),
-                               student.password.size() * 2);
+        const QByteArray utf16(reinterpret_cast<const char *>(student.password.utf16()), student.password.size() * 2);
         QVERIFY2(!bytes.contains(student.password.toUtf8()), qPrintable(name));
         QVERIFY2(!bytes.contains(utf16), qPrintable(name));
     }
@@ -173,7 +171,7 @@ void TestOneKeyLoginE2e::lookAlikeHostGetsNothing()
     whileShown(login, [&] { login.Btn_log->click(); });
     run.window().ui().Btn_onelog->click();
 
-    QCOMPARE(QUrl(run.window().tabView(0)->locationUrl()).host(), options.loginRedirectHost);
+    QCOMPARE(QUrl(run.window().tabs().tabView(0)->locationUrl()).host(), options.loginRedirectHost);
     QCOMPARE(run.window().statusLine()->text(),
         QStringLiteral("自动登陆失败！原因：系统中学员：") + student.name
             + QStringLiteral("  的学习网址不是Varnelle的登陆网址。错误代号：1-1"));
