@@ -16,8 +16,8 @@
 #include "study/HandOff.h"
 #include "study/RunJournal.h"
 
-#include <QApplication>
 #include <QDialog>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -137,8 +137,9 @@ void TestHandOffNotice::boxNobodyAnswersReachesTheTray()
     QVERIFY(notified.first().at(1).toString().contains(QStringLiteral("对话框")));
     const QString told = notified.first().at(1).toString();
     const QList<RunJournal::Entry> &entries = m_f->automation->journal().entries();
-    QVERIFY(std::any_of(entries.cbegin(), entries.cend(),
-        [&](const RunJournal::Entry &entry) { return entry.kind == RunJournal::Kind::HandOff && entry.text == told; }));
+    QVERIFY(std::any_of(entries.cbegin(), entries.cend(), [&](const RunJournal::Entry &entry) {
+        return entry.kind == RunJournal::Kind::HandOff && entry.text == told;
+    }));
     QVERIFY(box->isVisible());
     delete box;
 }
@@ -186,7 +187,8 @@ void TestHandOffNotice::programDialogWaitingForThePersonIsNotHandedOff()
     // Armed just before the click, so that it fires inside the dialog's own loop.
     QTimer::singleShot(0, &w, walkAway);
     button->click();
-    MessageBoxes::setUnansweredHandler([](const QString &text) { QTest::qFail(qPrintable(text), __FILE__, __LINE__); });
+    MessageBoxes::setUnansweredHandler(
+        [](const QString &text) { QTest::qFail(qPrintable(text), __FILE__, __LINE__); });
     QVERIFY(ticked);
     QCOMPARE(seenOpen, dialog);
     QCOMPARE(notified.size(), 0);

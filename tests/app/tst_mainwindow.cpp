@@ -2,14 +2,14 @@
 // on a program folder that can no longer be written.
 
 #include "LocalPages.h"
+#include "WindowTestMain.h"
 #include "UnwritableFiles.h"
 #include "WindowFixture.h"
-#include "WindowTestMain.h"
 #include "app/AnchoredPanel.h"
 #include "app/Application.h"
 #include "app/InstalledFiles.h"
-#include "app/StatusLine.h"
 #include "browser/MessageBoxes.h"
+#include "app/StatusLine.h"
 #include "browser/WebView.h"
 #include "login/LoginDialog.h"
 #include "study/StudyPanel.h"
@@ -55,20 +55,13 @@ void TestMainWindow::controlsAndTimers()
         int width;
     };
     const Expected buttons[] = {
-        {"Btn_ref", "转到", 740, 37},
-        {"Btn_sethome", "设为软件主页", 783, 87},
-        {"Button10", "前进", 7, 35},
-        {"Button11", "后退", 49, 35},
-        {"Button12", "刷新", 91, 35},
-        {"Button13", "停止", 131, 35},
-        {"Btn_xygn", "学员管理", 189, 69},
-        {"Btn_onelog", "一键登陆", 260, 69},
-        {"Btn_cdfk", "自动换课", 333, 69},
-        {"Btn_pdgj", "排队挂机", 406, 69},
-        {"Btn_useSM", "如何使用", 675, 69},
-        {"Btn_settings", "设置", 750, 69},
-        {"Btn_myhome", "作者主页", 825, 69},
-        {"BitBtn1", "测试", 905, 69},
+        {"Btn_ref", "转到", 740, 37},       {"Btn_sethome", "设为软件主页", 783, 87},
+        {"Button10", "前进", 7, 35},        {"Button11", "后退", 49, 35},
+        {"Button12", "刷新", 91, 35},       {"Button13", "停止", 131, 35},
+        {"Btn_xygn", "学员管理", 189, 69},  {"Btn_onelog", "一键登陆", 260, 69},
+        {"Btn_cdfk", "自动换课", 333, 69},  {"Btn_pdgj", "排队挂机", 406, 69},
+        {"Btn_useSM", "如何使用", 675, 69}, {"Btn_settings", "设置", 750, 69},
+        {"Btn_myhome", "作者主页", 825, 69}, {"BitBtn1", "测试", 905, 69},
     };
     w.resize(874, 466);
     for (const Expected &e : buttons) {
@@ -103,11 +96,8 @@ void TestMainWindow::controlsAndTimers()
         bool running;
     };
     const TimerSetting timers[] = {
-        {"QDTimer", 1500, true},
-        {"TSTimer", 1000, true},
-        {"GXTimer", 300000, true},
-        {"fzjTimer", 10000, true},
-        {"fkTimer", 60000, false},
+        {"QDTimer", 1500, true},  {"TSTimer", 1000, true},   {"GXTimer", 300000, true},
+        {"fzjTimer", 10000, true}, {"fkTimer", 60000, false},
     };
     for (const TimerSetting &t : timers) {
         QTimer *timer = f.automation->timer(QLatin1String(t.name));

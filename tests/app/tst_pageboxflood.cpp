@@ -156,7 +156,8 @@ void TestPageBoxFlood::windowStaysThePersons()
                     students.reject();
                 });
                 QPushButton *button = w.ui().Btn_xygn;
-                QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, button->mapTo(&w, button->rect().center()));
+                QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {},
+                    button->mapTo(&w, button->rect().center()));
             }
             if (index == closeAtBox && box->isVisible())
                 closeWindow();

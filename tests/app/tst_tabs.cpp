@@ -2,12 +2,12 @@
 // as the tab rules move them (the rules alone: tst_tabcontroller).
 
 #include "LocalPages.h"
-#include "WindowFixture.h"
 #include "WindowTestMain.h"
-#include "app/StatusLine.h"
+#include "WindowFixture.h"
 #include "browser/DialogDismissal.h"
 #include "browser/MessageBoxes.h"
 #include "browser/PageDialog.h"
+#include "app/StatusLine.h"
 #include "browser/WebPage.h"
 #include "browser/WebView.h"
 
@@ -61,10 +61,10 @@ void TestTabs::initTestCase()
     m_pages.set(QStringLiteral("/player.html"), QStringLiteral("<title>课程播放</title><p>player</p>"));
     m_pages.set(QStringLiteral("/player2.html"), QStringLiteral("<title>第二个播放页</title><p>player 2</p>"));
     m_pages.set(QStringLiteral("/opener.html"),
-        LocalPages::openerPage(QStringLiteral("选课中心"), m_pages.url(QStringLiteral("/player.html"))));
+                LocalPages::openerPage(QStringLiteral("选课中心"), m_pages.url(QStringLiteral("/player.html"))));
     m_pages.set(QStringLiteral("/notes.txt"), QStringLiteral("纯文本"), QByteArrayLiteral("text/plain; charset=utf-8"));
     m_pages.set(QStringLiteral("/reopener.html"),
-        LocalPages::openerPage(QStringLiteral("播放页"), m_pages.url(QStringLiteral("/player2.html"))));
+                LocalPages::openerPage(QStringLiteral("播放页"), m_pages.url(QStringLiteral("/player2.html"))));
 }
 
 void TestTabs::init()
@@ -124,8 +124,8 @@ void TestTabs::newWindowReplacesSecondTab()
     Tfrm_main &w = *m_f->window;
     QVERIFY(openSecondTab());
     QPointer<WebView> oldSecond = w.tabs().tabView(1);
-    const QUrl expected
-        = fromTab == 0 ? m_pages.url(QStringLiteral("/player.html")) : m_pages.url(QStringLiteral("/player2.html"));
+    const QUrl expected = fromTab == 0 ? m_pages.url(QStringLiteral("/player.html"))
+                                       : m_pages.url(QStringLiteral("/player2.html"));
     if (fromTab == 1) {
         oldSecond->load(m_pages.url(QStringLiteral("/reopener.html")));
         QVERIFY(waitForPage(oldSecond, m_pages.url(QStringLiteral("/reopener.html"))));
@@ -227,8 +227,8 @@ void TestTabs::pageInBackgroundStaysVisible()
     QVERIFY(openSecondTab());
     auto visibility = [](WebView *view) {
         QString state;
-        view->page()->runJavaScript(
-            QStringLiteral("document.visibilityState"), [&state](const QVariant &v) { state = v.toString(); });
+        view->page()->runJavaScript(QStringLiteral("document.visibilityState"),
+                                    [&state](const QVariant &v) { state = v.toString(); });
         if (!QTest::qWaitFor([&] { return !state.isEmpty(); }, 5000))
             return QStringLiteral("<no answer>");
         return state;
@@ -280,7 +280,7 @@ void TestTabs::pageBoxesBelongToTheWindow()
     WebView *view = m_f->window->tabs().tabView(tab);
     QList<WindowSystem::Handle> owners;
     connect(view->webPage(), &WebPage::dialogOpened, this,
-        [&](PageDialog *box) { owners << m_f->windows.owner(QtWindowSystem::handleOf(box)); });
+            [&](PageDialog *box) { owners << m_f->windows.owner(QtWindowSystem::handleOf(box)); });
     QSignalSpy title(view->page(), &QWebEnginePage::titleChanged);
 
     // Nobody but the window's running QDTimer answers the box.

@@ -146,7 +146,8 @@ struct StudyRunFixture {
         // A platform that opens the learning space by itself offers no link into it.
         if (!platform.options().spaceOpensItself) {
             const PageDocument space = pages().TabDocument(0);
-            if (!guardedStep([&] { pages().ClickElement(pages().PageElement(space, QStringLiteral("hyStudySpace"))); }))
+            if (!guardedStep(
+                    [&] { pages().ClickElement(pages().PageElement(space, QStringLiteral("hyStudySpace"))); }))
                 return false;
         }
         return waitUntil(
@@ -195,7 +196,10 @@ struct StudyRunFixture {
     }
 
     QJsonObject student() const { return platform.state()[QStringLiteral("students")].toArray()[0].toObject(); }
-    QJsonObject course(int index) const { return student()[QStringLiteral("courses")].toArray()[index - 1].toObject(); }
+    QJsonObject course(int index) const
+    {
+        return student()[QStringLiteral("courses")].toArray()[index - 1].toObject();
+    }
 
     SimPlatform platform;
     bool started = false;

@@ -189,8 +189,8 @@ int main(int argc, char *argv[])
             [](const QString &name) { say(QStringLiteral("opened ") + name); });
         QObject::connect(&automation.courseRun(), &CourseRun::courseFoundFinished, &window,
             [](const QString &name) { say(QStringLiteral("finished ") + name); });
-        QObject::connect(
-            &automation.courseRun(), &CourseRun::runEnded, &window, [] { say(QStringLiteral("run ended")); });
+        QObject::connect(&automation.courseRun(), &CourseRun::runEnded, &window,
+            [] { say(QStringLiteral("run ended")); });
         RunJournal &journal = automation.journal();
         const auto tell = [&journal] {
             const RunJournal::Entry &entry = journal.entries().constLast();

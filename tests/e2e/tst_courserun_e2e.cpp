@@ -48,20 +48,14 @@ SimOptions platformOptions(int courses, int chapters, int finished)
     return options;
 }
 
-QJsonObject studyOf(const QJsonObject &course)
-{
-    return course[QStringLiteral("study")].toObject();
-}
-double ms(const QJsonObject &study, const char *name)
-{
-    return study[QLatin1String(name)].toDouble();
-}
+QJsonObject studyOf(const QJsonObject &course) { return course[QStringLiteral("study")].toObject(); }
+double ms(const QJsonObject &study, const char *name) { return study[QLatin1String(name)].toDouble(); }
 
 // The courses as the platform had them before the run: which were finished.
 struct Plan {
-    QList<int> ticked; // rows of the course list, from 0
-    QList<int> toStudy; // the ticked unfinished ones, in the order the run takes them
-    QList<int> untouched; // every other course: ticked finished, or not ticked
+    QList<int> ticked;     // rows of the course list, from 0
+    QList<int> toStudy;    // the ticked unfinished ones, in the order the run takes them
+    QList<int> untouched;  // every other course: ticked finished, or not ticked
 };
 
 } // namespace
@@ -153,11 +147,11 @@ void TestCourseRunE2e::checkStudied(StudyRunFixture &run, const Plan &plan, cons
         const double lost = ms(study, "lostMs");
         const double loading = ms(study, "waitingMs");
         qInfo("course %d %s: %s, credited %.0f s of %.0f s open (%.1f%%), stalled %.0f s, loading %.0f s, lost %.1f s",
-            row + 1, qPrintable(course[QStringLiteral("name")].toString()),
-            qPrintable(course[QStringLiteral("progress")].toString()), saved / 1000, open / 1000,
-            open > 0 ? 100 * saved / open : 0.0, stalled / 1000, loading / 1000, lost / 1000);
-        QVERIFY2(
-            course[QStringLiteral("finished")].toBool(), qPrintable(course[QStringLiteral("progress")].toString()));
+              row + 1,
+              qPrintable(course[QStringLiteral("name")].toString()),
+              qPrintable(course[QStringLiteral("progress")].toString()), saved / 1000, open / 1000,
+              open > 0 ? 100 * saved / open : 0.0, stalled / 1000, loading / 1000, lost / 1000);
+        QVERIFY2(course[QStringLiteral("finished")].toBool(), qPrintable(course[QStringLiteral("progress")].toString()));
         QCOMPARE(course[QStringLiteral("progress")].toString(), QStringLiteral("已完成"));
         // How much of the open time was credited is a figure of the benchmarks (bench/endurance):
         // on a loaded machine page loads stretch the open time. Here: the course was studied, and
@@ -193,12 +187,12 @@ void TestCourseRunE2e::studiesTheTickedCoursesAndStopsIdling()
 
     // One after the other: the second course has not been opened when the first is finished.
     QVERIFY2(waitUntil([&] { return run.course(first)[QStringLiteral("finished")].toBool(); }, 150000),
-        qPrintable(run.course(first)[QStringLiteral("progress")].toString()));
+             qPrintable(run.course(first)[QStringLiteral("progress")].toString()));
     QCOMPARE(ms(studyOf(run.course(second)), "openMs"), 0.0);
 
     // The last ticked course finished: a tick of the run stops idling.
     QVERIFY2(waitUntil([&] { return !state.autoSwitchMode; }, 150000),
-        qPrintable(run.course(second)[QStringLiteral("progress")].toString()));
+             qPrintable(run.course(second)[QStringLiteral("progress")].toString()));
     QCOMPARE(run.window().statusLine()->text(), kStopped);
     QVERIFY(run.window().statusLine()->isFailed());
     QCOMPARE(run.window().tabs().pageCount(), 1);
@@ -238,7 +232,8 @@ void TestCourseRunE2e::switchesIntoThePlayersOwnWindow()
         expected << before[row][QStringLiteral("name")].toString();
     QCOMPARE(names, expected);
     for (int row : plan.toStudy) {
-        const QJsonObject chapter = run.course(row + 1)[QStringLiteral("chapters")].toArray().first().toObject();
+        const QJsonObject chapter
+            = run.course(row + 1)[QStringLiteral("chapters")].toArray().first().toObject();
         QCOMPARE(chapter[QStringLiteral("playersOpened")].toInt(), 1);
     }
 }
@@ -248,7 +243,7 @@ void TestCourseRunE2e::powersTheComputerOffAtTheEnd()
     PrivateBus bus;
     const QString problem = bus.start();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    StandInLogin login(bus.address(), QStringLiteral("stand-in-login"), StandInScript {QStringLiteral("yes")});
+    StandInLogin login(bus.address(), QStringLiteral("stand-in-login"), StandInScript{QStringLiteral("yes")});
     QVERIFY(login.publish());
     const QString clientName = QStringLiteral("assistant");
     std::optional<LogindShutdown> shutdown;

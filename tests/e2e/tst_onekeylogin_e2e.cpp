@@ -40,7 +40,8 @@ private Q_SLOTS:
 namespace {
 
 // Runs action inside the modal loop that the click opens, once the dialog is up.
-template<typename Action> void whileShown(QDialog &dialog, Action action)
+template<typename Action>
+void whileShown(QDialog &dialog, Action action)
 {
     QTimer::singleShot(0, &dialog, [&dialog, action] {
         QVERIFY(dialog.isVisible());
@@ -148,7 +149,8 @@ void TestOneKeyLoginE2e::addedStudentLogsInWithOneClick()
         QFile file(sysfiles.filePath(name));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
-        const QByteArray utf16(reinterpret_cast<const char *>(student.password.utf16()), student.password.size() * 2);
+        const QByteArray utf16(reinterpret_cast<const char *>(student.password.utf16()),
+                               student.password.size() * 2);
         QVERIFY2(!bytes.contains(student.password.toUtf8()), qPrintable(name));
         QVERIFY2(!bytes.contains(utf16), qPrintable(name));
     }

@@ -56,7 +56,7 @@ void TestUnattendedStudy::studiesACourseToTheEnd()
 
     // Nobody acts from here on. Two ten-minute chapters take twenty seconds at this speed.
     QVERIFY2(waitUntil([&] { return run.course(1)[QStringLiteral("finished")].toBool(); }, 150000),
-        qPrintable(QStringLiteral("progress %1").arg(run.course(1)[QStringLiteral("progress")].toString())));
+             qPrintable(QStringLiteral("progress %1").arg(run.course(1)[QStringLiteral("progress")].toString())));
     QCOMPARE(run.course(1)[QStringLiteral("progress")].toString(), QStringLiteral("已完成"));
 
     const QJsonObject study = run.course(1)[QStringLiteral("study")].toObject();
@@ -69,15 +69,14 @@ void TestUnattendedStudy::studiesACourseToTheEnd()
     const double loading = study[QStringLiteral("waitingMs")].toDouble();
     qInfo("open %.0f s, credited %.0f s (%.1f%%), stalled %.0f s, loading %.0f s, chapter full %.0f s, hidden %.0f s,"
           " lost %.1f s",
-        open / 1000, saved / 1000, 100 * saved / open, stalled / 1000, loading / 1000,
-        study[QStringLiteral("fullMs")].toDouble() / 1000, study[QStringLiteral("hiddenMs")].toDouble() / 1000,
-        lost / 1000);
+          open / 1000, saved / 1000, 100 * saved / open, stalled / 1000, loading / 1000,
+          study[QStringLiteral("fullMs")].toDouble() / 1000, study[QStringLiteral("hiddenMs")].toDouble() / 1000,
+          lost / 1000);
     // Everything the platform counted was saved before the player was reloaded: nothing counted
     // is thrown away. (How much of the open time was credited, and how long the stalls lasted, are
     // figures of bench/endurance: a loaded machine stretches both.)
     QVERIFY2(lost <= 2000, qPrintable(QStringLiteral("lost %1 ms").arg(lost)));
-    QCOMPARE(
-        run.course(1)[QStringLiteral("credited")].toDouble(), run.course(1)[QStringLiteral("required")].toDouble());
+    QCOMPARE(run.course(1)[QStringLiteral("credited")].toDouble(), run.course(1)[QStringLiteral("required")].toDouble());
     // The stalls and boxes really happened.
     const QJsonObject counters = run.platform.state()[QStringLiteral("counters")].toObject();
     QVERIFY(counters[QStringLiteral("alertsRaised")].toInt() > 0);
