@@ -51,15 +51,18 @@ void say(const QString &line)
 bool enterLearningSpace(Tfrm_main &window)
 {
     using namespace PlayerDriver;
-    QWebEnginePage *space = window.tabView(0)->page();
+    QWebEnginePage *space = window.tabs().tabView(0)->page();
     evaluate(space, QStringLiteral("document.getElementById('hyStudySpace').click(); true"));
-    if (!waitUntil([&] { return window.pageCount() == 2; }, 60000))
+    if (!waitUntil([&] { return window.tabs().pageCount() == 2; }, 60000))
         return false;
     const QString courseTable = QStringLiteral(
         "(function () { try { var t = frames[0].document.body.innerText;"
         " return t.indexOf('课程名称') >= 0 && t.indexOf('调查问卷') >= 0; } catch (e) { return false; } })()");
     return waitUntil(
-        [&] { return window.pageCount() == 2 && evaluate(window.tabView(1)->page(), courseTable, 2000).toBool(); },
+        [&] {
+            return window.tabs().pageCount() == 2
+                && evaluate(window.tabs().tabView(1)->page(), courseTable, 2000).toBool();
+        },
         60000);
 }
 
@@ -74,15 +77,16 @@ bool logInWithOneClick(ProgramAssembly &program, const PlayerDriver::Arguments &
     student.password = arguments.password;
     if (!program.dbase().insertStudent(student))
         return false;
-    Tfrm_onelog &login = program.automation().loginDialog();
+    Tfrm_onelog &login = program.lane().automation().loginDialog();
     QTimer::singleShot(0, &login, [&login] { login.Btn_log->click(); });
     program.window().ui().Btn_onelog->click();
-    return PlayerDriver::waitForPath(program.window().tabView(0)->page(), QStringLiteral("/Space/Default.aspx"), 60000);
+    return PlayerDriver::waitForPath(
+        program.window().tabs().tabView(0)->page(), QStringLiteral("/Space/Default.aspx"), 60000);
 }
 
 bool startRun(ProgramAssembly &program)
 {
-    Tfrm_cdfk &dialog = program.automation().courseDialog();
+    Tfrm_cdfk &dialog = program.lane().automation().courseDialog();
     bool chosen = false;
     // The course choice is modal: it is answered from the event loop it runs, as a person would.
     QObject::connect(
@@ -128,13 +132,14 @@ int main(int argc, char *argv[])
             PlayerDriver::fail(QStringLiteral("endurance_program: cannot set the home page"));
             return 1;
         }
-        AutomationRoot &automation = program.automation();
+        AutomationRoot &automation = program.lane().automation();
         // Each tick also tells the render process of the player when it has changed, so that the
         // harness can end that one.
         QObject::connect(
             &automation.keepAlive(), &KeepAlive::keepAliveTickDone, &window, [&window, renderer = qint64(0)]() mutable {
                 say(QStringLiteral("tick"));
-                const qint64 pid = window.pageCount() == 2 ? window.tabView(1)->page()->renderProcessPid() : 0;
+                const qint64 pid
+                    = window.tabs().pageCount() == 2 ? window.tabs().tabView(1)->page()->renderProcessPid() : 0;
                 if (pid > 0 && pid != renderer) {
                     renderer = pid;
                     say(QStringLiteral("renderer %1").arg(pid));
@@ -162,7 +167,7 @@ int main(int argc, char *argv[])
         QTimer::singleShot(0, &window, [&] {
             window.setWindowState(window.windowState() | Qt::WindowMinimized);
             using namespace PlayerDriver;
-            if (!waitUntil([&] { return window.formShown() && window.tabView(0); }, 60000)
+            if (!waitUntil([&] { return window.formShown() && window.tabs().tabView(0); }, 60000)
                 || !logInWithOneClick(program, arguments)) {
                 fail(QStringLiteral("endurance_program: the login did not lead to the student's space"));
                 QCoreApplication::exit(1);

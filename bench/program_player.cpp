@@ -32,9 +32,9 @@ namespace {
 bool openPlayer(Tfrm_main &window, const PlayerDriver::Arguments &arguments)
 {
     using namespace PlayerDriver;
-    if (!waitUntil([&] { return window.formShown() && window.tabView(0); }, 60000))
+    if (!waitUntil([&] { return window.formShown() && window.tabs().tabView(0); }, 60000))
         return false;
-    QWebEnginePage *home = window.tabView(0)->page();
+    QWebEnginePage *home = window.tabs().tabView(0)->page();
     if (!logIn(home, arguments)) {
         fail(QStringLiteral("program_player: the login did not lead to the student's space"));
         return false;
@@ -42,17 +42,17 @@ bool openPlayer(Tfrm_main &window, const PlayerDriver::Arguments &arguments)
     QUrl course = arguments.login;
     course.setPath(QStringLiteral("/Study/Course.aspx"));
     course.setQuery(QStringLiteral("id=1"));
-    window.navigatePage(0, course.toString());
+    window.tabs().navigatePage(0, course.toString());
     if (!waitForPath(home, course.path(), 60000)) {
         fail(QStringLiteral("program_player: the course page did not load"));
         return false;
     }
     evaluate(home, openFirstChapterScript());
-    if (!waitUntil([&] { return window.pageCount() == 2; }, 60000)) {
+    if (!waitUntil([&] { return window.tabs().pageCount() == 2; }, 60000)) {
         fail(QStringLiteral("program_player: the player did not open in tab page 1"));
         return false;
     }
-    if (!clockRunning(window.tabView(1)->page(), 60000)) {
+    if (!clockRunning(window.tabs().tabView(1)->page(), 60000)) {
         fail(QStringLiteral("program_player: the player's clock does not run"));
         return false;
     }
@@ -62,8 +62,8 @@ bool openPlayer(Tfrm_main &window, const PlayerDriver::Arguments &arguments)
 bool showCourseList(Tfrm_main &window, const PlayerDriver::Arguments &arguments)
 {
     const QUrl list = PlayerDriver::courseListUrl(arguments.login);
-    window.navigatePage(0, list.toString());
-    if (!PlayerDriver::waitForPath(window.tabView(0)->page(), list.path(), 60000)) {
+    window.tabs().navigatePage(0, list.toString());
+    if (!PlayerDriver::waitForPath(window.tabs().tabView(0)->page(), list.path(), 60000)) {
         PlayerDriver::fail(QStringLiteral("program_player: the course-selection page did not load"));
         return false;
     }
@@ -106,7 +106,7 @@ int main(int argc, char *argv[])
         if (arguments.stage == QLatin1String("home")) {
             // The window's first show loads the home page into tab page 0; its first finished
             // document there is the end of start-up.
-            QObject::connect(window.tabView(0), &WebView::documentComplete, &window,
+            QObject::connect(window.tabs().tabView(0), &WebView::documentComplete, &window,
                 [home = arguments.login.path(), told = false](WebView *view) mutable {
                     if (!told && view->url().path().compare(home, Qt::CaseInsensitive) == 0) {
                         told = true;

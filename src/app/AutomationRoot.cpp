@@ -1,6 +1,7 @@
 #include "app/AutomationRoot.h"
 
 #include "accounts/StudentDialog.h"
+#include "app/RunLinks.h"
 #include "base/Settings.h"
 #include "browser/DialogDismissal.h"
 #include "courses/AwakeWhileStudying.h"
@@ -94,15 +95,14 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
         return m_context.state.autoSwitchMode && (m_courseRun->checkNow() || m_courseRun->checkingCourses());
     });
     // The run holds the keep-alive's save off while it sets a course up.
-    connect(m_courseRun.get(), &CourseRun::savingHeld, m_keepAlive.get(), &KeepAlive::holdSaving);
+    RunLinks::holdSavingDuringSetUp(*m_courseRun, *m_keepAlive);
     // The player of a course just opened is looked at soon: it may show a chapter finished before.
     connect(m_courseRun.get(), &CourseRun::playerArrived, m_keepAlive.get(), &KeepAlive::lookSoon);
     // The run logs the one-click student in again when the platform has ended the session.
-    m_courseRun->setSessionRecovery([this](bool endSeen) { return m_relogin->recoverSession(endSeen); });
+    RunLinks::reloginOnSessionEnd(*m_courseRun, *m_relogin);
     // After the re-login the course list is looked for where it was, then as for a kept run.
     m_relogin->setCourseListFinding(
         [this](const QString &keptAddress) { return m_session->findCourseListAgain(keptAddress); });
-    connect(m_courseRun.get(), &CourseRun::courseTableRead, m_relogin.get(), &RunRelogin::courseTableRead);
     // A page sent to the login page during the run: the tick, and with it the re-login, now.
     connect(
         m_loginPageWatch.get(), &LoginPageWatch::loginPageSeen, m_courseWatchdog.get(), &CourseWatchdog::loginPageSeen);

@@ -52,7 +52,8 @@ class WaitSeam;
 struct StudyState;
 
 // The one place that builds the automation, connects it to the window and starts its timers.
-// The program builds it on the main window; tests build the same root on a fake window.
+// The program builds it in its study lane, on the lane's AutomationWindow; tests build the same
+// root on a fake window.
 class AutomationRoot : public QObject
 {
     Q_OBJECT

@@ -2,24 +2,35 @@
 
 #include "browser/WebPage.h"
 
+#include "accounts/StudentDialog.h"
+#include "app/AnchoredPanel.h"
+#include "app/HandOffNotice.h"
 #include "app/InstalledFiles.h"
 #include "app/PushSettingsPanel.h"
+#include "app/QueueDialog.h"
+#include "app/ResumeNotice.h"
+#include "app/StatusLine.h"
+#include "app/TrayIcon.h"
 #include "base/StartupTrace.h"
+#include "base/UserTexts.h"
 #include "store/DatabaseLocation.h"
 #include "study/NetworkPushTransport.h"
 
 #include "browser/SiteCookies.h"
-#include "courses/CourseWatchdog.h"
+#include "courses/CourseRun.h"
 #include "courses/PlatformSession.h"
 #include "courses/RunKeeper.h"
 #include "courses/RunResume.h"
 #include "courses/StudyQueue.h"
-#include "login/LoginPageWatch.h"
+#include "login/LoginDialog.h"
 #include "login/LoginWindowEvents.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
 #include <QtGlobal>
 
 namespace {
@@ -50,49 +61,89 @@ ProgramAssembly::ProgramAssembly(const Timings &timings, QWebEngineProfile *prof
     StartupTrace::mark("window and store made");
     WebPage::setBoxRepeatGap(timings.boxFloodGap);
     WebPage::setLoadLimit(timings.pageLoadLimit);
-    m_window.setModules(&m_dbase, &m_pubdata);
     PushTransport *push = services.push;
     if (!push) {
         m_push = std::make_unique<NetworkPushTransport>(timings.pushTimeLimit);
         push = m_push.get();
     }
     StartupTrace::mark("push transport made");
-    m_automation = std::make_unique<AutomationRoot>(timings,
-        AutomationRoot::Services {m_window, m_window.tabs(), m_window.pageAccess(), m_wait, windows(),
-            QtWindowSystem::handleOf(&m_window), m_pubdata.studyState(), services.shutdown, m_dbase, m_window,
+    const MainLayout &ui = m_window.ui();
+    m_lane = std::make_unique<StudyLane>(timings,
+        StudyLane::Services {m_window.tabs(),
+            AutomationWindow::Widgets {&m_window, ui.StatusBar1, ui.pnl_ts, ui.pnl4, ui.Pnl5}, m_wait, windows(),
+            QtWindowSystem::handleOf(&m_window), services.shutdown, m_dbase,
             services.clock ? *services.clock : m_steadyClock, services.sleepInhibitor, push});
+    m_pubdata = std::make_unique<Tdm_Pubdata>(m_lane->state());
+    m_window.setModules(&m_dbase, m_pubdata.get());
     StartupTrace::mark("automation made");
-    m_window.connectAutomation(*m_automation);
+    connectWindow();
     StartupTrace::mark("automation connected to the window");
+    AutomationRoot &automation = m_lane->automation();
     if (profile) {
         m_siteCookies = std::make_unique<SiteCookies>(profile->cookieStore());
-        m_automation->platformSession().setCookieClearing(
+        automation.platformSession().setCookieClearing(
             [this, limit = timings.cookieForgetLimit](const QString &domain) { m_siteCookies->clear(domain, limit); });
     }
     // Owned here, not by the window: it goes before the window does, like the other dialogs.
     m_settings = std::make_unique<SettingsDialog>(
         services.autostartFolder, QCoreApplication::applicationFilePath(), &m_window);
-    m_settings->setPushPanel(new PushSettingsPanel(m_dbase.push(), *m_automation->pushSender(), *push));
+    m_settings->setPushPanel(new PushSettingsPanel(m_dbase.push(), *automation.pushSender(), *push));
     m_window.setSettingsDialog(m_settings.get());
     StartupTrace::mark("settings dialog made");
-    // What the tabs see between two ticks reaches the run at once.
-    QObject::connect(
-        &m_window.tabs(), &TabController::pageLoaded, &m_automation->loginPageWatch(), &LoginPageWatch::pageLoaded);
-    QObject::connect(&m_window.tabs(), &TabController::secondPageCloseRequested, &m_automation->courseWatchdog(),
-        &CourseWatchdog::playerClosed);
     // A run the last program kept on is offered once the program stands as it starts.
-    QObject::connect(&m_window, &Tfrm_main::startedUp, &m_automation->runResume(), &RunResume::offer);
+    QObject::connect(&m_window, &Tfrm_main::startedUp, &automation.runResume(), &RunResume::offer);
     // Closing the window by hand ends the run and the queue; the end of the session (a shutdown, a
     // logout) does not, so they go on after it as after a power cut.
-    QObject::connect(&m_window.loginEvents(), &LoginWindowEvents::closing, &m_window, [this] {
+    QObject::connect(&m_lane->window().loginEvents(), &LoginWindowEvents::closing, &m_window, [this] {
         if (m_sessionEnding)
             return;
-        m_automation->runKeeper().clear();
-        m_automation->studyQueue().cancel();
+        m_lane->automation().runKeeper().clear();
+        m_lane->automation().studyQueue().cancel();
     });
 }
 
 ProgramAssembly::~ProgramAssembly() = default;
+
+void ProgramAssembly::connectWindow()
+{
+    AutomationRoot &automation = m_lane->automation();
+    AutomationWindow &automationWindow = m_lane->window();
+    m_tray = new TrayIcon(&m_window);
+    QObject::connect(m_tray, &TrayIcon::settingsRequested, &m_window, &Tfrm_main::Btn_settingsClick);
+    QObject::connect(m_tray, &TrayIcon::exitRequested, &automationWindow, &AutomationWindow::closeMainWindow);
+    // Who is logged in: read again at a click on the name, shown by the window and the tray.
+    QObject::connect(&m_window, &Tfrm_main::studentNameClicked, &automationWindow, &AutomationWindow::getcurruser);
+    QObject::connect(&automationWindow, &AutomationWindow::studentShown, &m_window, &Tfrm_main::showStudent);
+    QObject::connect(&automationWindow, &AutomationWindow::studentShown, m_tray,
+        [this](const QString &name) { m_tray->setHint(UserTexts::currentStudent + name); });
+
+    QObject::connect(m_window.ui().Btn_cdfk, &QPushButton::clicked, &automation.courseRun(), &CourseRun::Btn_cdfkClick);
+    m_window.setStudentDialogs(&automation.studentDialog(), &automation.loginDialog());
+
+    m_journalWindow = std::make_unique<Tfrm_yxjl>(automation.journal(), automation.studyReport());
+    QObject::connect(m_tray, &TrayIcon::journalRequested, m_journalWindow.get(), &Tfrm_yxjl::open);
+    QObject::connect(m_window.statusLine(), &StatusLine::lineDoubleClicked, m_journalWindow.get(), &Tfrm_yxjl::open);
+    m_handOffNotice = new HandOffNotice(automation.handOff(), *m_tray, &m_window);
+    m_resumeNotice = new ResumeNotice(automation.runResume(), m_window.ui().pgc1, &m_window);
+    m_queueDialog = new QueueDialog(m_dbase, m_lane->state(), &m_window);
+    QObject::connect(m_window.ui().Btn_pdgj, &QPushButton::clicked, &m_window, [this] { startQueue(); });
+    QObject::connect(m_tray, &TrayIcon::queueRequested, &m_window, [this] { startQueue(); });
+
+    // The window's close: the journal's window goes with it, and a login waiting for its page
+    // ends its wait at once.
+    QObject::connect(&m_window, &Tfrm_main::closing, m_journalWindow.get(), &QWidget::close);
+    QObject::connect(&m_window, &Tfrm_main::closing, &automationWindow, &AutomationWindow::windowClosing);
+}
+
+void ProgramAssembly::startQueue()
+{
+    if (m_queueDialog->isVisible())
+        return;
+    if (m_queueDialog->exec() == QDialog::Accepted) {
+        m_lane->automation().studyQueue().start(
+            m_queueDialog->chosen(), m_queueDialog->finishAction(), m_queueDialog->minutesPerCourse());
+    }
+}
 
 void ProgramAssembly::start()
 {
@@ -100,9 +151,8 @@ void ProgramAssembly::start()
     // dialog still running is ended with the main one. Quitting the application's way instead is
     // called off by any window that will not close (a box without a button that cancels it), and
     // a page's box in the making would keep the program on with no window at all.
-    QObject::connect(&m_window.loginEvents(), &LoginWindowEvents::closing, &m_window, [] {
-        QCoreApplication::exit(0);
-    });
+    QObject::connect(
+        &m_lane->window().loginEvents(), &LoginWindowEvents::closing, &m_window, [] { QCoreApplication::exit(0); });
     // Ending the session closes the window the way its close box does, and leaves what a run has
     // kept as a power cut would (see the closing handler above).
     m_termination = std::make_unique<TerminationSignals>();
@@ -116,7 +166,7 @@ void ProgramAssembly::start()
         m_window.close();
         QCoreApplication::exit(1);
     });
-    m_automation->start();
+    m_lane->start();
     StartupTrace::mark("automation started");
     // Without a window manager (a bare X server) "maximised" means nothing; filling the screen
     // beforehand gives the same picture.

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/AutomationRoot.h"
+#include "app/JournalWindow.h"
 #include "app/MainWindow.h"
 #include "app/SettingsDialog.h"
+#include "app/StudyLane.h"
 #include "app/TerminationSignals.h"
 #include "base/RealSteadyClock.h"
 #include "base/Timings.h"
@@ -17,18 +19,24 @@
 
 #include <memory>
 
+class HandOffNotice;
 class NetworkPushTransport;
 class PushTransport;
+class QueueDialog;
 class QWebEngineProfile;
+class ResumeNotice;
+class TrayIcon;
 
 class SleepInhibitor;
 class SteadyClock;
 class SystemShutdown;
 
-// The program as its entry point puts it together: the main window, its modules and the automation
-// wired to the window. Whatever runs the program (the program itself, a benchmark, the tests)
-// builds it here, so the composition is written once; start() adds what only a running program
-// has (the session's end closing the window, a failed start-up ending it, the maximised window).
+// The program as its entry point puts it together: the main window, its modules, the study lane
+// that works in the window's tabs, and every connection between them: the tool buttons and tray
+// entries that start the automation's work, the run journal's window, the notices and the queue's
+// dialog. Whatever runs the program (the program itself, a benchmark, the tests) builds it here,
+// so the composition is written once; start() adds what only a running program has (the session's
+// end closing the window, a failed start-up ending it, the maximised window).
 class ProgramAssembly
 {
 public:
@@ -69,26 +77,50 @@ public:
     Tfrm_main &window() { return m_window; }
     Tdm_Dbase &dbase() { return m_dbase; }
     PasswordVault &vault() { return m_vault; }
-    Tdm_Pubdata &pubdata() { return m_pubdata; }
+    Tdm_Pubdata &pubdata() { return *m_pubdata; }
     WindowSystem &windows() { return m_services.windows ? *m_services.windows : m_windows; }
-    AutomationRoot &automation() { return *m_automation; }
+    // The one study lane, on the window's tabs.
+    StudyLane &lane() { return *m_lane; }
     SettingsDialog &settingsDialog() { return *m_settings; }
+    TrayIcon &tray() const { return *m_tray; }
+    // "运行记录".
+    Tfrm_yxjl &journalWindow() const { return *m_journalWindow; }
+    // How hand-offs reach the person.
+    HandOffNotice &handOffNotice() const { return *m_handOffNotice; }
+    // The countdown before a kept run goes on.
+    ResumeNotice &resumeNotice() const { return *m_resumeNotice; }
+    // "排队挂机".
+    QueueDialog &queueDialog() const { return *m_queueDialog; }
 
     // Starts the automation's timers and shows the window maximised; a start-up that cannot read
     // the database closes it and ends the application's loop with 1.
     void start();
 
 private:
+    // The window's tool buttons, its tray entries and the views of what the automation does.
+    void connectWindow();
+    // "排队挂机" and its tray entry: the queue dialog, then the queue.
+    void startQueue();
+
     const Services m_services;
     Tfrm_main m_window;
     PasswordVault m_vault;
     Tdm_Dbase m_dbase;
-    Tdm_Pubdata m_pubdata;
     EventLoopWait m_wait;
     QtWindowSystem m_windows;
     RealSteadyClock m_steadyClock;
     std::unique_ptr<NetworkPushTransport> m_push;
-    std::unique_ptr<AutomationRoot> m_automation;
+    std::unique_ptr<StudyLane> m_lane;
+    // Over the lane's study state.
+    std::unique_ptr<Tdm_Pubdata> m_pubdata;
+    // These three are the window's children and go with it.
+    TrayIcon *m_tray = nullptr;
+    HandOffNotice *m_handOffNotice = nullptr;
+    ResumeNotice *m_resumeNotice = nullptr;
+    // The window's child, so that it opens over the window.
+    QueueDialog *m_queueDialog = nullptr;
+    // Owned here but not a child: see Tfrm_yxjl.
+    std::unique_ptr<Tfrm_yxjl> m_journalWindow;
     std::unique_ptr<SettingsDialog> m_settings;
     std::unique_ptr<TerminationSignals> m_termination;
     // How the study queue logs a student out of a platform whose pages have no logout.

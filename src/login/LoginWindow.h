@@ -4,7 +4,8 @@ class LoginWindowEvents;
 
 // What the one-click login needs of the main window beyond StudyWindow: stopping tab page 0, the
 // navigationDone flag with its notice, the current-student detection and whether the program is
-// closing. No widget types: the main window implements it, and so does a fake in the tests.
+// closing. No widget types: the program implements it over its main window (AutomationWindow), and
+// so does a fake in the tests.
 class LoginWindow
 {
 public:

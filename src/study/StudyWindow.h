@@ -3,8 +3,8 @@
 #include <QString>
 
 // What the automation may do to the main window, and nothing more: the tabs, the status line,
-// the study panel, the tool strips and closing. No widget types: the program's main window
-// implements it, and so does a fake in the tests.
+// the study panel, the tool strips and closing. No widget types: the program implements it over
+// its main window (AutomationWindow), and so does a fake in the tests.
 class StudyWindow
 {
 public:

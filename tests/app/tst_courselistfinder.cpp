@@ -168,7 +168,7 @@ void TestCourseListFinder::findsTheCourseList()
     window.resize(1000, 700);
     window.show();
     // Its first show loads the home page; the student's page comes after it.
-    WebView *tab0 = window.tabView(0);
+    WebView *tab0 = window.tabs().tabView(0);
     QVERIFY(waitUntilComplete(tab0));
 
     // As after a login: tab page 0 on the student's own page, and whatever it opens by itself.
@@ -224,7 +224,7 @@ void TestCourseListFinder::findsItAgainWhereItWas()
     Tfrm_main &window = *m_f->window;
     window.resize(1000, 700);
     window.show();
-    WebView *tab0 = window.tabView(0);
+    WebView *tab0 = window.tabs().tabView(0);
     QVERIFY(waitUntilComplete(tab0));
     tab0->load(variants.url(studentPage));
     QVERIFY(waitForPage(tab0, variants.url(studentPage)));

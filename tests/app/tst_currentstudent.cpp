@@ -55,7 +55,7 @@ void TestCurrentStudent::initTestCase()
 bool TestCurrentStudent::showInTabZero(WindowFixture &f, const QString &path)
 {
     QSignalSpy handled(f.window, &Tfrm_main::documentHandled);
-    WebView *view = f.window->tabView(0);
+    WebView *view = f.window->tabs().tabView(0);
     view->load(m_pages.url(path));
     if (!waitForPage(view, m_pages.url(path)))
         return false;
@@ -89,19 +89,19 @@ void TestCurrentStudent::readsNameFromTabZero()
 
     // As a failed login leaves them.
     w.ui().lbl_username->setText(kBlankLabel);
-    w.tray().setHint(QStringLiteral("当前登陆学员"));
+    f.program->tray().setHint(QStringLiteral("当前登陆学员"));
     w.statusLine()->setText(UserTexts::loginFailed);
     w.statusLine()->setFailed();
 
-    QCOMPARE(w.getcurruser(), found);
+    QCOMPARE(f.lane->window().getcurruser(), found);
     if (found) {
         QCOMPARE(w.ui().lbl_username->text(), name);
-        QCOMPARE(w.tray().hint(), UserTexts::currentStudent + name);
+        QCOMPARE(f.program->tray().hint(), UserTexts::currentStudent + name);
         QCOMPARE(w.statusLine()->text(), UserTexts::currentStudent + name);
         QVERIFY(!w.statusLine()->isFailed());
     } else {
         QCOMPARE(w.ui().lbl_username->text(), kBlankLabel);
-        QCOMPARE(w.tray().hint(), QStringLiteral("当前登陆学员"));
+        QCOMPARE(f.program->tray().hint(), QStringLiteral("当前登陆学员"));
         QCOMPARE(w.statusLine()->text(), UserTexts::loginFailed);
         QVERIFY(w.statusLine()->isFailed());
     }
@@ -118,25 +118,25 @@ void TestCurrentStudent::finishedPageInSecondTabReadsTabZero()
     QCOMPARE(w.ui().lbl_username->text(), QStringLiteral("甲"));
 
     QSignalSpy playerHandled(&w, &Tfrm_main::documentHandled);
-    w.tabView(0)->page()->runJavaScript(QStringLiteral("document.getElementById('open').click();"));
-    QTRY_COMPARE_WITH_TIMEOUT(w.pageCount(), 2, 10000);
-    QVERIFY(waitForPage(w.tabView(1), m_pages.url(QStringLiteral("/player.html"))));
-    QCOMPARE(w.activePageIndex(), 1);
+    w.tabs().tabView(0)->page()->runJavaScript(QStringLiteral("document.getElementById('open').click();"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.tabs().pageCount(), 2, 10000);
+    QVERIFY(waitForPage(w.tabs().tabView(1), m_pages.url(QStringLiteral("/player.html"))));
+    QCOMPARE(w.tabs().activeIndex(), 1);
     // The window has handled the player's load before tab page 0 changes.
     QTRY_VERIFY_WITH_TIMEOUT(!playerHandled.isEmpty(), 10000);
 
     // Another name on tab page 0, behind the player's tab; then the player finishes a load.
     bool renamed = false;
-    w.tabView(0)->page()->runJavaScript(
+    w.tabs().tabView(0)->page()->runJavaScript(
         QStringLiteral("document.getElementById('lblPersonName').textContent = '乙'; true;"),
         [&renamed](const QVariant &v) { renamed = v.toBool(); });
     QTRY_VERIFY(renamed);
     QCOMPARE(w.ui().lbl_username->text(), QStringLiteral("甲"));
     QSignalSpy handled(&w, &Tfrm_main::documentHandled);
-    w.tabView(1)->reload();
+    w.tabs().tabView(1)->reload();
     QVERIFY(handled.wait(10000));
     QTRY_COMPARE(w.ui().lbl_username->text(), QStringLiteral("乙"));
-    QCOMPARE(w.tray().hint(), QStringLiteral("当前登陆学员：乙"));
+    QCOMPARE(f.program->tray().hint(), QStringLiteral("当前登陆学员：乙"));
     QCOMPARE(w.statusLine()->text(), QStringLiteral("当前登陆学员：乙"));
 }
 
@@ -156,7 +156,7 @@ void TestCurrentStudent::labelClickReadsAgain()
     QVERIFY(f.dbase.saveMainURL(m_pages.url(QStringLiteral("/student.html")).toString()));
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QVERIFY(waitForPage(w.tabView(0), m_pages.url(QStringLiteral("/student.html"))));
+    QVERIFY(waitForPage(w.tabs().tabView(0), m_pages.url(QStringLiteral("/student.html"))));
     QTRY_COMPARE(w.ui().lbl_username->text(), QStringLiteral("王小明"));
 
     w.ui().lbl_username->setText(QStringLiteral("旧名"));
@@ -171,7 +171,7 @@ void TestCurrentStudent::labelClickReadsAgain()
     QTest::mouseClick(target, Qt::LeftButton);
     QCOMPARE(w.ui().lbl_username->text(), QStringLiteral("王小明"));
     QCOMPARE(w.statusLine()->text(), QStringLiteral("当前登陆学员：王小明"));
-    QCOMPARE(w.tray().hint(), QStringLiteral("当前登陆学员：王小明"));
+    QCOMPARE(f.program->tray().hint(), QStringLiteral("当前登陆学员：王小明"));
 }
 
 VARNELLE_WINDOW_TEST_MAIN(TestCurrentStudent)

@@ -83,12 +83,11 @@ void TestHandOffNotice::oncePerCauseUntilCleared()
 {
     QFETCH(bool, trayAvailable);
     Tfrm_main &w = *m_f->window;
-    w.tray().setAvailable(trayAvailable);
-    QVERIFY(w.handOffNotice());
-    QSignalSpy notified(&w.tray(), &TrayIcon::notified);
-    QSignalSpy attention(w.handOffNotice(), &HandOffNotice::attentionRequested);
-    w.setStatusFailed(true);
-    w.setStatusText(kStatus);
+    m_f->program->tray().setAvailable(trayAvailable);
+    QSignalSpy notified(&m_f->program->tray(), &TrayIcon::notified);
+    QSignalSpy attention(&m_f->program->handOffNotice(), &HandOffNotice::attentionRequested);
+    m_f->lane->window().setStatusFailed(true);
+    w.statusLine()->setText(kStatus);
     HandOff &handOff = m_f->automation->handOff();
 
     handOff.raise(HandOff::Cause::RunTickFailing, kTicks);
@@ -111,18 +110,18 @@ void TestHandOffNotice::oncePerCauseUntilCleared()
         QCOMPARE(notified.size(), 0);
     }
     // The status line is the automation's: its text and colour stay.
-    QCOMPARE(w.statusText(), kStatus);
+    QCOMPARE(w.statusLine()->text(), kStatus);
     QVERIFY(w.statusLine()->isFailed());
 }
 
 void TestHandOffNotice::boxNobodyAnswersReachesTheTray()
 {
     Tfrm_main &w = *m_f->window;
-    w.tray().setAvailable(true);
+    m_f->program->tray().setAvailable(true);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QSignalSpy notified(&w.tray(), &TrayIcon::notified);
-    QSignalSpy attention(w.handOffNotice(), &HandOffNotice::attentionRequested);
+    QSignalSpy notified(&m_f->program->tray(), &TrayIcon::notified);
+    QSignalSpy attention(&m_f->program->handOffNotice(), &HandOffNotice::attentionRequested);
 
     // A box over the main window with buttons the dismissal does not know: told at the first tick
     // after the program's clock has gone through the limit.
@@ -156,10 +155,10 @@ void TestHandOffNotice::programDialogWaitingForThePersonIsNotHandedOff()
 {
     QFETCH(QString, dialog);
     Tfrm_main &w = *m_f->window;
-    w.tray().setAvailable(true);
+    m_f->program->tray().setAvailable(true);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QSignalSpy notified(&w.tray(), &TrayIcon::notified);
+    QSignalSpy notified(&m_f->program->tray(), &TrayIcon::notified);
     const std::chrono::milliseconds limit = WindowFixture::testTimings().unansweredBoxTime;
 
     // The person opens it and walks away; it stays open, with the dismissal ticking, while the

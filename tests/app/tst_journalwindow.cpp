@@ -95,10 +95,10 @@ void TestJournalWindow::fedByThePartsAndTheCourseRun()
     AutomationRoot &root = *m_f->automation;
     RunJournal &journal = root.journal();
     // The status line is what the person sees, not where the journal learns what happened.
-    w.setStatusText(UserTexts::pause5);
+    w.statusLine()->setText(UserTexts::pause5);
     w.statusLine()->setText(QStringLiteral("当前登陆学员：张三"));
     QVERIFY(journal.entries().isEmpty());
-    QCOMPARE(w.statusText(), QStringLiteral("当前登陆学员：张三"));
+    QCOMPARE(w.statusLine()->text(), QStringLiteral("当前登陆学员：张三"));
 
     // Every part that tells its steps, each as a 提示, the same text straight again as a repeat.
     using Step = RunStep::Kind;
@@ -113,7 +113,7 @@ void TestJournalWindow::fedByThePartsAndTheCourseRun()
         [&](const QString &text) { Q_EMIT root.runKeeper().stepTold(Step::RunNotKept, text); },
         [&](const QString &text) { Q_EMIT root.runResume().stepTold(Step::KeptRunDamaged, text); },
         [&](const QString &text) { Q_EMIT root.studyQueue().stepTold(Step::StudentStarting, text); },
-        [&](const QString &text) { Q_EMIT w.stepTold(Step::StudentShown, text); },
+        [&](const QString &text) { Q_EMIT m_f->lane->window().stepTold(Step::StudentShown, text); },
     };
     for (qsizetype k = 0; k < parts.size(); ++k) {
         const QString text = QStringLiteral("记录%1").arg(k);
@@ -163,14 +163,14 @@ void TestJournalWindow::opened()
     Tfrm_main &w = *m_f->window;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QPointer<Tfrm_yxjl> journalWindow = w.journalWindow();
+    QPointer<Tfrm_yxjl> journalWindow = &m_f->program->journalWindow();
     QVERIFY(journalWindow);
     QVERIFY(!journalWindow->isVisible());
     auto *line = w.statusLine()->findChild<QLabel *>(QStringLiteral("StatusBar1Panel1"));
     QVERIFY(line);
     const auto openIt = [&] {
         if (fromTray)
-            w.tray().journalEntry()->trigger();
+            m_f->program->tray().journalEntry()->trigger();
         else
             QTest::mouseDClick(line, Qt::LeftButton);
     };
@@ -189,7 +189,7 @@ void TestJournalWindow::opened()
     QVERIFY(journalWindow);
     openIt();
     QVERIFY(journalWindow->isVisible());
-    QCOMPARE(w.journalWindow(), journalWindow.data());
+    QCOMPARE(&m_f->program->journalWindow(), journalWindow.data());
 
     // A double-click elsewhere on the bar does not open it.
     if (!fromTray) {
@@ -271,14 +271,13 @@ void TestJournalWindow::tablesFollowTheJournal()
 
 void TestJournalWindow::copyPutsTheTextOnTheClipboard()
 {
-    Tfrm_main &w = *m_f->window;
     RunJournal &journal = m_f->automation->journal();
     Q_EMIT m_f->automation->courseRun().stepTold(RunStep::Kind::RunStarted, UserTexts::autoRunStarted);
     journal.record(RunJournal::Kind::HandOff, QStringLiteral("已交给结束动作"));
     Q_EMIT m_f->automation->courseRun().courseOpened(QStringLiteral("课程1"));
     QGuiApplication::clipboard()->setText(QStringLiteral("之前的内容"));
-    w.tray().journalEntry()->trigger();
-    w.journalWindow()->Btn_copy->click();
+    m_f->program->tray().journalEntry()->trigger();
+    m_f->program->journalWindow().Btn_copy->click();
     const QString copied = QGuiApplication::clipboard()->text();
     QCOMPARE(copied, journal.text());
     QVERIFY(copied.contains(QStringLiteral("\t提示\t系统已进入自动换课学习所有课程的模式。\n")));
@@ -292,8 +291,8 @@ void TestJournalWindow::dismissalPassesItBy()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     m_f->automation->dialogDismissal().timer()->stop();
-    w.tray().journalEntry()->trigger();
-    Tfrm_yxjl *journalWindow = w.journalWindow();
+    m_f->program->tray().journalEntry()->trigger();
+    Tfrm_yxjl *journalWindow = &m_f->program->journalWindow();
     QVERIFY(journalWindow->isVisible());
     QGuiApplication::clipboard()->setText(QStringLiteral("之前的内容"));
 
@@ -321,11 +320,11 @@ void TestJournalWindow::goesWithTheMainWindow()
     Tfrm_main &w = *m_f->window;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.tray().journalEntry()->trigger();
-    QVERIFY(w.journalWindow()->isVisible());
-    w.tray().N5()->trigger();
+    m_f->program->tray().journalEntry()->trigger();
+    QVERIFY(m_f->program->journalWindow().isVisible());
+    m_f->program->tray().N5()->trigger();
     QVERIFY(!w.isVisible());
-    QVERIFY(!w.journalWindow()->isVisible());
+    QVERIFY(!m_f->program->journalWindow().isVisible());
 }
 
 // A picture of the window during a run for a person to look at; taken only when a folder is named.

@@ -80,9 +80,9 @@ void TestMainWindow::controlsAndTimers()
     QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Label2"))->text(), QStringLiteral("当前学员："));
 
     // The tab set has one page whose only content is its browser; the "X" waits, hidden.
-    QCOMPARE(w.pageCount(), 1);
-    QVERIFY(w.tabView(0));
-    QVERIFY(!w.tabView(1));
+    QCOMPARE(w.tabs().pageCount(), 1);
+    QVERIFY(w.tabs().tabView(0));
+    QVERIFY(!w.tabs().tabView(1));
     QPushButton *closexx = w.ui().closexx;
     QVERIFY(closexx->isHidden());
     QCOMPARE(closexx->x(), 460);
@@ -127,11 +127,11 @@ void TestMainWindow::firstShowLoadsHomePage()
     f.pubdata.studyState().courseListUrl = QStringLiteral("kept");
 
     f.window->show();
-    QVERIFY(waitForPage(f.window->tabView(0), home));
+    QVERIFY(waitForPage(f.window->tabs().tabView(0), home));
     QCOMPARE(f.window->windowTitle(), QStringLiteral("Varnelle挂机助手V2014-01-1 (Linux版)"));
     QCOMPARE(f.window->homeUrl(), home.toString());
     // Set by the first-show step, then again by the finished page.
-    QTRY_VERIFY(f.window->navigationDone());
+    QTRY_VERIFY(f.window->tabs().navigationDone());
     QCOMPARE(f.window->ui().lbledit_url->text(), home.toString());
     QCOMPARE(f.window->ui().pgc1->tabText(0), QStringLiteral("首页"));
     QCOMPARE(f.pubdata.studyState().minutesPerCourse, 600);
@@ -209,19 +209,19 @@ void TestMainWindow::readOnlyFolderStartsOnItsDatabase()
     ProgramAssembly assembly(WindowFixture::testTimings(), profile.profile(),
         ProgramAssembly::Services {shutdown, program, keys, nullptr, nullptr,
             root.path() + QStringLiteral("/autostart"), nullptr, nullptr, userData});
-    assembly.automation().start();
+    assembly.lane().automation().start();
     Tfrm_main &w = assembly.window();
     QSignalSpy failed(&w, &Tfrm_main::startupFailed);
     w.show();
     // The home page comes from the settings of the database beside the program.
-    QVERIFY(waitForPage(w.tabView(0), home));
+    QVERIFY(waitForPage(w.tabs().tabView(0), home));
     QCOMPARE(failed.count(), 0);
     QVERIFY(MessageBoxes::shown().isEmpty());
     QCOMPARE(assembly.dbase().databasePath(), database);
     QVERIFY(!QFileInfo::exists(userData + QStringLiteral("/dbase.kvq")));
 
     // The stored students are there: the one-click login lists them, and each reads whole.
-    Tfrm_onelog &login = assembly.automation().loginDialog();
+    Tfrm_onelog &login = assembly.lane().automation().loginDialog();
     QStringList listed;
     connect(
         &login, &Tfrm_onelog::formShown, &login,
@@ -249,7 +249,7 @@ void TestMainWindow::homePageAlreadyShownIsNotLoadedAgain()
     WindowFixture f;
     const QUrl home = pages.url(QStringLiteral("/home.html"));
     QVERIFY(f.dbase.saveMainURL(home.toString()));
-    WebView *view = f.window->tabView(0);
+    WebView *view = f.window->tabs().tabView(0);
     view->load(home);
     QVERIFY(waitForPage(view, home));
     const int requestsBefore = pages.requests(QStringLiteral("/home.html"));
@@ -272,7 +272,7 @@ void TestMainWindow::setAsHomeStoresWithoutChangingMemory()
     const QUrl target = pages.url(QStringLiteral("/new.html"));
     f.window->ui().lbledit_url->setText(QStringLiteral("  ") + target.toString() + QStringLiteral("\t"));
     f.window->Btn_sethomeClick();
-    QVERIFY(waitForPage(f.window->tabView(0), target));
+    QVERIFY(waitForPage(f.window->tabs().tabView(0), target));
     QCOMPARE(f.window->homeUrl(), before);
     QString stored;
     QVERIFY(f.dbase.readMainURL(stored));
@@ -284,7 +284,7 @@ void TestMainWindow::addressOfBlanksLoadsNothing()
     LocalPages pages;
     pages.set(QStringLiteral("/marker.html"), QStringLiteral("<p>marker</p>"));
     WindowFixture f;
-    WebView *view = f.window->tabView(0);
+    WebView *view = f.window->tabs().tabView(0);
     QVERIFY(waitUntilComplete(view));
     QSignalSpy started(view, &QWebEngineView::loadStarted);
     for (auto click : {&Tfrm_main::Btn_refClick, &Tfrm_main::Btn_sethomeClick}) {
@@ -345,7 +345,7 @@ void TestMainWindow::escapedErrorIsDiscarded()
 void TestMainWindow::unloadableAddressIsHandedOver()
 {
     WindowFixture f;
-    WebView *view = f.window->tabView(0);
+    WebView *view = f.window->tabs().tabView(0);
     QVERIFY(waitUntilComplete(view));
     QSignalSpy started(view, &QWebEngineView::loadStarted);
     f.window->ui().lbledit_url->setText(QStringLiteral("http://no-such-host.invalid/学习"));

@@ -144,7 +144,7 @@ void TestPageBoxFlood::windowStaysThePersons()
         w.windowHandle()->close();
     };
 
-    connect(w.tabView(0)->webPage(), &WebPage::dialogOpened, &w, [&](PageDialog *box) {
+    connect(w.tabs().tabView(0)->webPage(), &WebPage::dialogOpened, &w, [&](PageDialog *box) {
         const int index = boxes++;
         QTimer::singleShot(0, box, [&, box, index] {
             modalWhileBoxOpen = modalWhileBoxOpen || QGuiApplication::modalWindow() != nullptr;
@@ -169,7 +169,7 @@ void TestPageBoxFlood::windowStaysThePersons()
         // script goes on without boxes.
         connect(&PageHealthReports::instance(), &PageHealthReports::boxesStopped, &w, [&] {
             QTimer::singleShot(0, &w, [&] {
-                w.tabView(0)->page()->runJavaScript(
+                w.tabs().tabView(0)->page()->runJavaScript(
                     QStringLiteral("Number(document.getElementById('out').textContent)"), [&](const QVariant &n) {
                         pageAnsweredAfterStop = n.toInt() > WebPage::kBoxesInARow;
                         closeWindow();
@@ -225,7 +225,7 @@ void TestPageBoxFlood::terminationEndsWhateverIsOpen()
         sinceSignal.start();
         ::raise(signalNumber);
     };
-    connect(w.tabView(0)->webPage(), &WebPage::dialogOpened, &w, [&](PageDialog *box) {
+    connect(w.tabs().tabView(0)->webPage(), &WebPage::dialogOpened, &w, [&](PageDialog *box) {
         QTimer::singleShot(0, box, [&] {
             if (dialogsOver == 0) {
                 endSession();

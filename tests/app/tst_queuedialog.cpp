@@ -71,7 +71,7 @@ private:
         return m_f->dbase.insertStudent(
             StudentRecord {name, loginUrl, QStringLiteral("110101199001011234"), QStringLiteral("pw"), 600});
     }
-    QueueDialog &dialog() { return *m_f->window->queueDialog(); }
+    QueueDialog &dialog() { return m_f->program->queueDialog(); }
 
     std::unique_ptr<WindowFixture> m_f;
 };
@@ -82,7 +82,6 @@ void TestQueueDialog::init()
     m_f = std::make_unique<WindowFixture>();
     for (const QString &name : kStudents)
         QVERIFY(addStudent(name));
-    QVERIFY(m_f->window->queueDialog());
 }
 
 void TestQueueDialog::cleanup()

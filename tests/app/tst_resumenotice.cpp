@@ -65,7 +65,7 @@ struct NoticeRig {
     {
         fixture.window->show();
         return QTest::qWaitForWindowExposed(fixture.window)
-            && waitForPage(fixture.window->tabView(0), pages.url(QStringLiteral("/home.html")));
+            && waitForPage(fixture.window->tabs().tabView(0), pages.url(QStringLiteral("/home.html")));
     }
     bool stillKept()
     {
@@ -87,7 +87,7 @@ void TestResumeNotice::noticeCountsDownAndCancels()
     QVERIFY(rig.ok);
     QSignalSpy countdown(&rig.fixture.automation->runResume(), &RunResume::countdown);
     QVERIFY(rig.show());
-    ResumeNotice *notice = rig.fixture.window->resumeNotice();
+    ResumeNotice *notice = &rig.fixture.program->resumeNotice();
     QVERIFY(notice);
     QTRY_VERIFY(notice->isVisible());
     QCOMPARE(notice->text()->text(), QStringLiteral("上次挂机未正常结束，15 秒后自动继续……"));
@@ -101,7 +101,7 @@ void TestResumeNotice::noticeCountsDownAndCancels()
     QVERIFY(!notice->isVisible());
     QVERIFY(!rig.fixture.automation->runResume().counting());
     QVERIFY(!countdown.wait(1500));
-    QCOMPARE(rig.fixture.window->tabView(0)->url(), rig.pages.url(QStringLiteral("/home.html")));
+    QCOMPARE(rig.fixture.window->tabs().tabView(0)->url(), rig.pages.url(QStringLiteral("/home.html")));
     QVERIFY(rig.stillKept());
 }
 
@@ -121,11 +121,11 @@ void TestResumeNotice::newRunDuringTheCountdownTakesOver()
     NoticeRig rig;
     QVERIFY(rig.ok);
     QVERIFY(rig.show());
-    QTRY_VERIFY(rig.fixture.window->resumeNotice()->isVisible());
+    QTRY_VERIFY(rig.fixture.program->resumeNotice().isVisible());
     // "自动换课" pressed by the person: on this page it only tells that the course list is needed.
     MessageBoxes::setNextAnswer(QMessageBox::Ok);
     QTest::mouseClick(rig.fixture.window->ui().Btn_cdfk, Qt::LeftButton);
-    QVERIFY(!rig.fixture.window->resumeNotice()->isVisible());
+    QVERIFY(!rig.fixture.program->resumeNotice().isVisible());
     QVERIFY(!rig.fixture.automation->runResume().counting());
     KeptRun run;
     QCOMPARE(rig.fixture.dbase.readKeptRun(run), Tdm_Dbase::KeptRunRead::NoRun);
@@ -141,7 +141,7 @@ void TestResumeNotice::screenshot()
     NoticeRig rig;
     QVERIFY(rig.ok);
     QVERIFY(rig.show());
-    QTRY_VERIFY(rig.fixture.window->resumeNotice()->isVisible());
+    QTRY_VERIFY(rig.fixture.program->resumeNotice().isVisible());
     QVERIFY(rig.fixture.window->grab().save(folder + QStringLiteral("/resume-notice.png")));
     rig.fixture.automation->runResume().cancel();
 }

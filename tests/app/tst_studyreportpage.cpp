@@ -245,7 +245,7 @@ void TestStudyReportPage::fedAsTheProgramWiresIt()
     // The journal and the report see the same course at the same times.
     QCOMPARE(root.journal().courses().constLast().finishedAt, course->finishedAt);
     // The program's "运行记录" shows this report.
-    Tfrm_yxjl &window = *m_f->window->journalWindow();
+    Tfrm_yxjl &window = m_f->program->journalWindow();
     window.open();
     window.pgc_yxjl->setCurrentIndex(1);
     QCOMPARE(window.pg_bg->grd_bg->rowCount(), 1);
@@ -329,7 +329,7 @@ void TestStudyReportPage::exportWritesTheReport()
 
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    Tfrm_yxjl &window = *m_f->window->journalWindow();
+    Tfrm_yxjl &window = m_f->program->journalWindow();
     int asked = 0;
     window.pg_bg->setFolderChooser([&](QWidget *) {
         ++asked;
@@ -406,7 +406,7 @@ void TestStudyReportPage::exportFailureIsTold()
 {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    Tfrm_yxjl &window = *m_f->window->journalWindow();
+    Tfrm_yxjl &window = m_f->program->journalWindow();
     // Cancelled: nothing written, nothing said.
     window.pg_bg->setFolderChooser([](QWidget *) { return QString(); });
     window.pg_bg->Btn_export->click();

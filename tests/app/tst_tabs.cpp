@@ -72,11 +72,11 @@ void TestTabs::init()
     MessageBoxes::clearTestState();
     m_f = std::make_unique<WindowFixture>();
     m_f->window->resize(900, 600);
-    WebView *first = m_f->window->tabView(0);
+    WebView *first = m_f->window->tabs().tabView(0);
     first->load(m_pages.url(QStringLiteral("/opener.html")));
     QVERIFY(waitForPage(first, m_pages.url(QStringLiteral("/opener.html"))));
     QTRY_COMPARE(m_f->window->ui().pgc1->tabText(0), QStringLiteral("选课中心"));
-    QTRY_VERIFY(m_f->window->navigationDone());
+    QTRY_VERIFY(m_f->window->tabs().navigationDone());
 }
 
 void TestTabs::cleanup()
@@ -86,10 +86,10 @@ void TestTabs::cleanup()
 
 bool TestTabs::openSecondTab()
 {
-    LocalPages::clickOpener(m_f->window->tabView(0));
-    if (!QTest::qWaitFor([&] { return m_f->window->pageCount() == 2; }, 10000))
+    LocalPages::clickOpener(m_f->window->tabs().tabView(0));
+    if (!QTest::qWaitFor([&] { return m_f->window->tabs().pageCount() == 2; }, 10000))
         return false;
-    if (!waitForPage(m_f->window->tabView(1), m_pages.url(QStringLiteral("/player.html"))))
+    if (!waitForPage(m_f->window->tabs().tabView(1), m_pages.url(QStringLiteral("/player.html"))))
         return false;
     // The caption follows the title as it comes; the window has handled the finished page once the
     // address bar shows it.
@@ -101,14 +101,14 @@ void TestTabs::newWindowFromFirstTab()
 {
     Tfrm_main &w = *m_f->window;
     QVERIFY(openSecondTab());
-    QCOMPARE(w.pageCount(), 2);
-    QCOMPARE(w.activePageIndex(), 1);
+    QCOMPARE(w.tabs().pageCount(), 2);
+    QCOMPARE(w.tabs().activeIndex(), 1);
     QVERIFY(!w.ui().closexx->isHidden());
     QCOMPARE(w.ui().closexx->pos(), QPoint(460, w.ui().pgc1->y()));
     QTRY_COMPARE(w.ui().pgc1->tabText(1), QStringLiteral("课程播放"));
     QTRY_COMPARE(w.ui().lbledit_url->text(), m_pages.url(QStringLiteral("/player.html")).toString());
     // Both tabs share one profile: the player sees the session of the selection page.
-    QCOMPARE(w.tabView(1)->page()->profile(), w.tabView(0)->page()->profile());
+    QCOMPARE(w.tabs().tabView(1)->page()->profile(), w.tabs().tabView(0)->page()->profile());
 }
 
 void TestTabs::newWindowReplacesSecondTab_data()
@@ -123,7 +123,7 @@ void TestTabs::newWindowReplacesSecondTab()
     QFETCH(int, fromTab);
     Tfrm_main &w = *m_f->window;
     QVERIFY(openSecondTab());
-    QPointer<WebView> oldSecond = w.tabView(1);
+    QPointer<WebView> oldSecond = w.tabs().tabView(1);
     const QUrl expected = fromTab == 0 ? m_pages.url(QStringLiteral("/player.html"))
                                        : m_pages.url(QStringLiteral("/player2.html"));
     if (fromTab == 1) {
@@ -133,11 +133,11 @@ void TestTabs::newWindowReplacesSecondTab()
     w.statusLine()->setText(QStringLiteral("旧的提示"));
     w.statusLine()->setFailed();
 
-    LocalPages::clickOpener(w.tabView(fromTab));
-    QVERIFY(QTest::qWaitFor([&] { return w.tabView(1) && w.tabView(1) != oldSecond; }, 10000));
-    QCOMPARE(w.pageCount(), 2);
-    QCOMPARE(w.activePageIndex(), 1);
-    QVERIFY(waitForPage(w.tabView(1), expected));
+    LocalPages::clickOpener(w.tabs().tabView(fromTab));
+    QVERIFY(QTest::qWaitFor([&] { return w.tabs().tabView(1) && w.tabs().tabView(1) != oldSecond; }, 10000));
+    QCOMPARE(w.tabs().pageCount(), 2);
+    QCOMPARE(w.tabs().activeIndex(), 1);
+    QVERIFY(waitForPage(w.tabs().tabView(1), expected));
     QVERIFY(w.statusLine()->text().isEmpty());
     QVERIFY(!w.statusLine()->isFailed());
     QVERIFY(!w.ui().closexx->isHidden());
@@ -162,14 +162,14 @@ void TestTabs::closingSecondTab()
 
     // With one page, none of the three does anything; double-clicking tab 0 never does.
     w.closexxClick();
-    w.pgc1Close();
+    w.tabs().pgc1Close();
     w.pgc1DoubleClick(0);
-    QCOMPARE(w.pageCount(), 1);
+    QCOMPARE(w.tabs().pageCount(), 1);
 
     QVERIFY(openSecondTab());
     w.pgc1DoubleClick(0);
     w.pgc1DoubleClick(-1);
-    QCOMPARE(w.pageCount(), 2);
+    QCOMPARE(w.tabs().pageCount(), 2);
 
     w.statusLine()->setText(QStringLiteral("学习中"));
     w.statusLine()->setFailed();
@@ -178,9 +178,9 @@ void TestTabs::closingSecondTab()
     else if (how == QLatin1String("dbl"))
         w.pgc1DoubleClick(1);
     else
-        w.pgc1Close();
-    QCOMPARE(w.pageCount(), 1);
-    QCOMPARE(w.activePageIndex(), 0);
+        w.tabs().pgc1Close();
+    QCOMPARE(w.tabs().pageCount(), 1);
+    QCOMPARE(w.tabs().activeIndex(), 0);
     QVERIFY(w.ui().closexx->isHidden());
     QCOMPARE(w.ui().lbledit_url->text(), m_pages.url(QStringLiteral("/opener.html")).toString());
     QCOMPARE(w.statusLine()->text().isEmpty(), statusReset);
@@ -194,13 +194,13 @@ void TestTabs::documentCompleteFollowsActiveTab()
     QTRY_COMPARE(w.ui().pgc1->tabText(1), QStringLiteral("课程播放"));
 
     // A page finishing on tab 0 while tab 1 is in front: tab 1's caption and address, and the flag.
-    w.setNavigationDone(false);
+    w.tabs().setNavigationDone(false);
     w.ui().lbledit_url->clear();
     w.ui().pgc1->setTabText(1, QString());
-    WebView *first = w.tabView(0);
+    WebView *first = w.tabs().tabView(0);
     first->load(m_pages.url(QStringLiteral("/reopener.html")));
     QVERIFY(waitForPage(first, m_pages.url(QStringLiteral("/reopener.html"))));
-    QTRY_VERIFY(w.navigationDone());
+    QTRY_VERIFY(w.tabs().navigationDone());
     QCOMPARE(w.ui().pgc1->tabText(1), QStringLiteral("课程播放"));
     QCOMPARE(w.ui().lbledit_url->text(), m_pages.url(QStringLiteral("/player.html")).toString());
     // Tab 0's caption follows its own page, also in the back.
@@ -211,12 +211,12 @@ void TestTabs::documentCompleteFollowsActiveTab()
     QCOMPARE(w.ui().lbledit_url->text(), m_pages.url(QStringLiteral("/reopener.html")).toString());
 
     // A finished document that is not HTML changes nothing and does not count as done.
-    w.setNavigationDone(false);
+    w.tabs().setNavigationDone(false);
     QSignalSpy handled(&w, &Tfrm_main::documentHandled);
     first->load(m_pages.url(QStringLiteral("/notes.txt")));
     QVERIFY(waitForPage(first, m_pages.url(QStringLiteral("/notes.txt"))));
     QVERIFY(handled.count() > 0 || handled.wait(10000));
-    QVERIFY(!w.navigationDone());
+    QVERIFY(!w.tabs().navigationDone());
     QCOMPARE(w.ui().lbledit_url->text(), m_pages.url(QStringLiteral("/reopener.html")).toString());
 }
 
@@ -233,28 +233,28 @@ void TestTabs::pageInBackgroundStaysVisible()
             return QStringLiteral("<no answer>");
         return state;
     };
-    QCOMPARE(visibility(w.tabView(1)), QStringLiteral("visible"));
+    QCOMPARE(visibility(w.tabs().tabView(1)), QStringLiteral("visible"));
     // The player in a tab that is not shown, then the whole window minimised: still "visible",
     // or the platform's study clock would stop.
     w.ui().pgc1->setCurrentIndex(0);
-    QTRY_VERIFY(w.tabView(1)->isHidden() || !w.tabView(1)->isVisible());
+    QTRY_VERIFY(w.tabs().tabView(1)->isHidden() || !w.tabs().tabView(1)->isVisible());
     // The engine hears of visibility from the page object, at once; the script then sees it.
-    QVERIFY(w.tabView(1)->page()->isVisible());
-    QCOMPARE(visibility(w.tabView(1)), QStringLiteral("visible"));
+    QVERIFY(w.tabs().tabView(1)->page()->isVisible());
+    QCOMPARE(visibility(w.tabs().tabView(1)), QStringLiteral("visible"));
     w.hide();
-    QVERIFY(w.tabView(1)->page()->isVisible());
-    QVERIFY(w.tabView(0)->page()->isVisible());
-    QCOMPARE(visibility(w.tabView(1)), QStringLiteral("visible"));
-    QCOMPARE(visibility(w.tabView(0)), QStringLiteral("visible"));
+    QVERIFY(w.tabs().tabView(1)->page()->isVisible());
+    QVERIFY(w.tabs().tabView(0)->page()->isVisible());
+    QCOMPARE(visibility(w.tabs().tabView(1)), QStringLiteral("visible"));
+    QCOMPARE(visibility(w.tabs().tabView(0)), QStringLiteral("visible"));
 }
 
 void TestTabs::removedPageGoesBeforeTheProfile()
 {
     QVERIFY(openSecondTab());
-    QPointer<WebView> removed = m_f->window->tabView(1);
+    QPointer<WebView> removed = m_f->window->tabs().tabView(1);
     m_f->window->closexxClick();
     // Taken out of the set at once, destroyed only after the current event...
-    QCOMPARE(m_f->window->pageCount(), 1);
+    QCOMPARE(m_f->window->tabs().pageCount(), 1);
     QVERIFY(!removed.isNull());
     // ...or with the window, when the window goes first: then before the profile it belongs to.
     g_messages.clear();
@@ -277,7 +277,7 @@ void TestTabs::pageBoxesBelongToTheWindow()
 {
     QFETCH(int, tab);
     QVERIFY(openSecondTab());
-    WebView *view = m_f->window->tabView(tab);
+    WebView *view = m_f->window->tabs().tabView(tab);
     QList<WindowSystem::Handle> owners;
     connect(view->webPage(), &WebPage::dialogOpened, this,
             [&](PageDialog *box) { owners << m_f->windows.owner(QtWindowSystem::handleOf(box)); });
@@ -295,7 +295,7 @@ void TestTabs::secondTabClosedUnderItsBox()
 {
     QVERIFY(openSecondTab());
     m_f->automation->dialogDismissal().timer()->stop();
-    QPointer<WebPage> page = m_f->window->tabView(1)->webPage();
+    QPointer<WebPage> page = m_f->window->tabs().tabView(1)->webPage();
     int result = -1;
     connect(page, &WebPage::dialogOpened, this, [&](PageDialog *box) {
         connect(box, &QDialog::finished, this, [&](int r) { result = r; });
@@ -311,7 +311,7 @@ void TestTabs::secondTabClosedUnderItsBox()
     QVERIFY(opened.wait(10000));
 
     QCOMPARE(result, int(QDialog::Rejected));
-    QCOMPARE(m_f->window->pageCount(), 1);
+    QCOMPARE(m_f->window->tabs().pageCount(), 1);
     // The page outlived its tab only until the engine's call that showed the box had returned.
     QVERIFY(destroyed.count() > 0 || destroyed.wait(10000));
 }

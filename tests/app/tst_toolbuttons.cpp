@@ -112,12 +112,12 @@ bool TestToolButtons::showWithTwoTabs()
 {
     Tfrm_main &w = *m_f->window;
     w.showMaximized();
-    if (!waitForPage(w.tabView(0), m_pages.url(QStringLiteral("/home.html"))))
+    if (!waitForPage(w.tabs().tabView(0), m_pages.url(QStringLiteral("/home.html"))))
         return false;
-    w.tabView(0)->page()->runJavaScript(QStringLiteral("document.getElementById('open').click();"));
-    if (!QTest::qWaitFor([&] { return w.pageCount() == 2; }, 10000))
+    w.tabs().tabView(0)->page()->runJavaScript(QStringLiteral("document.getElementById('open').click();"));
+    if (!QTest::qWaitFor([&] { return w.tabs().pageCount() == 2; }, 10000))
         return false;
-    return waitForPage(w.tabView(1), m_pages.url(QStringLiteral("/player.html")));
+    return waitForPage(w.tabs().tabView(1), m_pages.url(QStringLiteral("/player.html")));
 }
 
 void TestToolButtons::dialogsOpenModally()
@@ -158,7 +158,7 @@ void TestToolButtons::dialogsOpenModally()
         watch(settings, seenSettings);
         if (fromTray) {
             w.hide();
-            w.tray().settingsEntry()->trigger();
+            m_f->program->tray().settingsEntry()->trigger();
         } else {
             w.ui().Btn_settings->click();
         }
@@ -273,22 +273,22 @@ void TestToolButtons::authorHomePageGoesIntoActiveTab()
         QVERIFY(showWithTwoTabs());
     else {
         w.show();
-        QVERIFY(waitForPage(w.tabView(0), m_pages.url(QStringLiteral("/home.html"))));
+        QVERIFY(waitForPage(w.tabs().tabView(0), m_pages.url(QStringLiteral("/home.html"))));
     }
-    w.setActivePage(active);
-    WebView *other = secondTab ? w.tabView(1 - active) : nullptr;
+    w.tabs().setActivePage(active);
+    WebView *other = secondTab ? w.tabs().tabView(1 - active) : nullptr;
     const QString otherUrl = other ? other->locationUrl() : QString();
 
     w.ui().Btn_myhome->click();
-    QVERIFY(waitForPage(w.tabView(active), m_pages.url(QStringLiteral("/author.html"))));
+    QVERIFY(waitForPage(w.tabs().tabView(active), m_pages.url(QStringLiteral("/author.html"))));
     if (other)
         QCOMPARE(other->locationUrl(), otherUrl);
-    QCOMPARE(w.pageCount(), secondTab ? 2 : 1);
+    QCOMPARE(w.tabs().pageCount(), secondTab ? 2 : 1);
 }
 
 void TestToolButtons::trayHintAndMenu()
 {
-    TrayIcon &tray = m_f->window->tray();
+    TrayIcon &tray = m_f->program->tray();
     QCOMPARE(tray.hint(), QStringLiteral("当前登陆学员"));
     QVERIFY(!tray.RzTrayIcon1()->icon().isNull());
     QCOMPARE(tray.RzTrayIcon1()->contextMenu(), tray.PopupMenu1());
@@ -313,11 +313,11 @@ void TestToolButtons::exitEndsTheProgram()
 {
     Tfrm_main &w = *m_f->window;
     w.show();
-    QVERIFY(waitForPage(w.tabView(0), m_pages.url(QStringLiteral("/home.html"))));
+    QVERIFY(waitForPage(w.tabs().tabView(0), m_pages.url(QStringLiteral("/home.html"))));
     CloseWatch closes;
     w.installEventFilter(&closes);
     // No confirmation: nothing is queued for a box, and none may appear.
-    w.tray().N5()->trigger();
+    m_f->program->tray().N5()->trigger();
     QCOMPARE(closes.closes, 1);
     QVERIFY(!w.isVisible());
     QVERIFY(MessageBoxes::shown().isEmpty());
@@ -334,11 +334,11 @@ void TestToolButtons::minimiseToTrayAndRestore()
 {
     QFETCH(bool, byMenu);
     Tfrm_main &w = *m_f->window;
-    w.tray().setAvailable(true);
+    m_f->program->tray().setAvailable(true);
     QVERIFY(showWithTwoTabs());
     QVERIFY(w.isMaximized());
     const QString caption = w.windowTitle();
-    QPointer<WebView> player = w.tabView(1);
+    QPointer<WebView> player = w.tabs().tabView(1);
     StudyState &state = m_f->pubdata.studyState();
     state.minutesPerCourse = 7;
     state.autoSwitchMode = true;
@@ -347,9 +347,9 @@ void TestToolButtons::minimiseToTrayAndRestore()
     QTRY_VERIFY(w.isHidden());
 
     if (byMenu)
-        w.tray().N1()->trigger();
+        m_f->program->tray().N1()->trigger();
     else
-        Q_EMIT w.tray().RzTrayIcon1()->activated(QSystemTrayIcon::DoubleClick);
+        Q_EMIT m_f->program->tray().RzTrayIcon1()->activated(QSystemTrayIcon::DoubleClick);
     QVERIFY(w.isVisible());
     QVERIFY(!w.isMinimized());
     QVERIFY(w.isMaximized());
@@ -357,27 +357,27 @@ void TestToolButtons::minimiseToTrayAndRestore()
     // more and give the study state its start-up values), the tabs and the automation are untouched.
     QCoreApplication::processEvents();
     QCOMPARE(w.windowTitle(), caption);
-    QCOMPARE(w.pageCount(), 2);
-    QCOMPARE(w.tabView(1), player.data());
-    QCOMPARE(w.activePageIndex(), 1);
+    QCOMPARE(w.tabs().pageCount(), 2);
+    QCOMPARE(w.tabs().tabView(1), player.data());
+    QCOMPARE(w.tabs().activeIndex(), 1);
     QCOMPARE(state.minutesPerCourse, 7);
     QVERIFY(state.autoSwitchMode);
-    QCOMPARE(w.tabView(0)->locationUrl(), m_pages.url(QStringLiteral("/home.html")).toString());
+    QCOMPARE(w.tabs().tabView(0)->locationUrl(), m_pages.url(QStringLiteral("/home.html")).toString());
 }
 
 void TestToolButtons::withoutTrayMinimisesNormally()
 {
     Tfrm_main &w = *m_f->window;
-    w.tray().setAvailable(false);
+    m_f->program->tray().setAvailable(false);
     w.show();
-    QVERIFY(waitForPage(w.tabView(0), m_pages.url(QStringLiteral("/home.html"))));
+    QVERIFY(waitForPage(w.tabs().tabView(0), m_pages.url(QStringLiteral("/home.html"))));
     w.setWindowState(w.windowState() | Qt::WindowMinimized);
     QTRY_VERIFY(w.isMinimized());
     // Still there for the task bar to bring back; not hidden away once the queue is through.
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     QVERIFY(w.isVisible());
-    w.tray().RestoreApp();
+    m_f->program->tray().RestoreApp();
     QVERIFY(!w.isMinimized());
     QVERIFY(w.isVisible());
 }

@@ -5,6 +5,7 @@
 #include "FakeWait.h"
 #include "PageWaits.h"
 #include "RecordingShutdown.h"
+#include "app/RunLinks.h"
 #include "base/Timings.h"
 #include "browser/BrowserProfile.h"
 #include "browser/MessageBoxes.h"
@@ -16,6 +17,7 @@
 #include "courses/CourseRun.h"
 #include "store/StudyState.h"
 #include "study/FinishingActions.h"
+#include "study/KeepAlive.h"
 #include "study/StudyContext.h"
 
 #include <QListWidget>
@@ -48,16 +50,9 @@ struct CourseFixture {
         MessageBoxes::clearTestState();
         site.rows = rows;
         site.publish();
-        saveTimer.setObjectName(QStringLiteral("GXTimer"));
-        saveTimer.setInterval(timings.saveTimer);
-        saveTimer.start();
-        // As the keep-alive holds its save off for the run.
-        QObject::connect(&run, &CourseRun::savingHeld, &saveTimer, [this](bool held) {
-            if (held)
-                saveTimer.stop();
-            else if (!saveTimer.isActive())
-                saveTimer.start();
-        });
+        // The keep-alive's save runs (nothing is there for it to save) and the run holds it off.
+        keepAlive.saveTimer()->start();
+        RunLinks::holdSavingDuringSetUp(run, keepAlive);
         ok = load(tab(0), place == ListPlace::TabZero ? site.listUrl() : site.url(QStringLiteral("/home.html")));
         window.views().add();
         ok = ok
@@ -148,7 +143,7 @@ struct CourseFixture {
     StudyContext context {timings, window, pages, wait, state};
     RecordingShutdown shutdown;
     FinishingActions finishing;
-    QTimer saveTimer;
+    KeepAlive keepAlive {context};
     CourseList courseList;
     Tfrm_cdfk dialog;
     CourseReader reader;

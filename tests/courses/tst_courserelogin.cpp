@@ -98,8 +98,7 @@ struct ReloginFixture : CourseFixture {
         site.server.set(QStringLiteral("/space.html"),
             QStringLiteral("<!DOCTYPE html><title>个人空间</title><span id=\"lblPersonName\">张三</span>"));
         ok = ok && dbase.insertStudent({kName, loginUrl(), kAccount, kPassword, 45});
-        run.setSessionRecovery([this](bool endSeen) { return relogin.recoverSession(endSeen); });
-        QObject::connect(&run, &CourseRun::courseTableRead, &relogin, &RunRelogin::courseTableRead);
+        RunLinks::reloginOnSessionEnd(run, relogin);
     }
 
     // The re-login's clock reads ms from now on; it only ever moves forward.

@@ -82,7 +82,7 @@ QList<CourseTableRow> courses(const QStringList &progress)
 void checkStartEnded(CourseFixture &f, bool running)
 {
     QVERIFY(f.window.buttonsEnabled());
-    QVERIFY(f.saveTimer.isActive());
+    QVERIFY(f.keepAlive.saveTimer()->isActive());
     QCOMPARE(f.run.timer()->isActive(), running);
     QCOMPARE(f.state.autoSwitchMode, running);
 }
@@ -120,8 +120,8 @@ void TestCourseRun::choiceCancelled()
     bool lockedDuringChoice = false;
     f.onDialog([&](Tfrm_cdfk &d) {
         // The start is being set up: strips locked, both timers off, the run marked active.
-        lockedDuringChoice = !f.window.buttonsEnabled() && !f.saveTimer.isActive() && !f.run.timer()->isActive()
-            && f.state.autoSwitchMode;
+        lockedDuringChoice = !f.window.buttonsEnabled() && !f.keepAlive.saveTimer()->isActive()
+            && !f.run.timer()->isActive() && f.state.autoSwitchMode;
         QCOMPARE(d.CheckListBox1->count(), 2);
         d.CheckListBox1->item(0)->setCheckState(Qt::Checked);
         d.Button2->click();
@@ -159,7 +159,8 @@ void TestCourseRun::startOpensFirstChosenUnfinished()
     bool lockedDuringWait = false;
     f.choose(chosen);
     f.arriveDuring(0, CourseSite::coursePath(first + 1), [&] {
-        lockedDuringWait = !f.window.buttonsEnabled() && !f.saveTimer.isActive() && !f.run.timer()->isActive();
+        lockedDuringWait
+            = !f.window.buttonsEnabled() && !f.keepAlive.saveTimer()->isActive() && !f.run.timer()->isActive();
     });
     f.run.Btn_cdfkClick();
 
@@ -351,7 +352,7 @@ void TestCourseRun::tickSwitchesToTheNextChosenCourse()
     QCOMPARE(f.site.server.requests(CourseSite::coursePath(2)), 0);
     QCOMPARE(f.site.server.requests(CourseSite::coursePath(3)), 0);
     QVERIFY(f.run.timer()->isActive());
-    QVERIFY(f.saveTimer.isActive());
+    QVERIFY(f.keepAlive.saveTimer()->isActive());
     QVERIFY(!f.window.statusFailed());
     QCOMPARE(f.shutdown.requests, 0);
 }
@@ -418,7 +419,7 @@ void TestCourseRun::lastCourseFinished()
     QCOMPARE(f.shutdown.requests, stops ? 0 : 1);
     QCOMPARE(f.state.autoSwitchMode, !stops);
     QVERIFY(f.run.timer()->isActive());
-    QVERIFY(f.saveTimer.isActive());
+    QVERIFY(f.keepAlive.saveTimer()->isActive());
     QVERIFY(f.window.buttonsEnabled());
     // The unchecked course after it is not studied.
     QCOMPARE(f.site.server.requests(CourseSite::coursePath(2)), 0);

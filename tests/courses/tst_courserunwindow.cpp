@@ -88,13 +88,13 @@ void TestCourseRunWindow::studiesTheTickedCoursesInTurn()
     StudyState &state = f.pubdata.studyState();
 
     // Logged in on the portal, the student enters the learning space, which opens as tab page 1.
-    QVERIFY(load(w.tabView(0), site.url(QStringLiteral("/portal.html"))));
-    const PageAccess &pages = w.pageAccess();
+    QVERIFY(load(w.tabs().tabView(0), site.url(QStringLiteral("/portal.html"))));
+    const PageAccess &pages = w.tabs().pageAccess();
     QSignalSpy tabChanged(w.ui().pgc1, &QTabWidget::currentChanged);
     pages.ClickElement(pages.PageElement(pages.TabDocument(0), QStringLiteral("space")));
-    QVERIFY(w.pageCount() == 2 || tabChanged.wait(20000));
-    QCOMPARE(w.pageCount(), 2);
-    QVERIFY(waitForPage(w.tabView(1), site.url(QStringLiteral("/space-list.html"))));
+    QVERIFY(w.tabs().pageCount() == 2 || tabChanged.wait(20000));
+    QCOMPARE(w.tabs().pageCount(), 2);
+    QVERIFY(waitForPage(w.tabs().tabView(1), site.url(QStringLiteral("/space-list.html"))));
 
     bool lockedWhileChoosing = false;
     QObject::connect(
@@ -112,30 +112,30 @@ void TestCourseRunWindow::studiesTheTickedCoursesInTurn()
 
     QVERIFY(lockedWhileChoosing);
     QCOMPARE(MessageBoxes::shown().size(), 1);
-    QCOMPARE(w.statusText(), UserTexts::autoRunStarted);
+    QCOMPARE(w.statusLine()->text(), UserTexts::autoRunStarted);
     QVERIFY(w.ui().Pnl5->isEnabled());
     QCOMPARE(state.courseListUrl, site.listUrl().toString());
     QCOMPARE(state.courseRow, 0);
     // The table moved to tab page 0, which then showed the first course; its first lecture opened
     // as the new tab page 1.
-    QCOMPARE(w.tabView(0)->url(), site.url(CourseSite::coursePath(1)));
-    QVERIFY(waitForPage(w.tabView(1), site.url(CourseSite::lecturePath(1, 1))));
+    QCOMPARE(w.tabs().tabView(0)->url(), site.url(CourseSite::coursePath(1)));
+    QVERIFY(waitForPage(w.tabs().tabView(1), site.url(CourseSite::lecturePath(1, 1))));
 
     // The platform marks the first course finished: a tick opens the third, skipping the second.
     site.setProgress(1, QStringLiteral("已完成"));
     QVERIFY(ticksUntil(f.automation->courseRun(), [&] { return state.courseRow == 2; }));
-    QCOMPARE(w.statusText(), UserTexts::courseSwitched);
-    QVERIFY(waitForPage(w.tabView(1), site.url(CourseSite::lecturePath(3, 1))));
-    QCOMPARE(w.pageCount(), 2);
+    QCOMPARE(w.statusLine()->text(), UserTexts::courseSwitched);
+    QVERIFY(waitForPage(w.tabs().tabView(1), site.url(CourseSite::lecturePath(3, 1))));
+    QCOMPARE(w.tabs().pageCount(), 2);
     QCOMPARE(site.server.requests(CourseSite::coursePath(2)), 0);
 
     // The last ticked course finished: the run stops idling.
     site.setProgress(3, QStringLiteral("100%"));
     QVERIFY(ticksUntil(f.automation->courseRun(), [&] { return !state.autoSwitchMode; }));
-    QCOMPARE(w.statusText(), UserTexts::timeUsedUpStopped);
+    QCOMPARE(w.statusLine()->text(), UserTexts::timeUsedUpStopped);
     QVERIFY(w.statusLine()->isFailed());
-    QCOMPARE(w.pageCount(), 1);
-    QCOMPARE(w.activePageIndex(), 0);
+    QCOMPARE(w.tabs().pageCount(), 1);
+    QCOMPARE(w.tabs().activeIndex(), 0);
     QCOMPARE(f.shutdown.requests, 0);
     QCOMPARE(site.server.requests(CourseSite::coursePath(2)), 0);
 }

@@ -3,6 +3,7 @@
 #include "PageWaits.h"
 #include "SimPlatform.h"
 #include "WindowFixture.h"
+#include "app/StatusLine.h"
 #include "browser/GuardedStep.h"
 #include "browser/MessageBoxes.h"
 #include "browser/PageAccess.h"
@@ -64,6 +65,8 @@ struct StudyRunFixture {
     }
 
     Tfrm_main &window() { return *fixture->window; }
+    StudyLane &lane() { return *fixture->lane; }
+    ProgramAssembly &program() { return *fixture->program; }
 
     // Presses "自动换课" and answers the course choice from the event loop it runs, as a person
     // would: ticks the given rows (from 0; every row when empty) and the finishing action, presses
@@ -95,7 +98,7 @@ struct StudyRunFixture {
         if (!fixture->dbase.saveMainURL(platform.baseUrl().toString()))
             return false;
         window().show();
-        return waitForPage(window().tabView(0), platform.baseUrl());
+        return waitForPage(window().tabs().tabView(0), platform.baseUrl());
     }
     const PageAccess &pages() { return fixture->automation->pageAccess(); }
 
@@ -116,7 +119,7 @@ struct StudyRunFixture {
     // Logs the demonstration student in through the platform's own form, as a person would.
     bool logIn()
     {
-        WebView *tab = window().tabView(0);
+        WebView *tab = window().tabs().tabView(0);
         tab->load(platform.loginUrl());
         if (!waitForPage(tab, platform.loginUrl()))
             return false;
@@ -138,7 +141,7 @@ struct StudyRunFixture {
     // course table in its first frame.
     bool enterLearningSpace()
     {
-        if (!waitForPage(window().tabView(0), platform.url(QStringLiteral("/Space/Default.aspx"))))
+        if (!waitForPage(window().tabs().tabView(0), platform.url(QStringLiteral("/Space/Default.aspx"))))
             return false;
         // A platform that opens the learning space by itself offers no link into it.
         if (!platform.options().spaceOpensItself) {
@@ -164,8 +167,8 @@ struct StudyRunFixture {
     bool openLecture(int course)
     {
         const QUrl coursePage = platform.url(QStringLiteral("/Study/Course.aspx?id=%1").arg(course));
-        window().tabView(0)->load(coursePage);
-        if (!waitForPage(window().tabView(0), coursePage))
+        window().tabs().tabView(0)->load(coursePage);
+        if (!waitForPage(window().tabs().tabView(0), coursePage))
             return false;
         const PageDocument page = pages().TabDocument(0);
         for (int k = 0; k < pages().LinkCount(page); ++k) {
@@ -173,8 +176,9 @@ struct StudyRunFixture {
             const QString text = pages().ElementText(link);
             if (text.contains(QStringLiteral("第")) && text.contains(QStringLiteral("讲"))) {
                 pages().ClickElement(link);
-                return waitUntil([&] { return window().pageCount() == 2 && window().tabView(1)->isComplete(); },
-                                 20000);
+                return waitUntil(
+                    [&] { return window().tabs().pageCount() == 2 && window().tabs().tabView(1)->isComplete(); },
+                    20000);
             }
         }
         return false;

@@ -72,11 +72,13 @@ Timings runTimings(double speed)
 
 bool logInWithOneClick(ProgramAssembly &program)
 {
-    Tfrm_onelog &login = program.automation().loginDialog();
+    Tfrm_onelog &login = program.lane().automation().loginDialog();
     QTimer::singleShot(0, &login, [&login] { login.Btn_log->click(); });
     program.window().ui().Btn_onelog->click();
     return waitUntil(
-        [&] { return program.window().tabView(0)->url().path().endsWith(QStringLiteral("/Space/Default.aspx")); },
+        [&] {
+            return program.window().tabs().tabView(0)->url().path().endsWith(QStringLiteral("/Space/Default.aspx"));
+        },
         60000);
 }
 
@@ -88,9 +90,9 @@ bool logInByHand(ProgramAssembly &program)
     if (!program.dbase().listNames(names) || names.isEmpty() || !program.dbase().readStudent(names[0], student))
         return false;
     Tfrm_main &window = program.window();
-    const PageAccess &pages = window.pageAccess();
-    window.tabView(0)->load(QUrl(student.loginUrl));
-    if (!waitForPage(window.tabView(0), QUrl(student.loginUrl), 60000))
+    const PageAccess &pages = window.tabs().pageAccess();
+    window.tabs().tabView(0)->load(QUrl(student.loginUrl));
+    if (!waitForPage(window.tabs().tabView(0), QUrl(student.loginUrl), 60000))
         return false;
     const bool sent = guardedStep([&] {
         const PageDocument form = pages.TabDocument(0);
@@ -101,14 +103,15 @@ bool logInByHand(ProgramAssembly &program)
     });
     return sent
         && waitUntil(
-            [&] { return window.tabView(0)->url().path().endsWith(QStringLiteral("/Space/Default.aspx")); }, 60000);
+            [&] { return window.tabs().tabView(0)->url().path().endsWith(QStringLiteral("/Space/Default.aspx")); },
+            60000);
 }
 
 bool enterLearningSpace(ProgramAssembly &program)
 {
     Tfrm_main &window = program.window();
-    const PageAccess &pages = window.pageAccess();
-    if (!waitUntilComplete(window.tabView(0), 60000))
+    const PageAccess &pages = window.tabs().pageAccess();
+    if (!waitUntilComplete(window.tabs().tabView(0), 60000))
         return false;
     if (!guardedStep(
             [&] { pages.ClickElement(pages.PageElement(pages.TabDocument(0), QStringLiteral("hyStudySpace"))); }))
@@ -127,7 +130,7 @@ bool enterLearningSpace(ProgramAssembly &program)
 
 bool startRun(ProgramAssembly &program)
 {
-    Tfrm_cdfk &dialog = program.automation().courseDialog();
+    Tfrm_cdfk &dialog = program.lane().automation().courseDialog();
     bool chosen = false;
     // The course choice is modal: it is answered from the event loop it runs, as a person would.
     QObject::connect(
@@ -181,7 +184,7 @@ int main(int argc, char *argv[])
         ProgramAssembly program(timings, profile.profile(),
             ProgramAssembly::Services {shutdown, parser.value(folder) + QLatin1Char('/'), parser.value(keys)});
         Tfrm_main &window = program.window();
-        AutomationRoot &automation = program.automation();
+        AutomationRoot &automation = program.lane().automation();
         QObject::connect(&automation.courseRun(), &CourseRun::courseOpened, &window,
             [](const QString &name) { say(QStringLiteral("opened ") + name); });
         QObject::connect(&automation.courseRun(), &CourseRun::courseFoundFinished, &window,
@@ -198,13 +201,13 @@ int main(int argc, char *argv[])
         QObject::connect(&journal, &RunJournal::lastEntryChanged, &window, tell);
         const bool cancel = parser.isSet(cancelNotice);
         QObject::connect(
-            &automation.runResume(), &RunResume::countdown, &window, [&window, cancel, timings](int seconds) {
+            &automation.runResume(), &RunResume::countdown, &window, [&program, &window, cancel, timings](int seconds) {
                 say(QStringLiteral("notice %1").arg(seconds));
                 // Pressed from the event loop, as a person's click comes.
                 if (cancel) {
-                    QTimer::singleShot(0, &window, [&window, timings] {
-                        if (window.resumeNotice()->isVisible()) {
-                            window.resumeNotice()->cancelButton()->click();
+                    QTimer::singleShot(0, &window, [&program, &window, timings] {
+                        if (program.resumeNotice().isVisible()) {
+                            program.resumeNotice().cancelButton()->click();
                             say(QStringLiteral("cancelled"));
                             // The moment the notice would have ended, from the program's own table:
                             // what the test waits for before it looks that nothing was done.
@@ -218,7 +221,7 @@ int main(int argc, char *argv[])
         program.start();
         if (parser.isSet(startRunOption)) {
             QTimer::singleShot(0, &window, [&] {
-                if (!waitUntil([&] { return window.formShown() && window.tabView(0); }, 60000)
+                if (!waitUntil([&] { return window.formShown() && window.tabs().tabView(0); }, 60000)
                     || (parser.isSet(loggedInFirst) && !logInByHand(program)) || !logInWithOneClick(program)
                     || !enterLearningSpace(program) || !startRun(program)) {
                     say(QStringLiteral("failed to start the run"));

@@ -84,14 +84,14 @@ private:
 bool TestCourseRunE2e::reachCourseTable(StudyRunFixture &run)
 {
     return run.started && run.showOnHomePage() && run.logIn() && run.enterLearningSpace()
-        && run.window().pageCount() == 2;
+        && run.window().tabs().pageCount() == 2;
 }
 
 bool TestCourseRunE2e::startRun(StudyRunFixture &run, const QList<int> &rows, int finishAction)
 {
     // Exactly one box, the notice before the run, and the run's own first word.
     return run.startRun(rows, finishAction) && MessageBoxes::shown().size() == 1
-        && run.window().statusText() == UserTexts::autoRunStarted;
+        && run.window().statusLine()->text() == UserTexts::autoRunStarted;
 }
 
 namespace {
@@ -193,9 +193,9 @@ void TestCourseRunE2e::studiesTheTickedCoursesAndStopsIdling()
     // The last ticked course finished: a tick of the run stops idling.
     QVERIFY2(waitUntil([&] { return !state.autoSwitchMode; }, 150000),
              qPrintable(run.course(second)[QStringLiteral("progress")].toString()));
-    QCOMPARE(run.window().statusText(), kStopped);
+    QCOMPARE(run.window().statusLine()->text(), kStopped);
     QVERIFY(run.window().statusLine()->isFailed());
-    QCOMPARE(run.window().pageCount(), 1);
+    QCOMPARE(run.window().tabs().pageCount(), 1);
     QCOMPARE(state.courseRow, plan.toStudy[1]);
     QCOMPARE(run.fixture->shutdown.requests, 0);
     QVERIFY(run.window().isVisible());
@@ -220,8 +220,8 @@ void TestCourseRunE2e::switchesIntoThePlayersOwnWindow()
     QVERIFY(startRun(run, plan.ticked, 0));
 
     StudyState &state = run.fixture->pubdata.studyState();
-    QVERIFY2(waitUntil([&] { return !state.autoSwitchMode; }, 300000), qPrintable(run.window().statusText()));
-    QCOMPARE(run.window().statusText(), kStopped);
+    QVERIFY2(waitUntil([&] { return !state.autoSwitchMode; }, 300000), qPrintable(run.window().statusLine()->text()));
+    QCOMPARE(run.window().statusLine()->text(), kStopped);
     checkStudied(run, plan, before);
     // In the order of the table, each once.
     QStringList names;
@@ -257,11 +257,11 @@ void TestCourseRunE2e::powersTheComputerOffAtTheEnd()
         QVERIFY(startRun(run, plan.ticked, 2));
 
         QVERIFY2(waitUntil([&] { return !login.manager().powerOffCalls().isEmpty(); }, 150000),
-                 qPrintable(run.window().statusText()));
+            qPrintable(run.window().statusLine()->text()));
         // Allowed without asking: powered off without interactive authorisation.
         QCOMPARE(login.manager().powerOffCalls().constFirst(), false);
         QVERIFY(login.manager().canPowerOffCalls() >= 1);
-        QCOMPARE(run.window().statusText(), kPoweringOff);
+        QCOMPARE(run.window().statusLine()->text(), kPoweringOff);
         QCOMPARE(MessageBoxes::shown().size(), 1); // the notice only: no "Exit Error" box
         QCOMPARE(run.fixture->shutdown.requests, 0);
         checkStudied(run, plan, before);
@@ -286,7 +286,7 @@ void TestCourseRunE2e::closesTheProgramAtTheEnd()
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [&run] {
         // Says what kept the loop alive: the status line and every window still shown.
-        qWarning("guard: status \"%s\"", qPrintable(run.window().statusText()));
+        qWarning("guard: status \"%s\"", qPrintable(run.window().statusLine()->text()));
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (w->isVisible())
                 qWarning("guard: visible %s \"%s\"", w->metaObject()->className(), qPrintable(w->windowTitle()));
@@ -299,7 +299,7 @@ void TestCourseRunE2e::closesTheProgramAtTheEnd()
 
     QCOMPARE(status, 0);
     QVERIFY(!run.window().isVisible());
-    QCOMPARE(run.window().statusText(), kClosing);
+    QCOMPARE(run.window().statusLine()->text(), kClosing);
     QCOMPARE(run.fixture->shutdown.requests, 0);
     checkStudied(run, plan, before);
 }

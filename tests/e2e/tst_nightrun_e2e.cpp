@@ -48,7 +48,7 @@ int counter(const StudyRunFixture &run, const char *name)
 
 bool killRenderProcess(Tfrm_main &window, int tab)
 {
-    const qint64 pid = window.tabView(tab)->page()->renderProcessPid();
+    const qint64 pid = window.tabs().tabView(tab)->page()->renderProcessPid();
     return pid > 0 && ::kill(pid_t(pid), SIGKILL) == 0;
 }
 
@@ -83,7 +83,7 @@ void TestNightRunE2e::everyCourseIsFinishedThroughEveryFault()
 
     // "一键登陆", then "登陆".
     QVERIFY(run.oneClickLogin());
-    QCOMPARE(window.statusText(), kLoggedIn);
+    QCOMPARE(window.statusLine()->text(), kLoggedIn);
     QVERIFY(run.enterLearningSpace());
 
     // "自动换课" on all three courses, stopping idling at the end; nobody acts from here on.
@@ -97,7 +97,7 @@ void TestNightRunE2e::everyCourseIsFinishedThroughEveryFault()
     // Course 1: the player hangs and is ended; once it studies again, its render process dies.
     QVERIFY2(waitUntil([&] { return run.recoveries().contains(kPlayerHung); }, 60000),
         qPrintable(run.recoveries().join(QLatin1Char('|'))));
-    QVERIFY(waitUntil([&] { return window.pageCount() == 2 && window.tabView(1)->isComplete(); }, 20000));
+    QVERIFY(waitUntil([&] { return window.tabs().pageCount() == 2 && window.tabs().tabView(1)->isComplete(); }, 20000));
     QVERIFY(waitUntil([&] { return run.course(1)[QStringLiteral("credited")].toDouble() > 0; }, 30000));
     stage("course 1 studies again after its hang");
     QVERIFY(killRenderProcess(window, 1));
@@ -123,7 +123,8 @@ void TestNightRunE2e::everyCourseIsFinishedThroughEveryFault()
     run.platform.expireSessions();
 
     // The run ends by itself with every course finished.
-    QVERIFY2(waitUntil([&] { return window.statusText() == kStopped; }, 240000), qPrintable(window.statusText()));
+    QVERIFY2(waitUntil([&] { return window.statusLine()->text() == kStopped; }, 240000),
+        qPrintable(window.statusLine()->text()));
     stage("the run has ended");
     for (int course = 1; course <= 3; ++course) {
         const QJsonObject state = run.course(course);
@@ -170,7 +171,7 @@ void TestNightRunE2e::everyCourseIsFinishedThroughEveryFault()
     if (shots.isEmpty())
         return;
     QVERIFY(QDir().mkpath(shots));
-    Tfrm_yxjl *journalWindow = window.journalWindow();
+    Tfrm_yxjl *journalWindow = &run.program().journalWindow();
     QVERIFY(journalWindow);
     journalWindow->pg_bg->setFolderChooser([&](QWidget *) { return shots; });
     journalWindow->open();

@@ -121,7 +121,7 @@ void TestOneKeyLoginE2e::addedStudentLogsInWithOneClick()
     QCOMPARE(window.statusLine()->text(), UserTexts::loginSucceeded);
     QVERIFY(!window.statusLine()->isFailed());
     QCOMPARE(window.ui().lbl_username->text(), student.name);
-    QCOMPARE(window.tray().hint(), shownName);
+    QCOMPARE(run.program().tray().hint(), shownName);
     QVERIFY2(written.contains(shownName), qPrintable(written.join(QLatin1Char('|'))));
     // The login's own texts came in their order, the name before the success.
     const QStringList order = {UserTexts::loginStarted, UserTexts::loginOpening, UserTexts::loginFilling, shownName,
@@ -173,7 +173,7 @@ void TestOneKeyLoginE2e::lookAlikeHostGetsNothing()
     whileShown(login, [&] { login.Btn_log->click(); });
     run.window().ui().Btn_onelog->click();
 
-    QCOMPARE(QUrl(run.window().tabView(0)->locationUrl()).host(), options.loginRedirectHost);
+    QCOMPARE(QUrl(run.window().tabs().tabView(0)->locationUrl()).host(), options.loginRedirectHost);
     QCOMPARE(run.window().statusLine()->text(),
         QStringLiteral("自动登陆失败！原因：系统中学员：") + student.name
             + QStringLiteral("  的学习网址不是Varnelle的登陆网址。错误代号：1-1"));

@@ -73,7 +73,7 @@ void TestPushE2e::startStudying(StudyRunFixture &run, const HttpPushReceiver &to
     QVERIFY(run.oneClickLogin(10000));
     QVERIFY(run.enterLearningSpace());
     QVERIFY(run.startRun({0}, 0));
-    QCOMPARE(run.window().statusText(), UserTexts::autoRunStarted);
+    QCOMPARE(run.window().statusLine()->text(), UserTexts::autoRunStarted);
     QVERIFY(waitUntil([&] { return counter(run.platform.state(), "playersOpened") == 1; }, 20000));
 }
 

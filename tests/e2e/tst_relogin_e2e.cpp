@@ -93,7 +93,7 @@ void TestReloginE2e::startStudying(StudyRunFixture &run)
 
     // "自动换课" with the first course.
     QVERIFY(run.startRun({0}, 0));
-    QCOMPARE(run.window().statusText(), UserTexts::autoRunStarted);
+    QCOMPARE(run.window().statusLine()->text(), UserTexts::autoRunStarted);
     QVERIFY(waitUntil([&] { return counter(run.platform.state(), "playersOpened") == 1; }, 20000));
 }
 
@@ -137,7 +137,7 @@ void TestReloginE2e::endedSessionIsLoggedInAgain()
                              [](const QList<QVariant> &a) { return a.at(0).toBool(); });
                  },
                  60000),
-        qPrintable(window.statusText()));
+        qPrintable(window.statusLine()->text()));
     QVERIFY(run.student()[QStringLiteral("loggedIn")].toBool());
     const auto journalTexts = [&] {
         QStringList texts;
@@ -145,8 +145,8 @@ void TestReloginE2e::endedSessionIsLoggedInAgain()
             texts << RunJournal::kindText(entry.kind) + QLatin1Char(':') + entry.text;
         return texts.join(QLatin1Char('|'));
     };
-    QVERIFY2(waitUntil([&] { return window.pageCount() == 2 && window.panelVisible(); }, 20000),
-        qPrintable(QStringLiteral("%1 tab pages: %2").arg(window.pageCount()).arg(journalTexts())));
+    QVERIFY2(waitUntil([&] { return window.tabs().pageCount() == 2 && run.lane().window().panelVisible(); }, 20000),
+        qPrintable(QStringLiteral("%1 tab pages: %2").arg(window.tabs().pageCount()).arg(journalTexts())));
     QVERIFY(run.fixture->pubdata.studyState().autoSwitchMode);
 
     // The journal tells the re-login as its own entry, followed by the login's texts in order.
@@ -200,7 +200,7 @@ void TestReloginE2e::sessionEndSeenByThePlayerIsLoggedInAtOnce()
                          && counter(run.platform.state(), "playersOpened") >= 2;
                  },
                  60000),
-        qPrintable(run.window().statusText()));
+        qPrintable(run.window().statusLine()->text()));
     qInfo("logged in again and the course open again %lld ms after the session ended", since.elapsed());
     QVERIFY(since.elapsed() < timings.courseRunTimer.count());
     // One tick, the one the login page brought about; the journal says so before the re-login.
@@ -316,7 +316,8 @@ void TestReloginE2e::busyPlatformAtTheRelogin()
                      60000),
             qPrintable(journal().join(QLatin1Char('|'))));
         QVERIFY(run.student()[QStringLiteral("loggedIn")].toBool());
-        QVERIFY2(waitUntil([&] { return run.window().pageCount() == 2 && run.window().panelVisible(); }, 20000),
+        QVERIFY2(waitUntil(
+                     [&] { return run.window().tabs().pageCount() == 2 && run.lane().window().panelVisible(); }, 20000),
             qPrintable(journal().join(QLatin1Char('|'))));
         QCOMPARE(counter(run.platform.state(), "busyRefusals"), 1);
         QCOMPARE(handedOff.count(), 0);

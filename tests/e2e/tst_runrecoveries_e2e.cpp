@@ -59,7 +59,9 @@ bool startRunOnFirstCourse(StudyRunFixture &run)
     if (!run.started || !run.showOnHomePage() || !run.logIn() || !run.enterLearningSpace())
         return false;
     return run.startRun({0}, 0)
-        && waitUntil([&] { return run.window().pageCount() == 2 && run.window().tabView(1)->isComplete(); }, 20000);
+        && waitUntil(
+            [&] { return run.window().tabs().pageCount() == 2 && run.window().tabs().tabView(1)->isComplete(); },
+            20000);
 }
 
 } // namespace
@@ -116,7 +118,7 @@ void TestRunRecoveriesE2e::closedPlayerWindowIsCreditedAgain()
     StudyRunFixture run(options, timings);
     QVERIFY(startRunOnFirstCourse(run));
     if (!playerInFront)
-        run.window().setActivePage(0);
+        run.window().tabs().setActivePage(0);
     // Counted before the close: the new player may open between two looks at the platform.
     const int opened = counter(run, "playersOpened");
 

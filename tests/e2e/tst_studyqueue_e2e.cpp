@@ -98,7 +98,7 @@ bool TestStudyQueueE2e::startQueue(StudyRunFixture &run, int wrongPassword)
 {
     if (!run.started || !run.showOnHomePage() || !storeStudents(run, wrongPassword))
         return false;
-    QueueDialog *dialog = run.window().queueDialog();
+    QueueDialog *dialog = &run.program().queueDialog();
     if (!dialog)
         return false;
     bool chosen = false;
@@ -171,7 +171,7 @@ void TestStudyQueueE2e::studiesEveryStudentOneAfterAnother()
     }
 
     QVERIFY(startQueue(run, -1));
-    QVERIFY2(waitUntil([&] { return !finished.isEmpty(); }, 150000), qPrintable(run.window().statusText()));
+    QVERIFY2(waitUntil([&] { return !finished.isEmpty(); }, 150000), qPrintable(run.window().statusLine()->text()));
     QCOMPARE(shutdown.requests, 1);
 
     const QStringList names {QStringLiteral("王小明"), QStringLiteral("李小红"), QStringLiteral("张大力")};
@@ -239,7 +239,7 @@ void TestStudyQueueE2e::findsTheLearningSpaceThatOpensByItself()
     QCOMPARE(finishedBefore.size(), 2);
 
     QVERIFY(startQueue(run, -1));
-    QVERIFY2(waitUntil([&] { return !finished.isEmpty(); }, 150000), qPrintable(run.window().statusText()));
+    QVERIFY2(waitUntil([&] { return !finished.isEmpty(); }, 150000), qPrintable(run.window().statusLine()->text()));
     QCOMPARE(skipped.size(), 0);
     for (int k = 0; k < 2; ++k) {
         const QJsonObject student = studentAt(run, k);
@@ -264,7 +264,7 @@ void TestStudyQueueE2e::skipsAStudentWhosePasswordIsWrong()
     QSignalSpy handedOff(&run.fixture->automation->handOff(), &HandOff::handedOff);
 
     QVERIFY(startQueue(run, 1));
-    QVERIFY2(waitUntil([&] { return !finished.isEmpty(); }, 150000), qPrintable(run.window().statusText()));
+    QVERIFY2(waitUntil([&] { return !finished.isEmpty(); }, 150000), qPrintable(run.window().statusLine()->text()));
     QCOMPARE(run.fixture->shutdown.requests, 1);
 
     QCOMPARE(skipped.size(), 1);
@@ -314,7 +314,7 @@ void TestStudyQueueE2e::forgetsTheCookiesWhereThePlatformHasNoLogout()
     QSignalSpy finished(&queue, &StudyQueue::finished);
 
     QVERIFY(startQueue(run, -1));
-    QVERIFY2(waitUntil([&] { return !finished.isEmpty(); }, 150000), qPrintable(run.window().statusText()));
+    QVERIFY2(waitUntil([&] { return !finished.isEmpty(); }, 150000), qPrintable(run.window().statusLine()->text()));
     QCOMPARE(run.fixture->shutdown.requests, 1);
     QVERIFY2(skipped.isEmpty(), qPrintable(skipped.value(0).value(1).toString()));
     QCOMPARE(loggedOut.size(), 2);
@@ -357,7 +357,7 @@ void TestStudyQueueE2e::goesOnAfterARestartBetweenTwoStudents()
     QSignalSpy finished(&queue, &StudyQueue::finished);
 
     QVERIFY(run.fixture->automation->runResume().offer());
-    QVERIFY2(waitUntil([&] { return !finished.isEmpty(); }, 150000), qPrintable(run.window().statusText()));
+    QVERIFY2(waitUntil([&] { return !finished.isEmpty(); }, 150000), qPrintable(run.window().statusLine()->text()));
     QVERIFY2(skipped.isEmpty(), qPrintable(skipped.value(0).value(1).toString()));
     QCOMPARE(run.fixture->shutdown.requests, 1);
     QCOMPARE(started.size(), 1);

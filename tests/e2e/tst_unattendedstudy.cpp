@@ -50,7 +50,7 @@ void TestUnattendedStudy::studiesACourseToTheEnd()
     QVERIFY(run.openLecture(1));
 
     if (view == QLatin1String("selection"))
-        run.window().setActivePage(0);
+        run.window().tabs().setActivePage(0);
     else if (view == QLatin1String("minimised"))
         run.window().showMinimized();
 

@@ -58,7 +58,7 @@ struct Rig {
     }
     Tfrm_main &window() { return *fixture.window; }
     Tfrm_onelog &dialog() { return fixture.automation->loginDialog(); }
-    WebView *tab(int i) { return window().tabView(i); }
+    WebView *tab(int i) { return window().tabs().tabView(i); }
     QJsonObject counters() const { return platform.state()[QStringLiteral("counters")].toObject(); }
     // The text of lblPersonName on tab page 0, empty when there is none.
     QString personName()
@@ -119,7 +119,7 @@ void TestLoginWindow::loginThroughThePlatform()
 
     // Whether the platform took the form is what its answer tells; a login turned down is a
     // failure, and it is not sent again.
-    QCOMPARE(rig.window().statusText(), told);
+    QCOMPARE(rig.window().statusLine()->text(), told);
     QCOMPARE(rig.window().statusLine()->isFailed(), !accepted);
     QCOMPARE(submitted.count(), accepted ? 1 : 0);
     QCOMPARE(rig.fixture.pubdata.studyState().minutesPerCourse, 90);
@@ -156,7 +156,7 @@ void TestLoginWindow::alreadyLoggedIn()
     QVERIFY(waitForPage(rig.tab(0), rig.platform.baseUrl()));
     rig.dialog().show();
     rig.dialog().Btn_log->click();
-    QCOMPARE(rig.window().statusText(), kError12);
+    QCOMPARE(rig.window().statusLine()->text(), kError12);
     QVERIFY(rig.window().statusLine()->isFailed());
     QCOMPARE(rig.tab(0)->locationUrl(), rig.platform.url(QStringLiteral("/Space/Default.aspx")).toString());
     QCOMPARE(rig.counters()[QStringLiteral("logins")].toInt(), 1);
@@ -185,7 +185,7 @@ void TestLoginWindow::loggedInByHandIsTheRunsStudent()
 
     rig.dialog().show();
     rig.dialog().Btn_log->click();
-    QCOMPARE(rig.window().statusText(), kError12);
+    QCOMPARE(rig.window().statusLine()->text(), kError12);
     QCOMPARE(rig.fixture.pubdata.studyState().oneClickStudent, demo.name);
     QCOMPARE(rig.counters()[QStringLiteral("logins")].toInt(), 1);
 }
@@ -208,10 +208,10 @@ void TestLoginWindow::mainWindowClosesDuringTheWait()
     rig.dialog().Btn_log->click();
 
     QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY(rig.window().isClosing());
+    QVERIFY(rig.fixture.lane->window().isClosing());
     QVERIFY(!rig.window().isVisible());
     QVERIFY(!rig.dialog().isVisible());
-    QCOMPARE(rig.window().statusText(), UserTexts::loginFailed);
+    QCOMPARE(rig.window().statusLine()->text(), UserTexts::loginFailed);
     QCOMPARE(rig.counters()[QStringLiteral("logins")].toInt(), 0);
 }
 

@@ -162,12 +162,12 @@ void TestStudyPanel::toolStripsSwitch()
     WindowFixture f;
     Tfrm_main &w = *f.window;
     w.ui().Pnl5->setEnabled(false);
-    w.setbuttonok(false);
+    f.lane->window().setbuttonok(false);
     QVERIFY(!w.ui().pnl4->isEnabled());
     QVERIFY(!w.ui().Pnl5->isEnabled());
     QVERIFY(!w.ui().Btn_cdfk->isEnabled());
     QVERIFY(!w.ui().lbledit_url->isEnabled());
-    w.setbuttonok(true);
+    f.lane->window().setbuttonok(true);
     QVERIFY(w.ui().pnl4->isEnabled());
     QVERIFY(w.ui().Pnl5->isEnabled());
     QVERIFY(w.ui().Btn_cdfk->isEnabled());

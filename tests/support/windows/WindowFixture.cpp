@@ -8,11 +8,12 @@ WindowFixture::WindowFixture(
           ProgramAssembly::Services {systemShutdown ? *systemShutdown : shutdown, folder.path(), folder.keyFolder(),
               clock, nullptr, autostartFolder(), nullptr, nullptr, userDataFolder()}))
     , window(&program->window())
+    , lane(&program->lane())
     , vault(program->vault())
     , dbase(program->dbase())
     , pubdata(program->pubdata())
     , windows(program->windows())
-    , automation(&program->automation())
+    , automation(&lane->automation())
 {
     automation->start();
 }

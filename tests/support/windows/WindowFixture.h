@@ -6,6 +6,7 @@
 #include "app/AutomationRoot.h"
 #include "app/MainWindow.h"
 #include "app/ProgramAssembly.h"
+#include "app/StudyLane.h"
 #include "base/Timings.h"
 #include "browser/BrowserProfile.h"
 #include "browser/QtWindowSystem.h"
@@ -40,6 +41,8 @@ struct WindowFixture {
     std::unique_ptr<ProgramAssembly> program;
     // The assembly's parts, by the names the tests use.
     Tfrm_main *const window;
+    // The study lane on the window's tabs, with the window as the automation reaches it.
+    StudyLane *const lane;
     PasswordVault &vault;
     Tdm_Dbase &dbase;
     Tdm_Pubdata &pubdata;
