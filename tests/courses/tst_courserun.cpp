@@ -363,7 +363,7 @@ void TestCourseRun::ticksDueInsideTheTickComeAfterIt()
 {
     CourseFixture f(courses({QStringLiteral("10%"), QStringLiteral("0%")}));
     QVERIFY(f.ok);
-    KeepAlive keepAlive(f.context);
+    KeepAlive &keepAlive = f.keepAlive;
     f.startWith({0, 1}, 1);
     f.site.rows[0].progress = kDone;
     f.site.publish();
