@@ -211,7 +211,7 @@ bool CourseRun::openFirstCourse(int row)
         clicked = true;
         Q_EMIT courseOpened(name);
         tell(RunStep::Kind::CourseOpening, UserTexts::pause5);
-        m_context.wait.wait(m_context.timings.courseLinkWait);
+        m_context.wait.wait(m_context.timings.courseLinkWait, WaitPoint::CourseLinkClicked);
     });
     if (!clicked) {
         releasePlayerTab();
@@ -244,7 +244,7 @@ bool CourseRun::reopenCourse(const QString &reason)
         return false;
     }
     Q_EMIT courseOpened(name);
-    m_context.wait.wait(m_context.timings.courseLinkWait);
+    m_context.wait.wait(m_context.timings.courseLinkWait, WaitPoint::CourseReopening);
     // A start pressed during the wait has chosen anew; it opens its own course.
     if (m_context.state.autoSwitchMode && m_context.state.courseRow == row) {
         noteCoursePage(row);
@@ -500,7 +500,7 @@ bool CourseRun::checkCourses()
             window.navigatePage(0, state.courseListUrl);
         else
             window.reloadPage(0);
-        m_context.wait.wait(m_context.timings.courseOpenWait);
+        m_context.wait.wait(m_context.timings.courseOpenWait, WaitPoint::TickCourseList);
         if (!state.autoSwitchMode)
             return true;
 
@@ -556,7 +556,7 @@ bool CourseRun::checkCourses()
     pages.ClickElement(link);
     Q_EMIT courseOpened(name);
     tell(RunStep::Kind::NextCourseWaiting, UserTexts::pause10);
-    m_context.wait.wait(m_context.timings.courseOpenWait);
+    m_context.wait.wait(m_context.timings.courseOpenWait, WaitPoint::NextCourseOpening);
     if (!state.autoSwitchMode)
         return true;
     noteCoursePage(state.courseRow);

@@ -99,7 +99,7 @@ void CourseWatchdog::saveOpenPlayer()
     guardedStep([&] {
         const PageAccess &pages = m_context.pages;
         pages.ClickElement(pages.PageElement(pages.TabDocument(1), QStringLiteral("btnSavePos")));
-        m_context.wait.wait(m_context.timings.stallSaveWait);
+        m_context.wait.wait(m_context.timings.stallSaveWait, WaitPoint::ReopeningSave);
     });
 }
 
