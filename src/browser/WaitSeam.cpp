@@ -2,7 +2,7 @@
 
 #include "browser/PumpWait.h"
 
-void EventLoopWait::wait(std::chrono::milliseconds ms)
+void EventLoopWait::wait(std::chrono::milliseconds ms, WaitPoint)
 {
     PumpWait(ms);
 }

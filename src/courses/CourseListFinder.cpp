@@ -68,7 +68,7 @@ bool CourseListFinder::take(const QString &address, const GoingOn &goingOn)
     window.navigatePage(0, address);
     // A slow page gets a second look before it counts as not shown.
     for (int look = 0; look < 2; ++look) {
-        m_context.wait.wait(m_context.timings.courseReadWait);
+        m_context.wait.wait(m_context.timings.courseReadWait, WaitPoint::FinderListLook);
         if (!going(goingOn))
             return false;
         if (tabShowsList(0))
@@ -81,7 +81,7 @@ std::optional<QString> CourseListFinder::lookTwice(const GoingOn &goingOn)
 {
     if (const std::optional<QString> found = locate())
         return found;
-    m_context.wait.wait(m_context.timings.courseLinkWait);
+    m_context.wait.wait(m_context.timings.courseLinkWait, WaitPoint::FinderSecondLook);
     if (!going(goingOn))
         return std::nullopt;
     return locate();
@@ -116,13 +116,13 @@ bool CourseListFinder::bringToTabPage0(const QString &keptAddress, const GoingOn
     for (int attempt = 0; attempt < kMaxCandidates; ++attempt) {
         if (attempt > 0 && window.pageLocation(0) != ownPage) {
             window.navigatePage(0, ownPage);
-            m_context.wait.wait(m_context.timings.courseOpenWait);
+            m_context.wait.wait(m_context.timings.courseOpenWait, WaitPoint::FinderOwnPage);
             if (!going(goingOn))
                 return false;
         }
         if (!clickCandidate(attempt))
             break;
-        m_context.wait.wait(m_context.timings.courseLinkWait);
+        m_context.wait.wait(m_context.timings.courseLinkWait, WaitPoint::FinderCandidateClicked);
         if (!going(goingOn))
             return false;
         if (const std::optional<QString> found = lookTwice(goingOn))
@@ -135,7 +135,7 @@ bool CourseListFinder::bringToTabPage0(const QString &keptAddress, const GoingOn
         return false;
     window.setActivePage(0);
     window.navigatePage(0, keptAddress);
-    m_context.wait.wait(m_context.timings.courseOpenWait);
+    m_context.wait.wait(m_context.timings.courseOpenWait, WaitPoint::FinderKeptAddress);
     return going(goingOn) && tabShowsList(0);
 }
 
@@ -149,7 +149,7 @@ bool CourseListFinder::bringBackToTabPage0(const QString &keptAddress, const Goi
         if (!going(goingOn))
             return false;
         window.navigatePage(0, ownPage);
-        m_context.wait.wait(m_context.timings.courseOpenWait);
+        m_context.wait.wait(m_context.timings.courseOpenWait, WaitPoint::FinderOwnPage);
         if (!going(goingOn))
             return false;
     }

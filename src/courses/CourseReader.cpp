@@ -60,7 +60,7 @@ bool CourseReader::readAll()
         const QString address = pages.LocationURL(frame);
         m_context.window.setActivePage(0);
         m_context.window.navigatePage(0, address);
-        m_context.wait.wait(m_context.timings.courseReadWait);
+        m_context.wait.wait(m_context.timings.courseReadWait, WaitPoint::CourseTableMoved);
     } else if (!CourseRules::isCourseListPage(pages.BodyText(pages.TabDocument(0)))) {
         return false;
     }

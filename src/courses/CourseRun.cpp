@@ -211,7 +211,7 @@ bool CourseRun::openFirstCourse(int row)
         clicked = true;
         Q_EMIT courseOpened(name);
         tell(RunStep::Kind::CourseOpening, UserTexts::pause5);
-        m_context.wait.wait(m_context.timings.courseLinkWait);
+        m_context.wait.wait(m_context.timings.courseLinkWait, WaitPoint::CourseLinkClicked);
     });
     if (!clicked) {
         releasePlayerTab();
@@ -240,7 +240,7 @@ bool CourseRun::reopenCourse(const QString &reason)
         return false;
     }
     Q_EMIT courseOpened(name);
-    m_context.wait.wait(m_context.timings.courseLinkWait);
+    m_context.wait.wait(m_context.timings.courseLinkWait, WaitPoint::CourseReopening);
     // A start pressed during the wait has chosen anew; it opens its own course.
     if (m_context.state.autoSwitchMode && m_context.state.courseRow == row)
         openLecture(row, false);
@@ -269,7 +269,7 @@ void CourseRun::saveOpenPlayer()
     guardedStep([&] {
         const PageAccess &pages = m_context.pages;
         pages.ClickElement(pages.PageElement(pages.TabDocument(1), QStringLiteral("btnSavePos")));
-        m_context.wait.wait(m_context.timings.stallSaveWait);
+        m_context.wait.wait(m_context.timings.stallSaveWait, WaitPoint::ReopeningSave);
     });
 }
 
@@ -537,7 +537,7 @@ bool CourseRun::checkCourses()
             window.navigatePage(0, state.courseListUrl);
         else
             window.reloadPage(0);
-        m_context.wait.wait(m_context.timings.courseOpenWait);
+        m_context.wait.wait(m_context.timings.courseOpenWait, WaitPoint::TickCourseList);
         if (!state.autoSwitchMode)
             return true;
 
@@ -596,7 +596,7 @@ bool CourseRun::checkCourses()
     pages.ClickElement(link);
     Q_EMIT courseOpened(name);
     tell(RunStep::Kind::NextCourseWaiting, UserTexts::pause10);
-    m_context.wait.wait(m_context.timings.courseOpenWait);
+    m_context.wait.wait(m_context.timings.courseOpenWait, WaitPoint::NextCourseOpening);
     if (!state.autoSwitchMode)
         return true;
     openLecture(state.courseRow, true);

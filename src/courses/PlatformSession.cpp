@@ -87,11 +87,11 @@ bool PlatformSession::logOut(const QString &student, const GoingOn &goingOn)
         // The course table has no header of the site; the login address sends a student who is
         // logged in on to their own page, which has.
         window.navigatePage(0, record.loginUrl);
-        m_context.wait.wait(m_context.timings.courseOpenWait);
+        m_context.wait.wait(m_context.timings.courseOpenWait, WaitPoint::LogoutOwnPage);
         clicked = going(goingOn) && clickLogoutLink();
     }
     if (clicked)
-        m_context.wait.wait(m_context.timings.courseOpenWait);
+        m_context.wait.wait(m_context.timings.courseOpenWait, WaitPoint::LogoutClicked);
     // A 退出 that leads to a missing or failing page leaves the session as it was; the login
     // address tells, as the platform shows its login form only to who is logged out.
     const bool byPage = clicked && (!known || !going(goingOn) || showsLoginForm(record.loginUrl));
@@ -101,7 +101,7 @@ bool PlatformSession::logOut(const QString &student, const GoingOn &goingOn)
         // without the cookies, shows the login form.
         if (known && going(goingOn)) {
             window.navigatePage(0, record.loginUrl);
-            m_context.wait.wait(m_context.timings.courseOpenWait);
+            m_context.wait.wait(m_context.timings.courseOpenWait, WaitPoint::LoginFormWithoutCookies);
         }
     }
     window.setbuttonok(true);
@@ -111,7 +111,7 @@ bool PlatformSession::logOut(const QString &student, const GoingOn &goingOn)
 bool PlatformSession::showsLoginForm(const QString &loginUrl)
 {
     m_context.window.navigatePage(0, loginUrl);
-    m_context.wait.wait(m_context.timings.courseOpenWait);
+    m_context.wait.wait(m_context.timings.courseOpenWait, WaitPoint::LoggedOutCheck);
     // A login page is any page with a password field to fill in; whether the program knows its
     // form is the login's business.
     bool shown = false;

@@ -166,7 +166,7 @@ OneKeyLogin::Outcome OneKeyLogin::logIn(const QString &name, Forms forms, LoginP
         return Outcome::NoForm;
     }
 
-    m_context.wait.wait(m_context.timings.loginSubmitWait);
+    m_context.wait.wait(m_context.timings.loginSubmitWait, WaitPoint::LoginFormSent);
     if (m_window.isClosing())
         return Outcome::Submitted;
     m_window.getcurruser();
@@ -208,7 +208,7 @@ bool OneKeyLogin::openLoginPage(const QString &address, LoginPage page)
     if (window.pageCount() < 1)
         return fail(UserTexts::loginFailed);
     m_window.stopPage(0);
-    m_context.wait.wait(m_context.timings.loginStopWait);
+    m_context.wait.wait(m_context.timings.loginStopWait, WaitPoint::LoginStopped);
     // The program is going away: leave the page as it is.
     if (m_window.isClosing())
         return fail(UserTexts::loginFailed);

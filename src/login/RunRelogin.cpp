@@ -190,7 +190,7 @@ bool RunRelogin::logInAgain(OneKeyLogin::Forms forms)
         return true;
     }
     window.navigatePage(0, m_context.state.courseListUrl);
-    m_context.wait.wait(m_context.timings.courseOpenWait);
+    m_context.wait.wait(m_context.timings.courseOpenWait, WaitPoint::CourseListAfterLogin);
     return true;
 }
 
@@ -248,7 +248,7 @@ bool RunRelogin::logInKeptStudent(const QString &name, const QString &courseList
     if (courseListUrl.isEmpty())
         return true;
     window.navigatePage(0, courseListUrl);
-    m_context.wait.wait(m_context.timings.courseOpenWait);
+    m_context.wait.wait(m_context.timings.courseOpenWait, WaitPoint::CourseListAfterLogin);
     return true;
 }
 
@@ -267,7 +267,7 @@ OneKeyLogin::Outcome RunRelogin::logInRetryingRefusal(const QString &name, OneKe
         if (outcome != OneKeyLogin::Outcome::Refused || attempt == 2)
             return outcome;
         tell(RunStep::Kind::LoginRetrying, retryText(name, reason, m_context.timings.reloginRetryPause));
-        m_context.wait.wait(m_context.timings.reloginRetryPause);
+        m_context.wait.wait(m_context.timings.reloginRetryPause, WaitPoint::ReloginRetryPause);
         if (m_window.isClosing())
             return OneKeyLogin::Outcome::Failed;
         // The refusal may stand at the login address itself: the second try loads the login page
@@ -285,7 +285,7 @@ bool RunRelogin::refusedAfterSubmit(QString &reason) const
     // The login page may only be the one the form was sent from, its answer still on the way (a
     // slow platform, a busy computer): the refusal is told only if the page a course page would
     // have had to come in shows it still.
-    m_context.wait.wait(m_context.timings.courseOpenWait);
+    m_context.wait.wait(m_context.timings.courseOpenWait, WaitPoint::RefusalSecondLook);
     const LoginAnswer answer = LoginAnswer::read(m_context.pages);
     if (!answer.refused())
         return false;

@@ -35,7 +35,7 @@ void FinishingActions::lastKC()
         m_context.window.setStatusFailed(true);
         tell(RunStep::Kind::Closing, UserTexts::timeUsedUpClosing);
         // Leaves the message up for a moment before the window goes.
-        m_context.wait.wait(m_context.timings.finishStepWait);
+        m_context.wait.wait(m_context.timings.finishStepWait, WaitPoint::FinishStep);
         m_context.window.closeMainWindow();
         break;
     case FinishAction::PowerOff:
@@ -44,7 +44,7 @@ void FinishingActions::lastKC()
         // run rather than leave it idling unattended.
         m_context.window.setStatusFailed(true);
         tell(RunStep::Kind::ShuttingDown, UserTexts::timeUsedUpShuttingDown);
-        m_context.wait.wait(m_context.timings.finishStepWait);
+        m_context.wait.wait(m_context.timings.finishStepWait, WaitPoint::FinishStep);
         // A refused shutdown has shown its own box; the message and the red bar stay as they are.
         m_shutdown.powerOff();
         break;
@@ -62,5 +62,5 @@ void FinishingActions::stopIdling()
     tell(RunStep::Kind::IdlingStopped, UserTexts::timeUsedUpStopped);
     if (m_context.window.pageCount() == 2)
         m_context.window.closeSecondPage();
-    m_context.wait.wait(m_context.timings.finishStepWait);
+    m_context.wait.wait(m_context.timings.finishStepWait, WaitPoint::FinishStep);
 }

@@ -136,7 +136,7 @@ bool KeepAlive::advanceChapter()
             return;
         }
         click(document, QStringLiteral("btnClose"));
-        m_context.wait.wait(m_context.timings.chapterStepWait);
+        m_context.wait.wait(m_context.timings.chapterStepWait, WaitPoint::ChapterCloseClicked);
         leaveIfHeld();
         // The player may have gone during the wait (the course run finished and closed it): the
         // step ends here rather than leave its message over the run's last word.
@@ -144,7 +144,7 @@ bool KeepAlive::advanceChapter()
         tell(RunStep::Kind::ChapterAdvancing, QStringLiteral("开始自动换章节。"));
         click(document, QStringLiteral("hyNextWareLink"));
         Q_EMIT chapterAdvanced();
-        m_context.wait.wait(m_context.timings.chapterStepWait);
+        m_context.wait.wait(m_context.timings.chapterStepWait, WaitPoint::NextChapterClicked);
         leaveIfHeld();
         // The same after the link: the run may have finished the course and closed the player
         // meanwhile. The link has replaced the document, so only the tab itself can be asked.
@@ -179,7 +179,7 @@ void KeepAlive::watchProgress()
         // reload the player, and save again once it runs.
         const PageDocument player = m_context.pages.TabDocument(1);
         click(player, kSaveButton);
-        m_context.wait.wait(m_context.timings.stallSaveWait);
+        m_context.wait.wait(m_context.timings.stallSaveWait, WaitPoint::StallSave);
         leaveIfHeld();
         // Raises when the player has gone during the wait (tab page 1 closed, or loaded anew):
         // only the player that stood still is reloaded.
@@ -187,7 +187,7 @@ void KeepAlive::watchProgress()
         tell(RunStep::Kind::ClockStopped, UserTexts::clockStoppedReloading);
         Q_EMIT clockStopped();
         m_context.window.reloadPage(1);
-        m_context.wait.wait(m_context.timings.stallReloadWait);
+        m_context.wait.wait(m_context.timings.stallReloadWait, WaitPoint::StallReload);
         leaveIfHeld();
         clickInPlayer(kSaveButton);
         m_context.window.setStatusText(QString());

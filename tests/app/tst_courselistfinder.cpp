@@ -63,9 +63,9 @@ public:
         : m_tabs(tabs)
     {
     }
-    void wait(milliseconds ms) override
+    void wait(milliseconds ms, WaitPoint point) override
     {
-        EventLoopWait().wait(ms);
+        EventLoopWait().wait(ms, point);
         for (int i = 0; i < m_tabs.pageCount(); ++i)
             waitUntilComplete(m_tabs.tabView(i), 20000);
         ++m_waits;

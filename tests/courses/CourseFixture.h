@@ -76,13 +76,27 @@ struct CourseFixture {
 
     WebView *tab(int i) const { return window.tabView(i); }
 
-    // During the wait with this index from now on, waits until the load that the program has
-    // just started in tab page 0 (a navigation, a reload, a click on a link) has ended on path:
-    // the page the program asked for arrives within the program's wait.
-    // then runs within the same wait once the page is there.
-    void arriveDuring(int waitIndex, const QString &path, const std::function<void()> &then = {})
+    // An arrival whose wait never came fails the test: what it was to bring about did not happen
+    // where the test meant it to.
+    ~CourseFixture()
     {
-        wait.during(waitIndex, [this, path, then] {
+        const QStringList pending = wait.pendingHooks();
+        if (!pending.isEmpty() && !QTest::currentTestFailed())
+            QTest::qFail(qPrintable(QStringLiteral("waits never reached: ") + pending.join(QStringLiteral(", "))),
+                __FILE__, __LINE__);
+    }
+
+    // During the next wait at point from now on (or its occurrence-th, 0: the next), waits until
+    // the load that the program has just started in tab page 0 (a navigation, a reload, a click on
+    // a link) has ended on path: the page the program asked for arrives within the program's wait.
+    // then runs within the same wait once the page is there.
+    void arriveDuring(WaitPoint point, const QString &path, const std::function<void()> &then = {})
+    {
+        arriveDuring(point, 0, path, then);
+    }
+    void arriveDuring(WaitPoint point, int occurrence, const QString &path, const std::function<void()> &then = {})
+    {
+        wait.at(point, occurrence, [this, path, then] {
             QSignalSpy finished(tab(0)->page(), &QWebEnginePage::loadFinished);
             QVERIFY2(finished.wait(20000), qPrintable(path));
             QVERIFY2(waitForPage(tab(0), site.url(path)), qPrintable(path));
@@ -129,7 +143,7 @@ struct CourseFixture {
     void startWith(const QList<int> &entries, int firstCourse)
     {
         choose(entries);
-        arriveDuring(0, CourseSite::coursePath(firstCourse));
+        arriveDuring(WaitPoint::CourseLinkClicked, CourseSite::coursePath(firstCourse));
         run.Btn_cdfkClick();
     }
 

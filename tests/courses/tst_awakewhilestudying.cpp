@@ -147,7 +147,7 @@ void TestAwakeWhileStudying::runHoldsUntilItEnds()
     QVERIFY(!f.window.panelVisible());
     QTRY_COMPARE(openInhibitors(), 1);
     // Its ticks while the course goes on change nothing.
-    f.arriveDuring(0, QStringLiteral("/list.html"));
+    f.arriveDuring(WaitPoint::TickCourseList, QStringLiteral("/list.html"));
     f.run.fkTimerTimer();
     QCOMPARE(openInhibitors(), 1);
 
@@ -155,7 +155,7 @@ void TestAwakeWhileStudying::runHoldsUntilItEnds()
         showPlayer(f, a);
     if (lastCourse) {
         f.site.setProgress(1, kDone);
-        f.arriveDuring(0, QStringLiteral("/list.html"));
+        f.arriveDuring(WaitPoint::TickCourseList, QStringLiteral("/list.html"));
         f.run.fkTimerTimer();
     } else {
         f.cancelChoice();

@@ -81,7 +81,7 @@ void TestCourseReader::movesTheTableFromTheFrame()
 {
     CourseFixture f(threeCourses(), ListPlace::Frame);
     QVERIFY(f.ok);
-    f.arriveDuring(0, QStringLiteral("/list.html"));
+    f.arriveDuring(WaitPoint::CourseTableMoved, QStringLiteral("/list.html"));
     QVERIFY(f.reader.getallKC());
     QCOMPARE(f.window.activePage(), 0);
     QCOMPARE(f.tab(0)->url(), f.site.listUrl());

@@ -118,11 +118,12 @@ struct ReloginFixture : CourseFixture {
     // again, the return to the course list arrives within the re-login's wait.
     void tick(bool attempt, const QString &landing = QStringLiteral("/space.html"))
     {
-        arriveDuring(0, QStringLiteral("/list.html"));
+        arriveDuring(WaitPoint::TickCourseList, QStringLiteral("/list.html"));
         if (attempt) {
-            wait.during(2, [this, landing] { QVERIFY(waitForPage(tab(0), site.server.url(landing, kHost))); });
+            wait.at(WaitPoint::LoginFormSent,
+                [this, landing] { QVERIFY(waitForPage(tab(0), site.server.url(landing, kHost))); });
             if (landing != QStringLiteral("/login-again.html"))
-                arriveDuring(3, QStringLiteral("/list.html"));
+                arriveDuring(WaitPoint::CourseListAfterLogin, QStringLiteral("/list.html"));
         }
         run.fkTimerTimer();
     }
@@ -172,14 +173,14 @@ void TestCourseRelogin::reloginReturnsToTheTableAndReopensTheCourse()
 
     // The platform takes the student in while the login waits after its submit.
     bool lockedDuringLogin = false;
-    f.wait.during(1, [&] { lockedDuringLogin = !f.window.buttonsEnabled(); });
-    f.wait.during(2, [&] {
+    f.wait.at(WaitPoint::LoginStopped, [&] { lockedDuringLogin = !f.window.buttonsEnabled(); });
+    f.wait.at(WaitPoint::LoginFormSent, [&] {
         QVERIFY(waitForPage(f.tab(0), f.site.server.url(QStringLiteral("/space.html"), kHost)));
         f.site.publish();
     });
-    f.arriveDuring(0, QStringLiteral("/list.html"));
-    f.arriveDuring(3, QStringLiteral("/list.html"));
-    f.arriveDuring(4, CourseSite::coursePath(1));
+    f.arriveDuring(WaitPoint::TickCourseList, QStringLiteral("/list.html"));
+    f.arriveDuring(WaitPoint::CourseListAfterLogin, QStringLiteral("/list.html"));
+    f.arriveDuring(WaitPoint::CourseReopening, CourseSite::coursePath(1));
     f.run.fkTimerTimer();
 
     QCOMPARE(relogging.count(), 1);
@@ -222,18 +223,19 @@ void TestCourseRelogin::reloginAndWatchdogOpenTheCourseOnce()
     QSignalSpy recovered(&watchdog, &CourseWatchdog::recovered);
     QSignalSpy checked(&f.run, &CourseRun::tickChecked);
 
-    f.wait.during(2, [&] {
+    f.wait.at(WaitPoint::LoginFormSent, [&] {
         QVERIFY(waitForPage(f.tab(0), f.site.server.url(QStringLiteral("/space.html"), kHost)));
         f.site.publish();
     });
-    f.arriveDuring(0, QStringLiteral("/list.html"));
-    f.arriveDuring(3, QStringLiteral("/list.html"));
-    f.arriveDuring(4, CourseSite::coursePath(1));
+    f.arriveDuring(WaitPoint::TickCourseList, QStringLiteral("/list.html"));
+    f.arriveDuring(WaitPoint::CourseListAfterLogin, QStringLiteral("/list.html"));
+    f.arriveDuring(WaitPoint::CourseReopening, CourseSite::coursePath(1));
     f.run.fkTimerTimer();
 
     QCOMPARE(checked.count(), 1);
     QVERIFY(checked.at(0).at(0).toBool());
     QCOMPARE(opened.count(), 1);
+    QCOMPARE(f.wait.points().count(WaitPoint::CourseReopening), 1);
     QCOMPARE(recovered.count(), 1);
     QCOMPARE(recovered.at(0).at(0).value<Recovery::Kind>(), Recovery::Kind::MissingPlayer);
     QCOMPARE(statusesSince(f.window, statuses),
@@ -257,12 +259,12 @@ void TestCourseRelogin::sessionEndSeenLogsInFirst()
     const qsizetype waits = f.wait.waits().size();
     QSignalSpy checked(&f.run, &CourseRun::tickChecked);
 
-    f.wait.during(1, [&] {
+    f.wait.at(WaitPoint::LoginFormSent, [&] {
         QVERIFY(waitForPage(f.tab(0), f.site.server.url(QStringLiteral("/space.html"), kHost)));
         f.site.publish();
     });
-    f.arriveDuring(2, QStringLiteral("/list.html"));
-    f.arriveDuring(3, CourseSite::coursePath(1));
+    f.arriveDuring(WaitPoint::CourseListAfterLogin, QStringLiteral("/list.html"));
+    f.arriveDuring(WaitPoint::CourseReopening, CourseSite::coursePath(1));
     QVERIFY(f.run.checkSessionNow());
     QTRY_COMPARE(checked.count(), 1);
     QVERIFY(checked.at(0).at(0).toBool());
@@ -412,23 +414,23 @@ void TestCourseRelogin::oneRefusalIsTriedAgainAfterAPause()
 
     // Waits: the tick's return to the list, the first login's stop and submit, the pause, the
     // second login's stop and submit, the return to the list, the course's link.
-    f.arriveDuring(0, QStringLiteral("/list.html"));
-    f.wait.during(2, [&] { QVERIFY(waitForPage(f.tab(0), answer)); });
+    f.arriveDuring(WaitPoint::TickCourseList, QStringLiteral("/list.html"));
+    f.wait.at(WaitPoint::LoginFormSent, [&] { QVERIFY(waitForPage(f.tab(0), answer)); });
     int loginsAtPause = -1;
     QString toldAtPause;
-    f.wait.during(3, [&] {
+    f.wait.at(WaitPoint::ReloginRetryPause, [&] {
         loginsAtPause = f.requests(QStringLiteral("/answer.html"));
         toldAtPause = f.window.statusText();
         // The platform takes the next login in.
         f.site.server.set(QStringLiteral("/answer.html"),
             QStringLiteral("<!DOCTYPE html><title>个人空间</title><span id=\"lblPersonName\">张三</span>"));
     });
-    f.wait.during(5, [&] {
+    f.wait.at(WaitPoint::LoginFormSent, 1, [&] {
         QVERIFY(waitForPage(f.tab(0), answer));
         f.site.publish();
     });
-    f.arriveDuring(6, QStringLiteral("/list.html"));
-    f.arriveDuring(7, CourseSite::coursePath(1));
+    f.arriveDuring(WaitPoint::CourseListAfterLogin, QStringLiteral("/list.html"));
+    f.arriveDuring(WaitPoint::CourseReopening, CourseSite::coursePath(1));
     f.run.fkTimerTimer();
 
     QCOMPARE(f.wait.waits().mid(waits),
@@ -467,8 +469,8 @@ void TestCourseRelogin::refusedPasswordIsNotTriedAgain()
     QSignalSpy handOffs(&f.handOff, &HandOff::handedOff);
     // The refusal, the pause and the same refusal again: the second submit lands after its wait.
     const auto refusedTwice = [&f] {
-        f.wait.during(
-            5, [&f] { QVERIFY(waitForPage(f.tab(0), f.site.server.url(QStringLiteral("/login-again.html"), kHost))); });
+        f.wait.at(WaitPoint::LoginFormSent, 1,
+            [&f] { QVERIFY(waitForPage(f.tab(0), f.site.server.url(QStringLiteral("/login-again.html"), kHost))); });
         f.tick(true, QStringLiteral("/login-again.html"));
     };
 

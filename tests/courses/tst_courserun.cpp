@@ -158,7 +158,7 @@ void TestCourseRun::startOpensFirstChosenUnfinished()
     f.window.setStatusFailed(true);
     bool lockedDuringWait = false;
     f.choose(chosen);
-    f.arriveDuring(0, CourseSite::coursePath(first + 1), [&] {
+    f.arriveDuring(WaitPoint::CourseLinkClicked, CourseSite::coursePath(first + 1), [&] {
         lockedDuringWait
             = !f.window.buttonsEnabled() && !f.keepAlive.saveTimer()->isActive() && !f.run.timer()->isActive();
     });
@@ -184,8 +184,8 @@ void TestCourseRun::startWithTheTableInTheFrame()
     CourseFixture f(courses({QStringLiteral("0%"), QStringLiteral("0%")}), ListPlace::Frame);
     QVERIFY(f.ok);
     f.choose({1});
-    f.arriveDuring(0, QStringLiteral("/list.html"));
-    f.arriveDuring(1, CourseSite::coursePath(2));
+    f.arriveDuring(WaitPoint::CourseTableMoved, QStringLiteral("/list.html"));
+    f.arriveDuring(WaitPoint::CourseLinkClicked, CourseSite::coursePath(2));
     f.run.Btn_cdfkClick();
     QCOMPARE(f.window.activePage(), 0);
     // The address taken for the ticks is the one tab page 0 was given, not the learning space's.
@@ -314,7 +314,8 @@ void TestCourseRun::tickWhileTheCourseGoesOn()
     const qsizetype waits = f.wait.waits().size();
 
     bool timerOffDuringWait = false;
-    f.arriveDuring(0, QStringLiteral("/list.html"), [&] { timerOffDuringWait = !f.run.timer()->isActive(); });
+    f.arriveDuring(WaitPoint::TickCourseList, QStringLiteral("/list.html"),
+        [&] { timerOffDuringWait = !f.run.timer()->isActive(); });
     QSignalSpy done(&f.run, &CourseRun::tickDone);
     f.run.fkTimerTimer();
     QCOMPARE(done.count(), 1);
@@ -341,8 +342,10 @@ void TestCourseRun::tickSwitchesToTheNextChosenCourse()
     const qsizetype statuses = f.window.statusHistory().size();
     const qsizetype waits = f.wait.waits().size();
     int timerOnDuringWaits = 0;
-    f.arriveDuring(0, QStringLiteral("/list.html"), [&] { timerOnDuringWaits += f.run.timer()->isActive(); });
-    f.arriveDuring(1, CourseSite::coursePath(4), [&] { timerOnDuringWaits += f.run.timer()->isActive(); });
+    f.arriveDuring(WaitPoint::TickCourseList, QStringLiteral("/list.html"),
+        [&] { timerOnDuringWaits += f.run.timer()->isActive(); });
+    f.arriveDuring(WaitPoint::NextCourseOpening, CourseSite::coursePath(4),
+        [&] { timerOnDuringWaits += f.run.timer()->isActive(); });
     f.run.fkTimerTimer();
     QCOMPARE(timerOnDuringWaits, 0);
     QCOMPARE(f.state.courseRow, 3);
@@ -372,20 +375,20 @@ void TestCourseRun::ticksDueInsideTheTickComeAfterIt()
     QObject::connect(&keepAlive, &KeepAlive::keepAliveTickDone, [&] { order << QStringLiteral("keep-alive"); });
     QObject::connect(&keepAlive, &KeepAlive::saveTickDone, [&] { order << QStringLiteral("save"); });
     QSignalSpy opened(&f.run, &CourseRun::openingDone);
-    f.arriveDuring(0, QStringLiteral("/list.html"), [&] {
+    f.arriveDuring(WaitPoint::TickCourseList, QStringLiteral("/list.html"), [&] {
         keepAlive.fzjTimerTimer();
         keepAlive.GXTimerTimer();
         // Seen meanwhile (a player closed, say): looked at straight after the tick.
         QVERIFY(f.run.checkSoon());
     });
-    f.arriveDuring(1, CourseSite::coursePath(2), [&] {
+    f.arriveDuring(WaitPoint::NextCourseOpening, CourseSite::coursePath(2), [&] {
         keepAlive.fzjTimerTimer();
         QCOMPARE(order, QStringList());
     });
     f.run.fkTimerTimer();
     QCOMPARE(order, QStringList {QStringLiteral("course tick")});
     // The check after the tick reads the table once more and finds the new course going on.
-    f.arriveDuring(0, QStringLiteral("/list.html"));
+    f.arriveDuring(WaitPoint::TickCourseList, QStringLiteral("/list.html"));
     QTRY_COMPARE(order.size(), 4);
     QCOMPARE(order,
         (QStringList {QStringLiteral("course tick"), QStringLiteral("keep-alive"), QStringLiteral("save"),
@@ -412,7 +415,7 @@ void TestCourseRun::lastCourseFinished()
     f.startWith({0}, 1);
     f.site.setProgress(1, QStringLiteral("100%"));
     const qsizetype statuses = f.window.statusHistory().size();
-    f.arriveDuring(0, QStringLiteral("/list.html"));
+    f.arriveDuring(WaitPoint::TickCourseList, QStringLiteral("/list.html"));
     f.run.fkTimerTimer();
     QCOMPARE(statusesSince(f.window, statuses), (QStringList {kLastCourse, stops ? kStopped : kShuttingDown}));
     QCOMPARE(f.state.courseRow, 0);
@@ -427,7 +430,7 @@ void TestCourseRun::lastCourseFinished()
     // The next tick: after stopping it does nothing; a computer still running is shut down again.
     const qsizetype waits = f.wait.waits().size();
     if (!stops)
-        f.arriveDuring(0, QStringLiteral("/list.html"));
+        f.arriveDuring(WaitPoint::TickCourseList, QStringLiteral("/list.html"));
     f.run.fkTimerTimer();
     QCOMPARE(f.shutdown.requests, stops ? 0 : 2);
     QCOMPARE(f.wait.waits().size() == waits, stops);
@@ -444,7 +447,7 @@ void TestCourseRun::courseTableGone()
         QStringLiteral("/list.html"), QStringLiteral("<!DOCTYPE html><title>登录</title><p>请重新登录</p>"));
     const qsizetype statuses = f.window.statusHistory().size();
     for (int tick = 0; tick < 2; ++tick) {
-        f.arriveDuring(0, QStringLiteral("/list.html"));
+        f.arriveDuring(WaitPoint::TickCourseList, QStringLiteral("/list.html"));
         f.run.fkTimerTimer();
         QVERIFY(f.run.timer()->isActive());
     }
@@ -465,14 +468,14 @@ void TestCourseRun::switchWithoutLinkStaysOnTheNewCourse()
     f.startWith({0, 2}, 1);
     f.site.setProgress(1, kDone);
     const qsizetype statuses = f.window.statusHistory().size();
-    f.arriveDuring(0, QStringLiteral("/list.html"));
+    f.arriveDuring(WaitPoint::TickCourseList, QStringLiteral("/list.html"));
     f.run.fkTimerTimer();
     QCOMPARE(statusesSince(f.window, statuses), QStringList {kTickFailed});
     QCOMPARE(f.state.courseRow, 2);
     QVERIFY(f.run.timer()->isActive());
 
     // The following ticks wait for that course to be finished, without opening it.
-    f.arriveDuring(0, QStringLiteral("/list.html"));
+    f.arriveDuring(WaitPoint::TickCourseList, QStringLiteral("/list.html"));
     f.run.fkTimerTimer();
     QCOMPARE(statusesSince(f.window, statuses), QStringList {kTickFailed});
     QCOMPARE(f.state.courseRow, 2);
@@ -516,7 +519,7 @@ void TestCourseRun::startPressedDuringATick()
     const qsizetype statuses = f.window.statusHistory().size();
 
     bool timerOffInStart = false;
-    f.arriveDuring(0, QStringLiteral("/list.html"), [&] {
+    f.arriveDuring(WaitPoint::TickCourseList, QStringLiteral("/list.html"), [&] {
         // The strips are open while a tick waits: the student presses "自动换课".
         QVERIFY(f.window.buttonsEnabled());
         if (chosenAgain) {
@@ -526,7 +529,7 @@ void TestCourseRun::startPressedDuringATick()
                 d.Button1->click();
             });
             MessageBoxes::setNextAnswer(QMessageBox::Ok);
-            f.arriveDuring(0, CourseSite::coursePath(3));
+            f.arriveDuring(WaitPoint::CourseLinkClicked, CourseSite::coursePath(3));
         } else {
             f.onDialog([&](Tfrm_cdfk &d) {
                 timerOffInStart = !f.run.timer()->isActive();
@@ -620,7 +623,7 @@ void TestCourseRun::journalKeepsTheCourses()
 
     now = now.addSecs(60);
     f.site.setProgress(1, QStringLiteral("50%"));
-    f.arriveDuring(0, QStringLiteral("/list.html"));
+    f.arriveDuring(WaitPoint::TickCourseList, QStringLiteral("/list.html"));
     f.run.fkTimerTimer();
     QCOMPARE(journal.courses().size(), 1);
     QVERIFY(!journal.courses().at(0).finishedAt.isValid());
@@ -630,8 +633,8 @@ void TestCourseRun::journalKeepsTheCourses()
     f.site.rows[0].progress = kDone;
     f.site.rows[1].progress = kDone;
     f.site.publish();
-    f.arriveDuring(0, QStringLiteral("/list.html"), [&] { now = now.addSecs(10); });
-    f.arriveDuring(1, CourseSite::coursePath(3));
+    f.arriveDuring(WaitPoint::TickCourseList, QStringLiteral("/list.html"), [&] { now = now.addSecs(10); });
+    f.arriveDuring(WaitPoint::NextCourseOpening, CourseSite::coursePath(3));
     f.run.fkTimerTimer();
     QCOMPARE(f.state.courseRow, 2);
     QCOMPARE(journal.courses().size(), 2);
@@ -642,7 +645,7 @@ void TestCourseRun::journalKeepsTheCourses()
     // The last one is done: found finished, and the finishing action follows.
     now = now.addSecs(60);
     f.site.setProgress(3, QStringLiteral("100%"));
-    f.arriveDuring(0, QStringLiteral("/list.html"));
+    f.arriveDuring(WaitPoint::TickCourseList, QStringLiteral("/list.html"));
     f.run.fkTimerTimer();
     QVERIFY(!f.state.autoSwitchMode);
     QCOMPARE(journal.courses().size(), 2);
@@ -685,13 +688,13 @@ void TestCourseRun::creditReadForTheReport()
     QCOMPARE(heard, (QStringList {QStringLiteral("课程1 10%"), QStringLiteral("课程1 opened")}));
 
     f.site.setProgress(1, QStringLiteral("60%"));
-    f.arriveDuring(0, QStringLiteral("/list.html"));
+    f.arriveDuring(WaitPoint::TickCourseList, QStringLiteral("/list.html"));
     f.run.fkTimerTimer();
     QCOMPARE(heard.mid(2), QStringList {QStringLiteral("课程1 60%")});
 
     f.site.setProgress(1, QStringLiteral("已完成"));
-    f.arriveDuring(0, QStringLiteral("/list.html"));
-    f.arriveDuring(1, CourseSite::coursePath(2));
+    f.arriveDuring(WaitPoint::TickCourseList, QStringLiteral("/list.html"));
+    f.arriveDuring(WaitPoint::NextCourseOpening, CourseSite::coursePath(2));
     f.run.fkTimerTimer();
     QCOMPARE(heard.mid(3),
         (QStringList {QStringLiteral("课程1 已完成"), QStringLiteral("课程2 0%"), QStringLiteral("课程2 opened")}));
@@ -713,8 +716,8 @@ void TestCourseRun::ticksAskedForMeanwhile()
 
     // Asked during the tick's wait: not now, but soon, and the tick runs once more after this one.
     bool askedDuringTick = false;
-    f.arriveDuring(0, list, [&] { askedDuringTick = !f.run.checkNow() && f.run.checkSoon(); });
-    f.arriveDuring(1, list);
+    f.arriveDuring(WaitPoint::TickCourseList, list, [&] { askedDuringTick = !f.run.checkNow() && f.run.checkSoon(); });
+    f.arriveDuring(WaitPoint::TickCourseList, 1, list);
     f.run.fkTimerTimer();
     QVERIFY(askedDuringTick);
     QTRY_COMPARE(done.count(), 2);
@@ -732,7 +735,7 @@ void TestCourseRun::ticksAskedForMeanwhile()
 
     // Back: the run looks at once, outside the spacing that the check above has started.
     f.state.networkDown = false;
-    f.arriveDuring(0, list);
+    f.arriveDuring(WaitPoint::TickCourseList, list);
     f.run.checkAfterOutage();
     QTRY_COMPARE(checked.count(), 3);
     QVERIFY(checked.last().first().toBool());

@@ -102,10 +102,10 @@ void TestCourseWatchdog::reopensTheCurrentCourse()
         const int courseLoads = f.site.server.requests(CourseSite::coursePath(1));
         const qsizetype waits = f.wait.waits().size();
         const qsizetype reports = recovered.size();
-        f.arriveDuring(0, QStringLiteral("/list.html"));
-        // The stall's save and its wait come before the course's link.
+        f.arriveDuring(WaitPoint::TickCourseList, QStringLiteral("/list.html"));
+        // The course page arrives during the reopening's wait, after the stall's save if any.
         if (reopen)
-            f.arriveDuring(reason == kNoGrowth ? 2 : 1, CourseSite::coursePath(1));
+            f.arriveDuring(WaitPoint::CourseReopening, CourseSite::coursePath(1));
         f.run.fkTimerTimer();
 
         QVERIFY2(f.state.autoSwitchMode, at);
@@ -163,7 +163,7 @@ void TestCourseWatchdog::closedPlayerIsReopenedAtOnce()
     if (when == QLatin1String("list")) {
         f.state.playerPresent = true;
         watchdog.panelTicked();
-        f.arriveDuring(0, QStringLiteral("/list.html"));
+        f.arriveDuring(WaitPoint::TickCourseList, QStringLiteral("/list.html"));
         f.run.fkTimerTimer();
         QCOMPARE(recovered.size(), 0);
     }
@@ -177,10 +177,10 @@ void TestCourseWatchdog::closedPlayerIsReopenedAtOnce()
     const qsizetype waits = f.wait.waits().size();
     // The platform closed the player; it still shows in front, so the panel watch finds it there.
     if (when == QLatin1String("elsewhere")) {
-        f.arriveDuring(0, QStringLiteral("/list.html"));
-        f.arriveDuring(1, CourseSite::coursePath(1));
+        f.arriveDuring(WaitPoint::TickCourseList, QStringLiteral("/list.html"));
+        f.arriveDuring(WaitPoint::CourseReopening, CourseSite::coursePath(1));
     } else if (when == QLatin1String("list")) {
-        f.arriveDuring(0, CourseSite::coursePath(1));
+        f.arriveDuring(WaitPoint::CourseReopening, CourseSite::coursePath(1));
     }
     watchdog.playerClosed();
     if (!reopened) {
@@ -234,7 +234,7 @@ void TestCourseWatchdog::loginPageHasTheRunLookNow()
 
     f.startWith({0, 1}, 1);
     QVERIFY(f.state.autoSwitchMode);
-    f.arriveDuring(0, QStringLiteral("/list.html"));
+    f.arriveDuring(WaitPoint::TickCourseList, QStringLiteral("/list.html"));
     watchdog.loginPageSeen(1);
     QCOMPARE(recovered.size(), 1);
     QCOMPARE(recovered.at(0).at(0).value<Recovery::Kind>(), Recovery::Kind::LoginPageSeen);

@@ -61,13 +61,13 @@ void TestFailingRunTicks::toldAtTheTenthFailingTickInARow()
             // The run's course list has gone from its address: the tick brings tab page 0 there
             // and finds no table.
             f.state.courseListUrl = elsewhere.toString();
-            f.arriveDuring(0, QStringLiteral("/home.html"));
+            f.arriveDuring(WaitPoint::TickCourseList, QStringLiteral("/home.html"));
             f.run.fkTimerTimer();
             QVERIFY2(f.window.statusText().startsWith(QStringLiteral("定时检查自动换课时读取课程进度失败")), at);
             break;
         case 'g':
             f.state.courseListUrl = listUrl.toString();
-            f.arriveDuring(0, QStringLiteral("/list.html"));
+            f.arriveDuring(WaitPoint::TickCourseList, QStringLiteral("/list.html"));
             f.run.fkTimerTimer();
             break;
         case 'S':

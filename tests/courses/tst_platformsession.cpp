@@ -14,6 +14,16 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
+
+// A page that arrives in tab page 0 during the logout's wait at point.
+struct Arrival {
+    WaitPoint point;
+    QString path;
+};
+using Arrivals = QList<Arrival>;
+Q_DECLARE_METATYPE(Arrivals)
+
 class TestPlatformSession : public QObject
 {
     Q_OBJECT
@@ -70,12 +80,12 @@ struct SessionFixture : CourseFixture {
 
     void endSession() { site.server.set(kLogin, kForm); }
 
-    // Each wait from now on sees the next of these pages arrive in tab page 0; the platform ends
-    // the session when the page of wait endedAt has come.
-    void arrive(const QStringList &paths, int endedAt)
+    // Each of these pages arrives in tab page 0 during its wait; the platform ends the session when
+    // the page of arrival endedAt has come.
+    void arrive(const Arrivals &arrivals, int endedAt)
     {
-        for (int k = 0; k < paths.size(); ++k) {
-            arriveDuring(k, paths[k], [this, k, endedAt] {
+        for (int k = 0; k < arrivals.size(); ++k) {
+            arriveDuring(arrivals[k].point, arrivals[k].path, [this, k, endedAt] {
                 locked << !window.buttonsEnabled();
                 if (k == endedAt)
                     endSession();
@@ -98,25 +108,30 @@ void TestPlatformSession::logsOut_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("ownPageLogout");
     QTest::addColumn<bool>("stored");
-    // The pages that arrive in tab page 0, one a wait, and the wait after whose page the platform
-    // has ended the session (-1: the logout link ends nothing).
-    QTest::addColumn<QStringList>("arrivals");
+    // The pages that arrive in tab page 0, each during its wait, in the order the logout waits,
+    // and the arrival after whose page the platform has ended the session (-1: the logout link
+    // ends nothing).
+    QTest::addColumn<Arrivals>("arrivals");
     QTest::addColumn<int>("endedAt");
     QTest::addColumn<bool>("byPage");
     QTest::addColumn<int>("cookiesForgotten");
 
-    QTest::newRow("logout on the page shown")
-        << kSpace << false << true << QStringList {kLogout, kLogin} << 0 << true << 0;
+    const Arrival logout {WaitPoint::LogoutClicked, kLogout};
+    const Arrival ownPage {WaitPoint::LogoutOwnPage, kLogin};
+    const Arrival check {WaitPoint::LoggedOutCheck, kLogin};
+    const Arrival withoutCookies {WaitPoint::LoginFormWithoutCookies, kLogin};
+    QTest::newRow("logout on the page shown") << kSpace << false << true << Arrivals {logout, check} << 0 << true << 0;
     // The course table has no header of the site: the login address leads to the student's page.
     QTest::newRow("logout on the student's own page")
-        << kList << true << true << QStringList {kLogin, kLogout, kLogin} << 1 << true << 0;
-    QTest::newRow("no logout anywhere") << kList << false << true << QStringList {kLogin, kLogin} << -1 << false << 1;
+        << kList << true << true << Arrivals {ownPage, logout, check} << 1 << true << 0;
+    QTest::newRow("no logout anywhere") << kList << false << true << Arrivals {ownPage, withoutCookies} << -1 << false
+                                        << 1;
     QTest::newRow("a logout that leaves the session")
-        << kSpace << false << true << QStringList {kLogout, kLogin, kLogin} << -1 << false << 1;
+        << kSpace << false << true << Arrivals {logout, check, withoutCookies} << -1 << false << 1;
     QTest::newRow("student no longer stored, logout on the page shown")
-        << kSpace << false << false << QStringList {kLogout} << 0 << true << 0;
+        << kSpace << false << false << Arrivals {logout} << 0 << true << 0;
     QTest::newRow("student no longer stored, no logout shown")
-        << kList << true << false << QStringList {} << -1 << false << 1;
+        << kList << true << false << Arrivals {} << -1 << false << 1;
 }
 
 void TestPlatformSession::logsOut()
@@ -124,7 +139,7 @@ void TestPlatformSession::logsOut()
     QFETCH(QString, shown);
     QFETCH(bool, ownPageLogout);
     QFETCH(bool, stored);
-    QFETCH(QStringList, arrivals);
+    QFETCH(Arrivals, arrivals);
     QFETCH(int, endedAt);
     QFETCH(bool, byPage);
     QFETCH(int, cookiesForgotten);
@@ -138,13 +153,18 @@ void TestPlatformSession::logsOut()
     QCOMPARE(f.wait.waits().size(), arrivals.size());
     for (const std::chrono::milliseconds length : f.wait.waits())
         QCOMPARE(length, f.timings.courseOpenWait);
+    QList<WaitPoint> points;
+    for (const Arrival &arrival : std::as_const(arrivals))
+        points << arrival.point;
+    QCOMPARE(f.wait.points(), points);
     QCOMPARE(f.cleared, QStringList(cookiesForgotten, Settings::instance().platformDomain));
-    QCOMPARE(f.site.server.requests(kLogout), int(arrivals.count(kLogout)));
+    QCOMPARE(f.site.server.requests(kLogout),
+        int(std::count_if(arrivals.cbegin(), arrivals.cend(), [](const Arrival &a) { return a.path == kLogout; })));
     // Tab page 0 alone, in front, shows the last page asked for; the tool strips were locked
     // throughout and are free again.
     QCOMPARE(f.window.pageCount(), 1);
     QCOMPARE(f.window.activePage(), 0);
-    QCOMPARE(f.tab(0)->url(), f.site.url(arrivals.isEmpty() ? shown : arrivals.last()));
+    QCOMPARE(f.tab(0)->url(), f.site.url(arrivals.isEmpty() ? shown : arrivals.last().path));
     QCOMPARE(f.locked, QList<bool>(arrivals.size(), true));
     QVERIFY(f.window.buttonsEnabled());
 }
@@ -154,7 +174,7 @@ void TestPlatformSession::calledOffDuringTheLogout()
     SessionFixture f(true, true);
     QVERIFY(f.ok);
     bool goingOn = true;
-    f.arriveDuring(0, kLogin, [&] { goingOn = false; });
+    f.arriveDuring(WaitPoint::LogoutOwnPage, kLogin, [&] { goingOn = false; });
     QSignalSpy loads(f.tab(0)->page(), &QWebEnginePage::loadStarted);
 
     // The student's own page has the logout link, but whoever asked is gone by then.

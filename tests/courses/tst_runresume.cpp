@@ -117,10 +117,11 @@ struct ResumeFixture : CourseFixture {
     // sent back to the course list, and the first course is opened.
     void arriveOnResume(int course)
     {
-        wait.during(1, [this] { QVERIFY(waitForPage(tab(0), site.server.url(QStringLiteral("/space.html"), kHost))); });
+        wait.at(WaitPoint::LoginFormSent,
+            [this] { QVERIFY(waitForPage(tab(0), site.server.url(QStringLiteral("/space.html"), kHost))); });
         // The student's page opens no learning space by itself and has no way in: the kept address.
-        arriveDuring(3, QStringLiteral("/list.html"));
-        arriveDuring(4, CourseSite::coursePath(course));
+        arriveDuring(WaitPoint::FinderKeptAddress, QStringLiteral("/list.html"));
+        arriveDuring(WaitPoint::CourseLinkClicked, CourseSite::coursePath(course));
     }
     QString typed() const
     {
@@ -165,8 +166,8 @@ void TestRunResume::keeperFollowsTheRun()
 
     // The platform marks course 2 finished: the tick moves on to course 3, and the record with it.
     f.site.setProgress(2, QStringLiteral("已完成"));
-    f.arriveDuring(0, QStringLiteral("/list.html"));
-    f.arriveDuring(1, CourseSite::coursePath(3));
+    f.arriveDuring(WaitPoint::TickCourseList, QStringLiteral("/list.html"));
+    f.arriveDuring(WaitPoint::NextCourseOpening, CourseSite::coursePath(3));
     f.run.fkTimerTimer();
     QCOMPARE(f.state.courseRow, 2);
     kept = f.stored();
@@ -200,8 +201,8 @@ void TestRunResume::unwritableStoreIsToldOnce()
     f.state.oneClickStudent = kName;
     f.startWith({1, 2}, 2);
     f.site.setProgress(2, QStringLiteral("已完成"));
-    f.arriveDuring(0, QStringLiteral("/list.html"));
-    f.arriveDuring(1, CourseSite::coursePath(3));
+    f.arriveDuring(WaitPoint::TickCourseList, QStringLiteral("/list.html"));
+    f.arriveDuring(WaitPoint::NextCourseOpening, CourseSite::coursePath(3));
     f.run.fkTimerTimer();
     QSqlDatabase::database(lockName).close();
     QSqlDatabase::removeDatabase(lockName);
@@ -301,9 +302,9 @@ void TestRunResume::whatCannotGoOnIsHandedOff()
     QSignalSpy handOffs(&f.handOff, &HandOff::handedOff);
     QSignalSpy resumed(&f.resume, &RunResume::resumed);
     if (situation == QStringLiteral("courses")) {
-        f.wait.during(
-            1, [&f] { QVERIFY(waitForPage(f.tab(0), f.site.server.url(QStringLiteral("/space.html"), kHost))); });
-        f.arriveDuring(3, QStringLiteral("/list.html"));
+        f.wait.at(WaitPoint::LoginFormSent,
+            [&f] { QVERIFY(waitForPage(f.tab(0), f.site.server.url(QStringLiteral("/space.html"), kHost))); });
+        f.arriveDuring(WaitPoint::FinderKeptAddress, QStringLiteral("/list.html"));
     }
 
     QVERIFY(f.resume.offer());
@@ -347,18 +348,19 @@ void TestRunResume::refusedLoginIsMadeOnceMore()
     const QUrl answer = f.site.server.url(QStringLiteral("/answer.html"), kHost);
     // Waits: the first login's stop and submit, the pause, the second login's stop and submit,
     // and once logged in the look for the course list, the kept address and the course.
-    f.wait.during(1, [&] { QVERIFY(waitForPage(f.tab(0), answer)); });
+    f.wait.at(WaitPoint::LoginFormSent, [&] { QVERIFY(waitForPage(f.tab(0), answer)); });
     int answersAtPause = -1;
-    f.wait.during(2, [&] {
+    f.wait.at(WaitPoint::ReloginRetryPause, [&] {
         answersAtPause = f.requests(QStringLiteral("/answer.html"));
         if (refusals == 1)
             f.site.server.set(QStringLiteral("/answer.html"), kSpace);
     });
-    f.wait.during(4, [&] { QVERIFY(waitForPage(f.tab(0), answer)); });
+    f.wait.at(WaitPoint::LoginFormSent, 1, [&] { QVERIFY(waitForPage(f.tab(0), answer)); });
     if (refusals == 1) {
-        // The finder's look for a learning space opened by itself comes first (wait 5).
-        f.arriveDuring(6, QStringLiteral("/list.html"));
-        f.arriveDuring(7, CourseSite::coursePath(2));
+        // The finder's second look for a learning space opened by itself comes first; the list
+        // arrives at its kept address.
+        f.arriveDuring(WaitPoint::FinderKeptAddress, QStringLiteral("/list.html"));
+        f.arriveDuring(WaitPoint::CourseLinkClicked, CourseSite::coursePath(2));
     }
     QSignalSpy handOffs(&f.handOff, &HandOff::handedOff);
     QSignalSpy resumed(&f.resume, &RunResume::resumed);

@@ -204,11 +204,11 @@ void TestOneKeyLogin::loginFillsAndSubmitsTheForm()
 
     bool lockedDuringLogin = false;
     int readsBeforeSubmitWait = -1;
-    f.wait.during(0, [&] {
+    f.wait.at(WaitPoint::LoginStopped, [&] {
         lockedDuringLogin = !f.window.buttonsEnabled() && !f.dialog.Btn_log->isEnabled()
             && f.dialog.windowTitle() == kBusyCaption && f.dialog.isVisible() && !f.window.statusFailed();
     });
-    f.wait.during(1, [&] { readsBeforeSubmitWait = f.window.userReads(); });
+    f.wait.at(WaitPoint::LoginFormSent, [&] { readsBeforeSubmitWait = f.window.userReads(); });
     QSignalSpy submitted(&f.dialog, &Tfrm_onelog::loginSubmitted);
     const ToldSteps steps(f);
     f.dialog.Btn_log->click();

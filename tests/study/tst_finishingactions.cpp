@@ -84,12 +84,12 @@ public:
         , m_log(log)
     {
     }
-    void wait(milliseconds ms) override
+    void wait(milliseconds ms, WaitPoint point) override
     {
         m_log << QStringLiteral("wait");
         seen = {m_window.statusText(), m_window.statusFailed(), m_window.pageCount(), m_window.panelVisible(),
             state && state->playerPresent};
-        FakeWait::wait(ms);
+        FakeWait::wait(ms, point);
     }
     SeenDuringWait seen;
     const StudyState *state = nullptr;

@@ -15,6 +15,8 @@
 
 using std::chrono::milliseconds;
 
+Q_DECLARE_METATYPE(WaitPoint)
+
 namespace {
 const QString kSaving = QStringLiteral("开始自动保存学习进度。");
 const QString kSaved = QStringLiteral("自动保存学习进度成功。");
@@ -297,7 +299,7 @@ void TestKeepAlive::stalledClockIsRecoveredEveryTime()
     // The same text a tick later: save, 2 s, message, reload, 8 s, save on the reloaded player,
     // status cleared. The fake wait lets the reload finish during the 8 s.
     QSignalSpy reloaded(f.window.tabView(1), &WebView::documentComplete);
-    f.wait.during(1, [&] { QVERIFY(reloaded.wait(20000)); });
+    f.wait.at(WaitPoint::StallReload, [&] { QVERIFY(reloaded.wait(20000)); });
     keepAlive.fzjTimerTimer();
     QCOMPARE(f.server.requests(QStringLiteral("/player.html")), loads + 1);
     QCOMPARE(f.wait.waits(), (QList<milliseconds> {milliseconds(2000), milliseconds(8000)}));
@@ -318,7 +320,7 @@ void TestKeepAlive::stalledClockIsRecoveredEveryTime()
 
     // The reloaded player shows the same text: the recovery runs again.
     f.setProgress(text);
-    f.wait.during(1, [&] { QVERIFY(reloaded.wait(20000)); });
+    f.wait.at(WaitPoint::StallReload, [&] { QVERIFY(reloaded.wait(20000)); });
     keepAlive.fzjTimerTimer();
     QCOMPARE(f.server.requests(QStringLiteral("/player.html")), loads + 2);
     QCOMPARE(f.window.statusHistory().size(), 4);
@@ -329,15 +331,15 @@ void TestKeepAlive::stalledClockIsRecoveredEveryTime()
 // that the player before is not put back over the one the run is opening.
 void TestKeepAlive::heldPlayerIsLeftAlone_data()
 {
-    QTest::addColumn<int>("heldAt"); // -1: before the tick; else during the wait of that index
+    QTest::addColumn<bool>("heldInTheSave"); // false: before the tick
     QTest::addColumn<int>("saves");
-    QTest::newRow("held before the tick") << -1 << 0;
-    QTest::newRow("held during the wait after the save") << 0 << 1;
+    QTest::newRow("held before the tick") << false << 0;
+    QTest::newRow("held during the wait after the save") << true << 1;
 }
 
 void TestKeepAlive::heldPlayerIsLeftAlone()
 {
-    QFETCH(int, heldAt);
+    QFETCH(bool, heldInTheSave);
     QFETCH(int, saves);
     PlayerFixture f;
     QVERIFY(f.ok);
@@ -348,10 +350,10 @@ void TestKeepAlive::heldPlayerIsLeftAlone()
     f.setProgress(text);
     f.state.lastProgressText = text;
     const int loads = f.server.requests(QStringLiteral("/player.html"));
-    if (heldAt < 0)
+    if (!heldInTheSave)
         f.state.playerHeld = true;
     else
-        f.wait.during(heldAt, [&] { f.state.playerHeld = true; });
+        f.wait.at(WaitPoint::StallSave, [&] { f.state.playerHeld = true; });
     keepAlive.fzjTimerTimer();
     keepAlive.GXTimerTimer();
     QCOMPARE(stopped.count(), 0);
@@ -399,7 +401,7 @@ void TestKeepAlive::fullClockOfAFinishedCourse()
     f.state.lastProgressText = text;
     f.state.playerCourseFinished = courseFinished;
     QSignalSpy reload(f.window.tabView(1), &WebView::documentComplete);
-    f.wait.during(1, [&] { QVERIFY(reload.wait(20000)); });
+    f.wait.at(WaitPoint::StallReload, [&] { QVERIFY(reload.wait(20000)); });
     keepAlive.fzjTimerTimer();
     QCOMPARE(stopped.count(), reloaded ? 1 : 0);
     QCOMPARE(f.wait.waits().size(), reloaded ? 2 : 0);
@@ -418,10 +420,11 @@ void TestKeepAlive::ownTimerIsOffForTheWholeTick()
     timer->start();
     f.state.playerPresent = true;
     bool offDuringWaits = true;
-    f.wait.during(0, [&] { offDuringWaits &= !timer->isActive(); });
-    f.wait.during(1, [&] { offDuringWaits &= !timer->isActive(); });
+    f.wait.at(WaitPoint::ChapterCloseClicked, [&] { offDuringWaits &= !timer->isActive(); });
+    f.wait.at(WaitPoint::NextChapterClicked, [&] { offDuringWaits &= !timer->isActive(); });
     keepAlive.fzjTimerTimer();
     QCOMPARE(f.wait.waits().size(), 2);
+    QCOMPARE(f.wait.pendingHooks(), QStringList());
     QVERIFY(offDuringWaits);
     QVERIFY(timer->isActive());
     // No player leaves the timer running as it was.
@@ -439,7 +442,7 @@ void TestKeepAlive::playerReplacedDuringAWaitFailsTheStep()
     KeepAlive keepAlive(f.context);
     f.state.playerPresent = true;
     // A new window replaces tab page 1 while the keep-alive waits after the close button.
-    f.wait.during(0, [&] {
+    f.wait.at(WaitPoint::ChapterCloseClicked, [&] {
         f.window.views().remove(1);
         f.window.views().add();
         QVERIFY(load(f.window.tabView(1), f.playerUrl()));
@@ -462,7 +465,7 @@ void TestKeepAlive::playerGoneDuringRecovery()
     f.setProgress(QStringLiteral("0:12:00/0:45:00"));
     f.state.lastProgressText = QStringLiteral("0:12:00/0:45:00");
     const int loads = f.server.requests(QStringLiteral("/player.html"));
-    f.wait.during(0, [&] { f.window.closeSecondPage(); });
+    f.wait.at(WaitPoint::StallSave, [&] { f.window.closeSecondPage(); });
     keepAlive.fzjTimerTimer();
     QCOMPARE(f.window.pageCount(), 1);
     // Nothing is written over what closed the player.
@@ -473,15 +476,15 @@ void TestKeepAlive::playerGoneDuringRecovery()
 
 void TestKeepAlive::playerClosedDuringChapterAdvance_data()
 {
-    QTest::addColumn<int>("wait");
+    QTest::addColumn<WaitPoint>("wait");
     QTest::addColumn<int>("waitsTaken");
-    QTest::newRow("after the close button") << 0 << 1;
-    QTest::newRow("after the next-chapter link") << 1 << 2;
+    QTest::newRow("after the close button") << WaitPoint::ChapterCloseClicked << 1;
+    QTest::newRow("after the next-chapter link") << WaitPoint::NextChapterClicked << 2;
 }
 
 void TestKeepAlive::playerClosedDuringChapterAdvance()
 {
-    QFETCH(int, wait);
+    QFETCH(WaitPoint, wait);
     QFETCH(int, waitsTaken);
     PlayerParts parts;
     parts.nextBlockStyle.clear();
@@ -490,7 +493,7 @@ void TestKeepAlive::playerClosedDuringChapterAdvance()
     KeepAlive keepAlive(f.context);
     f.state.playerPresent = true;
     // The course run ends while the chapter advance waits, closing the player with its last word.
-    f.wait.during(wait, [&] {
+    f.wait.at(wait, [&] {
         f.window.closeSecondPage();
         f.window.setStatusText(UserTexts::timeUsedUpStopped);
     });
