@@ -123,6 +123,8 @@ void ProgramAssembly::connectWindow()
     m_journalWindow = std::make_unique<Tfrm_yxjl>(automation.journal(), automation.studyReport());
     QObject::connect(m_tray, &TrayIcon::journalRequested, m_journalWindow.get(), &Tfrm_yxjl::open);
     QObject::connect(m_window.statusLine(), &StatusLine::lineDoubleClicked, m_journalWindow.get(), &Tfrm_yxjl::open);
+    // On a desktop without a notification area the tool button is the way to it.
+    QObject::connect(m_window.ui().Btn_yxjl, &QPushButton::clicked, m_journalWindow.get(), &Tfrm_yxjl::open);
     m_handOffNotice = new HandOffNotice(automation.handOff(), *m_tray, &m_window);
     m_resumeNotice = new ResumeNotice(automation.runResume(), m_window.ui().pgc1, &m_window);
     m_queueDialog = new QueueDialog(m_dbase, m_lane->state(), &m_window);
