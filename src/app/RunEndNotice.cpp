@@ -66,6 +66,8 @@ void RunEndNotice::showSummary(const RunSummary &summary)
 {
     m_title->setText(summary.title());
     m_text->setText(summary.lines().join(QLatin1Char('\n')));
+    // A wrapped label's size hint is one line's; the notice takes the height of every line.
+    m_text->setFixedHeight(m_text->heightForWidth(kTextWidth));
     place();
     show();
     raise();
@@ -80,6 +82,7 @@ bool RunEndNotice::eventFilter(QObject *watched, QEvent *event)
 
 void RunEndNotice::place()
 {
+    layout()->activate();
     adjustSize();
     // The tab set's top left in the window's coordinates, just below its tab bar.
     const QPoint origin = m_anchor->mapTo(parentWidget(), QPoint(0, 0));

@@ -168,6 +168,10 @@ void TestRunEndNotice::toldAtTheRunsEnd()
     QCOMPARE(notice.title()->text(), QStringLiteral("本次挂机结束"));
     QVERIFY(notice.text()->text().startsWith(told));
     QVERIFY(w.ui().pgc1->geometry().contains(notice.geometry().topLeft()));
+    // Every line is seen, not only the first of the wrapped text.
+    const QLabel *lines = notice.text();
+    QVERIFY(lines->height() >= lines->heightForWidth(lines->width()));
+    QVERIFY(notice.rect().contains(lines->geometry()));
 
     // "运行记录" opens the journal; "关闭" takes the notice away.
     notice.journalButton()->click();
