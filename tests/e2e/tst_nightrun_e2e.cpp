@@ -28,8 +28,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
-#include <QTableWidget>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <algorithm>
