@@ -31,6 +31,7 @@
 #include "study/PushEvents.h"
 #include "study/PushSender.h"
 #include "study/RunJournal.h"
+#include "study/RunTally.h"
 #include "study/StudyPanelWatch.h"
 #include "study/StudyReport.h"
 #include "study/UnansweredBoxWatch.h"
@@ -47,6 +48,7 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     , m_history(std::make_unique<CourseHistory>())
     , m_journal(std::make_unique<RunJournal>(*m_history, RunJournal::kDefaultCapacity))
     , m_report(std::make_unique<StudyReport>(*m_history, m_timings.saveTimer))
+    , m_tally(std::make_unique<RunTally>(*m_history))
     , m_handOff(std::make_unique<HandOff>())
     , m_dismissal(std::make_unique<DialogDismissal>(m_timings, services.windows, services.mainWindow))
     , m_boxFlood(std::make_unique<BoxFloodReport>())
@@ -136,6 +138,37 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     if (services.push)
         connectPush(*services.push, services.dbase);
     connectStudyQueue();
+    connectRunTally();
+}
+
+void AutomationRoot::connectRunTally()
+{
+    RunTally *tally = m_tally.get();
+    connect(m_courseRun.get(), &CourseRun::started, tally, &RunTally::begin);
+    connect(m_handOff.get(), &HandOff::handedOff, tally, [tally](HandOff::Cause cause) { tally->handedOff(cause); });
+    const auto tell = [tally](auto *part) {
+        using Part = std::remove_pointer_t<decltype(part)>;
+        connect(part, &Part::recovered, tally, [tally](Recovery::Kind kind) { tally->recovered(kind); });
+    };
+    tell(m_pageWatchdog.get());
+    tell(m_courseWatchdog.get());
+    tell(m_networkRecovery.get());
+    tell(m_relogin.get());
+    tell(m_resume.get());
+    tell(m_boxFlood.get());
+    connect(m_queue.get(), &StudyQueue::studentStarted, tally,
+        [tally](int position, int, const QString &name) { tally->studentStarted(position, name); });
+    connect(m_queue.get(), &StudyQueue::studentSkipped, tally, &RunTally::studentSkipped);
+    // The end of a run of the queue is the queue's; its summary comes when the last student is done.
+    // Both come before the finishing action, so the summary is in the journal before the program
+    // closes or the computer powers off.
+    connect(m_courseRun.get(), &CourseRun::runEnded, tally, [this] {
+        if (!m_queue->active())
+            m_tally->end();
+    });
+    connect(m_queue.get(), &StudyQueue::finished, tally, &RunTally::end);
+    connect(tally, &RunTally::ended, m_journal.get(),
+        [this](const RunSummary &summary) { m_journal->record(RunJournal::Kind::Summary, summary.text()); });
 }
 
 void AutomationRoot::connectPush(PushTransport &transport, Tdm_Dbase &dbase)

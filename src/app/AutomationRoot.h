@@ -36,6 +36,7 @@ class RunJournal;
 class RunKeeper;
 class RunRelogin;
 class RunResume;
+class RunTally;
 class SleepInhibitor;
 class SteadyClock;
 class StudyPanelWatch;
@@ -119,6 +120,8 @@ public:
     RunJournal &journal() const { return *m_journal; }
     // What the platform credited course by course, for the page "学习报告" of that window.
     StudyReport &studyReport() const { return *m_report; }
+    // What the current run or queue comes to; its summary at the end goes into the journal.
+    RunTally &runTally() const { return *m_tally; }
     // Where the program cannot go on by itself; every hand-off is also in the journal.
     HandOff &handOff() const { return *m_handOff; }
     // Keeps the run in the store while it is on; the person's stop clears it.
@@ -144,6 +147,7 @@ private:
     void connectStudyReport();
     void connectPush(PushTransport &transport, Tdm_Dbase &dbase);
     void connectStudyQueue();
+    void connectRunTally();
 
     // Each part is made after the parts it works with and so goes before them: members go in the
     // reverse order of their declaration.
@@ -152,6 +156,7 @@ private:
     std::unique_ptr<CourseHistory> m_history;
     std::unique_ptr<RunJournal> m_journal;
     std::unique_ptr<StudyReport> m_report;
+    std::unique_ptr<RunTally> m_tally;
     std::unique_ptr<PushSender> m_pushSender;
     std::unique_ptr<PushEvents> m_pushEvents;
     std::unique_ptr<HandOff> m_handOff;

@@ -101,6 +101,7 @@ void MainLayout::build(QWidget *window)
     Button2 = button("Button2", QStringLiteral("｜"));
     Btn_useSM = button("Btn_useSM", QStringLiteral("如何使用"));
     Btn_settings = button("Btn_settings", QStringLiteral("设置"));
+    Btn_yxjl = button("Btn_yxjl", QStringLiteral("运行记录"));
     Btn_myhome = button("Btn_myhome", QStringLiteral("作者主页"));
     BitBtn1 = button("BitBtn1", QStringLiteral("测试"));
     struct Spot {
@@ -112,7 +113,7 @@ void MainLayout::build(QWidget *window)
         {Button10, 7, 35}, {Button11, 49, 35}, {Button12, 91, 35}, {Button13, 131, 35},
         {Button1, 175, 7}, {Btn_xygn, 189, 69}, {Btn_onelog, 260, 69}, {Btn_cdfk, 333, 69},
         {Btn_pdgj, 406, 69}, {Button2, 657, 7}, {Btn_useSM, 675, 69}, {Btn_settings, 750, 69},
-        {Btn_myhome, 825, 69}, {BitBtn1, 905, 69},
+        {Btn_yxjl, 825, 69}, {Btn_myhome, 900, 69}, {BitBtn1, 980, 69},
     };
     for (const Spot &s : spots)
         Pnl5->place(s.w, QRect(s.left, 4, s.width, 25));

@@ -41,6 +41,7 @@ struct MainLayout {
     QPushButton *Button2 = nullptr;  // separator
     QPushButton *Btn_useSM = nullptr;
     QPushButton *Btn_settings = nullptr;
+    QPushButton *Btn_yxjl = nullptr; // 运行记录
     QPushButton *Btn_myhome = nullptr;
     QPushButton *BitBtn1 = nullptr;
 

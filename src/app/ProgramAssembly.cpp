@@ -9,12 +9,14 @@
 #include "app/PushSettingsPanel.h"
 #include "app/QueueDialog.h"
 #include "app/ResumeNotice.h"
+#include "app/RunEndNotice.h"
 #include "app/StatusLine.h"
 #include "app/TrayIcon.h"
 #include "base/StartupTrace.h"
 #include "base/UserTexts.h"
 #include "store/DatabaseLocation.h"
 #include "study/NetworkPushTransport.h"
+#include "study/RunTally.h"
 
 #include "browser/SiteCookies.h"
 #include "courses/CourseRun.h"
@@ -123,8 +125,15 @@ void ProgramAssembly::connectWindow()
     m_journalWindow = std::make_unique<Tfrm_yxjl>(automation.journal(), automation.studyReport());
     QObject::connect(m_tray, &TrayIcon::journalRequested, m_journalWindow.get(), &Tfrm_yxjl::open);
     QObject::connect(m_window.statusLine(), &StatusLine::lineDoubleClicked, m_journalWindow.get(), &Tfrm_yxjl::open);
+    // On a desktop without a notification area the tool button is the way to it.
+    QObject::connect(m_window.ui().Btn_yxjl, &QPushButton::clicked, m_journalWindow.get(), &Tfrm_yxjl::open);
     m_handOffNotice = new HandOffNotice(automation.handOff(), *m_tray, &m_window);
     m_resumeNotice = new ResumeNotice(automation.runResume(), m_window.ui().pgc1, &m_window);
+    m_runEndNotice = new RunEndNotice(m_window.ui().pgc1, &m_window);
+    QObject::connect(&automation.runTally(), &RunTally::ended, m_runEndNotice, &RunEndNotice::showSummary);
+    QObject::connect(m_runEndNotice, &RunEndNotice::journalRequested, m_journalWindow.get(), &Tfrm_yxjl::open);
+    // A new run's start leaves the last one's summary behind; the journal keeps it.
+    QObject::connect(&automation.courseRun(), &CourseRun::started, m_runEndNotice, &QWidget::hide);
     m_queueDialog = new QueueDialog(m_dbase, m_lane->state(), &m_window);
     QObject::connect(m_window.ui().Btn_pdgj, &QPushButton::clicked, &m_window, [this] { startQueue(); });
     QObject::connect(m_tray, &TrayIcon::queueRequested, &m_window, [this] { startQueue(); });

@@ -25,6 +25,7 @@ class PushTransport;
 class QueueDialog;
 class QWebEngineProfile;
 class ResumeNotice;
+class RunEndNotice;
 class TrayIcon;
 
 class SleepInhibitor;
@@ -89,6 +90,8 @@ public:
     HandOffNotice &handOffNotice() const { return *m_handOffNotice; }
     // The countdown before a kept run goes on.
     ResumeNotice &resumeNotice() const { return *m_resumeNotice; }
+    // What the run came to, at its end.
+    RunEndNotice &runEndNotice() const { return *m_runEndNotice; }
     // "排队挂机".
     QueueDialog &queueDialog() const { return *m_queueDialog; }
 
@@ -113,10 +116,11 @@ private:
     std::unique_ptr<StudyLane> m_lane;
     // Over the lane's study state.
     std::unique_ptr<Tdm_Pubdata> m_pubdata;
-    // These three are the window's children and go with it.
+    // These are the window's children and go with it.
     TrayIcon *m_tray = nullptr;
     HandOffNotice *m_handOffNotice = nullptr;
     ResumeNotice *m_resumeNotice = nullptr;
+    RunEndNotice *m_runEndNotice = nullptr;
     // The window's child, so that it opens over the window.
     QueueDialog *m_queueDialog = nullptr;
     // Owned here but not a child: see Tfrm_yxjl.

@@ -108,6 +108,8 @@ QString RunJournal::kindText(Kind kind)
         return QStringLiteral("移交");
     case Kind::Push:
         return QStringLiteral("推送");
+    case Kind::Summary:
+        return QStringLiteral("总结");
     }
     return QString();
 }

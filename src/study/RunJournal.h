@@ -14,16 +14,16 @@
 
 // What the assistant did while nobody watched, kept in memory for the whole run: every step the
 // parts tell on the status line (a 提示; the status line's clearing is none), every recovery,
-// re-login and hand-off, each with its time, and the courses that the automatic run opened with
-// the time each was found finished, as the course history has them. Entries are bounded: when the
-// journal is full the oldest goes first. A status text written again straight after itself is
-// kept as one entry that counts the repeats and remembers the last time, so an hour of the same
-// failing minute tick does not push the rest out.
+// re-login and hand-off, the summary of each run at its end (a 总结), each with its time, and the
+// courses that the automatic run opened with the time each was found finished, as the course
+// history has them. Entries are bounded: when the journal is full the oldest goes first. A status
+// text written again straight after itself is kept as one entry that counts the repeats and
+// remembers the last time, so an hour of the same failing minute tick does not push the rest out.
 class RunJournal : public QObject
 {
     Q_OBJECT
 public:
-    enum class Kind { Status, Recovery, Relogin, HandOff, Push };
+    enum class Kind { Status, Recovery, Relogin, HandOff, Push, Summary };
     Q_ENUM(Kind)
 
     struct Entry {

@@ -1,6 +1,6 @@
 // "运行记录" wired as the program wires it: the parts' steps, recoveries and hand-offs and the course
-// run feeding the journal (the status line does not), the window opened from the tray menu and by
-// a double-click on the status line, its tables following the journal while it is open, "复制",
+// run feeding the journal (the status line does not), the window opened from the tray menu, by
+// a double-click on the status line and by its tool button where there is no tray, its tables following the journal while it is open, "复制",
 // and the dismissal of page boxes passing it by.
 
 #include "WindowFixture.h"
@@ -62,6 +62,10 @@ bool atEnd(const QTableWidget *table)
 class TestJournalWindow : public QObject
 {
     Q_OBJECT
+public:
+    // How the person opens the window.
+    enum class Way { TrayMenu, StatusLine, ToolButton };
+    Q_ENUM(Way)
 private Q_SLOTS:
     void init();
     void cleanup();
@@ -152,15 +156,17 @@ void TestJournalWindow::fedByThePartsAndTheCourseRun()
 
 void TestJournalWindow::opened_data()
 {
-    QTest::addColumn<bool>("fromTray");
-    QTest::newRow("tray menu") << true;
-    QTest::newRow("double-click on the status line") << false;
+    QTest::addColumn<Way>("way");
+    QTest::newRow("tray menu") << Way::TrayMenu;
+    QTest::newRow("double-click on the status line") << Way::StatusLine;
+    QTest::newRow("tool button, on a desktop without a tray") << Way::ToolButton;
 }
 
 void TestJournalWindow::opened()
 {
-    QFETCH(bool, fromTray);
+    QFETCH(Way, way);
     Tfrm_main &w = *m_f->window;
+    m_f->program->tray().setAvailable(way == Way::TrayMenu);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QPointer<Tfrm_yxjl> journalWindow = &m_f->program->journalWindow();
@@ -169,10 +175,12 @@ void TestJournalWindow::opened()
     auto *line = w.statusLine()->findChild<QLabel *>(QStringLiteral("StatusBar1Panel1"));
     QVERIFY(line);
     const auto openIt = [&] {
-        if (fromTray)
+        if (way == Way::TrayMenu)
             m_f->program->tray().journalEntry()->trigger();
-        else
+        else if (way == Way::StatusLine)
             QTest::mouseDClick(line, Qt::LeftButton);
+        else
+            QTest::mouseClick(w.ui().Btn_yxjl, Qt::LeftButton);
     };
 
     openIt();
@@ -192,7 +200,7 @@ void TestJournalWindow::opened()
     QCOMPARE(&m_f->program->journalWindow(), journalWindow.data());
 
     // A double-click elsewhere on the bar does not open it.
-    if (!fromTray) {
+    if (way == Way::StatusLine) {
         journalWindow->close();
         auto *caption = w.statusLine()->findChild<QLabel *>(QStringLiteral("StatusBar1Panel0"));
         QVERIFY(caption);

@@ -8,7 +8,9 @@
 #include "WindowTestMain.h"
 #include "app/JournalWindow.h"
 #include "app/MainWindow.h"
+#include "app/RunEndNotice.h"
 #include "app/StudyReportPage.h"
+#include "app/TrayIcon.h"
 #include "base/UserTexts.h"
 #include "browser/MessageBoxes.h"
 #include "courses/CourseDialog.h"
@@ -18,11 +20,16 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <algorithm>
@@ -88,6 +95,7 @@ void TestNightRunE2e::everyCourseIsFinishedThroughEveryFault()
 
     // "自动换课" on all three courses, stopping idling at the end; nobody acts from here on.
     QVERIFY(run.startRun({}, 0));
+    const qsizetype boxesAtStart = MessageBoxes::shown().size();
     CourseRun &courseRun = automation.courseRun();
     QSignalSpy opened(&courseRun, &CourseRun::courseOpened);
     QElapsedTimer clock;
@@ -165,12 +173,50 @@ void TestNightRunE2e::everyCourseIsFinishedThroughEveryFault()
             qPrintable(automation.journal().text()));
     }
 
+    // The night's summary waits over the browser, not in a box: every course finished, the faults
+    // mended; the journal has it too.
+    const RunEndNotice &notice = run.program().runEndNotice();
+    QVERIFY(notice.isVisible());
+    const QString told = notice.text()->text();
+    QVERIFY2(told.startsWith(QStringLiteral("学完3门课程：")), qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("自动处理故障")) && told.contains(QStringLiteral("登陆失效后重新登陆")),
+        qPrintable(told));
+    QVERIFY(!told.contains(QStringLiteral("本次共记入0.0分钟")));
+    QVERIFY(std::any_of(entries.cbegin(), entries.cend(),
+        [](const RunJournal::Entry &entry) { return entry.kind == RunJournal::Kind::Summary; }));
+    QCOMPARE(MessageBoxes::shown().size(), boxesAtStart);
+
     // The morning's picture of this night, for a person to look at: the study report and its
     // export, taken only when a folder is named.
     const QString shots = qEnvironmentVariable("VARNELLE_SHOTS_DIR");
     if (shots.isEmpty())
         return;
     QVERIFY(QDir().mkpath(shots));
+    // The whole screen as the person finds it: on a desktop with a window system, what the
+    // screen shows; headless, the window drawn.
+    const auto screenShot = [&window](const QString &path) {
+        QPixmap picture;
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            picture = window.screen()->grabWindow(0);
+        if (picture.isNull())
+            picture = window.grab();
+        return picture.save(path);
+    };
+    // The window fills the screen, as the program shows it.
+    window.setGeometry(window.screen()->availableGeometry());
+    QTest::qWait(500);
+    QVERIFY(screenShot(shots + QStringLiteral("/run-end-notice.png")));
+    // "运行记录" from the tool strip, the way to the journal on a desktop without a tray; beside
+    // the tool strip, where no window manager places it.
+    run.program().tray().setAvailable(false);
+    Tfrm_yxjl &fromButton = run.program().journalWindow();
+    QTest::mouseClick(window.ui().Btn_yxjl, Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowExposed(&fromButton));
+    fromButton.setGeometry(QRect(QPoint(330, 250), QSize(980, 480)));
+    fromButton.grd_jl->scrollToBottom();
+    QTest::qWait(500);
+    QVERIFY(screenShot(shots + QStringLiteral("/journal-from-tool-button.png")));
+    fromButton.close();
     Tfrm_yxjl *journalWindow = &run.program().journalWindow();
     QVERIFY(journalWindow);
     journalWindow->pg_bg->setFolderChooser([&](QWidget *) { return shots; });
