@@ -15,7 +15,7 @@ Timings::ms scale(Timings::ms value, double factor)
 Timings Timings::scaled(double factor) const
 {
     Timings t = *this;
-    for (ms *entry : {&t.dialogTimer, &t.panelTimer, &t.saveTimer, &t.keepAliveTimer, &t.courseRunTimer,
+    for (ms *entry : {&t.dialogTimer, &t.panelTimer, &t.saveTimer, &t.keepAliveTimer, &t.courseRunTimer, &t.runStateRefresh,
                       &t.chapterStepWait, &t.stallSaveWait, &t.stallReloadWait, &t.finishStepWait,
                       &t.courseReadWait, &t.courseLinkWait, &t.courseOpenWait, &t.loginStopWait,
                       &t.loginSubmitWait, &t.loginPageLimit, &t.recoverySpacing, &t.unansweredBoxTime, &t.boxFloodGap,
