@@ -78,8 +78,8 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     , m_queue(std::make_unique<StudyQueue>(
           m_context, services.dbase, *m_session, *m_courseRun, *m_courses, *m_handOff, *m_finishing))
     , m_runStop(std::make_unique<RunStop>(m_context, *m_courseRun, *m_queue, *m_keeper, *m_resume))
-    , m_runState(std::make_unique<RunStateSummary>(
-          *m_courses, m_context.state, services.clock, m_timings.runStateRefresh))
+    , m_runState(
+          std::make_unique<RunStateSummary>(*m_courses, m_context.state, services.clock, m_timings.runStateRefresh))
 {
     Q_ASSERT(m_timings.isConsistent());
     // The run's courses as it opens, reads and finishes them, for the journal and the report.

@@ -7,8 +7,8 @@
 #include <QStringList>
 #include <QTimer>
 
-RunStateSummary::RunStateSummary(const CourseList &courses, const StudyState &state, const SteadyClock &clock,
-    Timings::ms refresh, QObject *parent)
+RunStateSummary::RunStateSummary(
+    const CourseList &courses, const StudyState &state, const SteadyClock &clock, Timings::ms refresh, QObject *parent)
     : QObject(parent)
     , m_courses(courses)
     , m_state(state)

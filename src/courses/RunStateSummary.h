@@ -36,8 +36,8 @@ public:
         qint64 elapsedMs = -1;
     };
 
-    RunStateSummary(const CourseList &courses, const StudyState &state, const SteadyClock &clock,
-        Timings::ms refresh, QObject *parent = nullptr);
+    RunStateSummary(const CourseList &courses, const StudyState &state, const SteadyClock &clock, Timings::ms refresh,
+        QObject *parent = nullptr);
 
     // The line, empty while nothing runs; withStudent: with the queue's "学员 1/2" (the panel shows
     // the student on a line of its own).

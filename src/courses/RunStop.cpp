@@ -11,13 +11,14 @@
 
 namespace {
 
-const QString kConfirm = QStringLiteral("确定要停止挂机吗？\r\r停止后本次挂机（包括排队挂机）不再继续，下次启动软件也不会接着挂机。");
+const QString kConfirm
+    = QStringLiteral("确定要停止挂机吗？\r\r停止后本次挂机（包括排队挂机）不再继续，下次启动软件也不会接着挂机。");
 const QString kStopped = QStringLiteral("已停止挂机。");
 
 } // namespace
 
-RunStop::RunStop(const StudyContext &context, CourseRun &run, StudyQueue &queue, RunKeeper &keeper,
-    RunResume &resume, QObject *parent)
+RunStop::RunStop(const StudyContext &context, CourseRun &run, StudyQueue &queue, RunKeeper &keeper, RunResume &resume,
+    QObject *parent)
     : QObject(parent)
     , m_context(context)
     , m_run(run)
