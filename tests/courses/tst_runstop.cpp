@@ -25,7 +25,9 @@
 #include "study/StudyPanelWatch.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -76,6 +78,13 @@ private:
         return !m_f->window->ui().Btn_tzgj->isEnabled() && !m_f->program->tray().stopEntry()->isEnabled();
     }
     QString panelState() const { return m_f->window->ui().pnl_ts->pnl_ts_state->text(); }
+    // Where the pictures go when asked for (VARNELLE_SHOTS_DIR).
+    static void shoot(QWidget *widget, const QString &name)
+    {
+        const QString shots = qEnvironmentVariable("VARNELLE_SHOTS_DIR");
+        if (!shots.isEmpty())
+            widget->grab().save(QDir(shots).filePath(name));
+    }
 
     CourseSite m_site;
     ManualSteadyClock m_clock;
@@ -161,6 +170,12 @@ void TestRunStop::stopsTheRun()
     m_clock.advance(minutes(2 * 60 + 5));
     QTRY_COMPARE_WITH_TIMEOUT(panelState(), u"第 1/2 门  进度 10%  已学习 2小时05分"_s, 10000);
     QCOMPARE(tray.hint(), u"当前登陆学员\n第 1/2 门  进度 10%  已学习 2小时05分"_s);
+    if (!byTray && confirmed) {
+        shoot(w.ui().Pnl5, u"run-stop-tool-strip.png"_s);
+        QMenu *menu = tray.PopupMenu1();
+        menu->adjustSize();
+        shoot(menu, u"run-stop-tray-menu.png"_s);
+    }
 
     MessageBoxes::setNextAnswer(confirmed ? QMessageBox::Ok : QMessageBox::Cancel);
     if (byTray)
