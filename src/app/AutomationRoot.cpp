@@ -14,6 +14,8 @@
 #include "courses/PlatformSession.h"
 #include "courses/RunKeeper.h"
 #include "courses/RunResume.h"
+#include "courses/RunStateSummary.h"
+#include "courses/RunStop.h"
 #include "courses/StudyQueue.h"
 #include "login/LoginDialog.h"
 #include "login/LoginPageWatch.h"
@@ -77,6 +79,9 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
     , m_resume(std::make_unique<RunResume>(m_context, services.dbase, *m_session, *m_courseRun, *m_courses, *m_handOff))
     , m_queue(std::make_unique<StudyQueue>(
           m_context, services.dbase, *m_session, *m_courseRun, *m_courses, *m_handOff, *m_finishing))
+    , m_runStop(std::make_unique<RunStop>(m_context, *m_courseRun, *m_queue, *m_keeper, *m_resume))
+    , m_runState(
+          std::make_unique<RunStateSummary>(*m_courses, m_context.state, services.clock, m_timings.runStateRefresh))
 {
     Q_ASSERT(m_timings.isConsistent());
     // The run's courses as it opens, reads and finishes them, for the journal and the report.
@@ -139,6 +144,7 @@ AutomationRoot::AutomationRoot(const Timings &timings, const Services &services,
         connectPush(*services.push, services.dbase);
     connectStudyQueue();
     connectRunTally();
+    connectRunState();
 }
 
 void AutomationRoot::connectRunTally()
@@ -169,6 +175,35 @@ void AutomationRoot::connectRunTally()
     connect(m_queue.get(), &StudyQueue::finished, tally, &RunTally::end);
     connect(tally, &RunTally::ended, m_journal.get(),
         [this](const RunSummary &summary) { m_journal->record(RunJournal::Kind::Summary, summary.text()); });
+}
+
+void AutomationRoot::connectRunState()
+{
+    RunStateSummary *summary = m_runState.get();
+    connect(m_courseRun.get(), &CourseRun::started, summary, &RunStateSummary::runStarted);
+    for (auto changed : {&CourseRun::runKept, &CourseRun::courseTableRead})
+        connect(m_courseRun.get(), changed, summary, &RunStateSummary::courseChanged);
+    connect(m_courseRun.get(), &CourseRun::openingDone, summary, &RunStateSummary::courseChanged);
+    connect(m_courseRun.get(), &CourseRun::runEnded, summary, &RunStateSummary::runOver);
+    connect(m_courseRun.get(), &CourseRun::runStopped, summary, &RunStateSummary::runOver);
+    connect(m_queue.get(), &StudyQueue::studentStarted, summary,
+        [summary](int position, int count) { summary->studentStarted(position, count); });
+    connect(m_queue.get(), &StudyQueue::finished, summary, &RunStateSummary::queueOver);
+    connect(m_queue.get(), &StudyQueue::cancelled, summary, &RunStateSummary::queueOver);
+    connect(m_runStop.get(), &RunStop::stopped, summary, &RunStateSummary::stopped);
+
+    // Whether there is anything to stop: looked at again wherever it may have changed, and at
+    // every tick of the panel watch, which finds the player that the keep-alive keeps.
+    RunStop *stop = m_runStop.get();
+    for (auto changed : {&CourseRun::started, &CourseRun::runKept, &CourseRun::runEnded, &CourseRun::tickDone})
+        connect(m_courseRun.get(), changed, stop, &RunStop::review);
+    connect(m_courseRun.get(), &CourseRun::runStopped, stop, &RunStop::review);
+    connect(m_queue.get(), &StudyQueue::studentStarted, stop, &RunStop::review);
+    connect(m_queue.get(), &StudyQueue::finished, stop, &RunStop::review);
+    connect(m_queue.get(), &StudyQueue::cancelled, stop, &RunStop::review);
+    connect(m_panelWatch.get(), &StudyPanelWatch::tickDone, stop, &RunStop::review);
+    if (m_pushEvents)
+        connect(stop, &RunStop::stopped, m_pushEvents.get(), &PushEvents::runCalledOff);
 }
 
 void AutomationRoot::connectPush(PushTransport &transport, Tdm_Dbase &dbase)
@@ -248,6 +283,7 @@ void AutomationRoot::connectSteps()
     tell(m_keeper.get());
     tell(m_resume.get());
     tell(m_queue.get());
+    tell(m_runStop.get());
 }
 
 void AutomationRoot::connectRecoveries()

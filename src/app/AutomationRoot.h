@@ -37,6 +37,8 @@ class RunKeeper;
 class RunRelogin;
 class RunResume;
 class RunTally;
+class RunStateSummary;
+class RunStop;
 class SleepInhibitor;
 class SteadyClock;
 class StudyPanelWatch;
@@ -132,6 +134,10 @@ public:
     RunResume &runResume() const { return *m_resume; }
     // "排队挂机": several students one after another.
     StudyQueue &studyQueue() const { return *m_queue; }
+    // "停止挂机": the person's stop of the run, the queue and the keep-alive.
+    RunStop &runStop() const { return *m_runStop; }
+    // How far the run and the queue have come, for the study panel and the tray.
+    RunStateSummary &runState() const { return *m_runState; }
 
     // The queue of messages for the person's phone or mail, and what puts them in; null when no
     // push transport was given.
@@ -148,6 +154,7 @@ private:
     void connectPush(PushTransport &transport, Tdm_Dbase &dbase);
     void connectStudyQueue();
     void connectRunTally();
+    void connectRunState();
 
     // Each part is made after the parts it works with and so goes before them: members go in the
     // reverse order of their declaration.
@@ -189,6 +196,8 @@ private:
     std::unique_ptr<PlatformSession> m_session;
     std::unique_ptr<RunResume> m_resume;
     std::unique_ptr<StudyQueue> m_queue;
+    std::unique_ptr<RunStop> m_runStop;
+    std::unique_ptr<RunStateSummary> m_runState;
     // Follows the run and the panel, so it goes first and lets go of the inhibitor as it goes.
     std::unique_ptr<AwakeWhileStudying> m_awake;
 };

@@ -86,6 +86,8 @@ void MainLayout::build(QWidget *window)
     Btn_onelog = button("Btn_onelog", QStringLiteral("一键登陆"));
     Btn_cdfk = button("Btn_cdfk", QStringLiteral("自动换课"));
     Btn_pdgj = button("Btn_pdgj", QStringLiteral("排队挂机"));
+    Btn_tzgj = button("Btn_tzgj", QStringLiteral("停止挂机"));
+    Btn_tzgj->setEnabled(false);
     Label2 = new QLabel(QStringLiteral("当前学员："));
     Label2->setObjectName(QStringLiteral("Label2"));
     lbl_username = new QLabel(QString(13, QLatin1Char(' ')));
@@ -112,13 +114,13 @@ void MainLayout::build(QWidget *window)
     const Spot spots[] = {
         {Button10, 7, 35}, {Button11, 49, 35}, {Button12, 91, 35}, {Button13, 131, 35},
         {Button1, 175, 7}, {Btn_xygn, 189, 69}, {Btn_onelog, 260, 69}, {Btn_cdfk, 333, 69},
-        {Btn_pdgj, 406, 69}, {Button2, 657, 7}, {Btn_useSM, 675, 69}, {Btn_settings, 750, 69},
-        {Btn_yxjl, 825, 69}, {Btn_myhome, 900, 69}, {BitBtn1, 980, 69},
+        {Btn_pdgj, 406, 69}, {Btn_tzgj, 479, 69}, {Button2, 730, 7}, {Btn_useSM, 748, 69},
+        {Btn_settings, 823, 69}, {Btn_yxjl, 898, 69}, {Btn_myhome, 973, 69}, {BitBtn1, 1053, 69},
     };
     for (const Spot &s : spots)
         Pnl5->place(s.w, QRect(s.left, 4, s.width, 25));
-    Pnl5->place(Label2, QRect(486, 9, 67, 14));
-    Pnl5->place(lbl_username, QRect(559, 8, 86, 17));
+    Pnl5->place(Label2, QRect(559, 9, 67, 14));
+    Pnl5->place(lbl_username, QRect(632, 8, 86, 17));
     BitBtn1->setVisible(false);
 
     // Tab set with fixed-width headers.

@@ -36,6 +36,7 @@ struct MainLayout {
     QPushButton *Btn_onelog = nullptr;
     QPushButton *Btn_cdfk = nullptr;
     QPushButton *Btn_pdgj = nullptr;
+    QPushButton *Btn_tzgj = nullptr; // 停止挂机
     QLabel *Label2 = nullptr;
     QLabel *lbl_username = nullptr;
     QPushButton *Button2 = nullptr;  // separator

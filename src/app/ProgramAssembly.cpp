@@ -23,10 +23,14 @@
 #include "courses/PlatformSession.h"
 #include "courses/RunKeeper.h"
 #include "courses/RunResume.h"
+#include "courses/RunStateSummary.h"
+#include "courses/RunStop.h"
 #include "courses/StudyQueue.h"
 #include "login/LoginDialog.h"
 #include "login/LoginWindowEvents.h"
+#include "study/StudyPanel.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
@@ -137,11 +141,29 @@ void ProgramAssembly::connectWindow()
     m_queueDialog = new QueueDialog(m_dbase, m_lane->state(), &m_window);
     QObject::connect(m_window.ui().Btn_pdgj, &QPushButton::clicked, &m_window, [this] { startQueue(); });
     QObject::connect(m_tray, &TrayIcon::queueRequested, &m_window, [this] { startQueue(); });
+    connectRunStop();
 
     // The window's close: the journal's window goes with it, and a login waiting for its page
     // ends its wait at once.
     QObject::connect(&m_window, &Tfrm_main::closing, m_journalWindow.get(), &QWidget::close);
     QObject::connect(&m_window, &Tfrm_main::closing, &automationWindow, &AutomationWindow::windowClosing);
+}
+
+void ProgramAssembly::connectRunStop()
+{
+    AutomationRoot &automation = m_lane->automation();
+    RunStop *stop = &automation.runStop();
+    QPushButton *button = m_window.ui().Btn_tzgj;
+    QObject::connect(button, &QPushButton::clicked, stop, &RunStop::request);
+    QObject::connect(m_tray, &TrayIcon::stopRequested, stop, &RunStop::request);
+    QObject::connect(stop, &RunStop::availabilityChanged, button, &QPushButton::setEnabled);
+    QObject::connect(stop, &RunStop::availabilityChanged, m_tray->stopEntry(), &QAction::setEnabled);
+    // The panel and the tray's hint show what the run's summary tells, as it changes.
+    RunStateSummary *summary = &automation.runState();
+    QObject::connect(summary, &RunStateSummary::changed, m_tray, [this, summary] {
+        m_window.ui().pnl_ts->setRunState(summary->panelText());
+        m_tray->setRunState(summary->text());
+    });
 }
 
 void ProgramAssembly::startQueue()

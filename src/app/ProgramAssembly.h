@@ -104,6 +104,9 @@ private:
     void connectWindow();
     // "排队挂机" and its tray entry: the queue dialog, then the queue.
     void startQueue();
+    // "停止挂机" in the tool strip and the tray, and what the panel and the tray's hint tell of the
+    // run's state.
+    void connectRunStop();
 
     const Services m_services;
     Tfrm_main m_window;

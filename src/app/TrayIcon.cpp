@@ -21,6 +21,9 @@ TrayIcon::TrayIcon(QWidget *window)
     m_journal->setObjectName(QStringLiteral("N_yxjl"));
     m_queue = m_menu->addAction(QStringLiteral("排队挂机…"));
     m_queue->setObjectName(QStringLiteral("N_pdgj"));
+    m_stop = m_menu->addAction(QStringLiteral("停止挂机"));
+    m_stop->setObjectName(QStringLiteral("N_tzgj"));
+    m_stop->setEnabled(false);
     m_settings = m_menu->addAction(QStringLiteral("设置…"));
     m_settings->setObjectName(QStringLiteral("N_settings"));
     m_separator = m_menu->addSeparator();
@@ -28,12 +31,13 @@ TrayIcon::TrayIcon(QWidget *window)
     m_exit = m_menu->addAction(QStringLiteral("退出"));
     m_exit->setObjectName(QStringLiteral("N5"));
     m_icon->setContextMenu(m_menu.get());
-    m_icon->setToolTip(QStringLiteral("当前登陆学员"));
+    setHint(QStringLiteral("当前登陆学员"));
 
     connect(m_open, &QAction::triggered, this, &TrayIcon::RestoreApp);
     connect(m_journal, &QAction::triggered, this, &TrayIcon::journalRequested);
     connect(m_settings, &QAction::triggered, this, &TrayIcon::settingsRequested);
     connect(m_queue, &QAction::triggered, this, &TrayIcon::queueRequested);
+    connect(m_stop, &QAction::triggered, this, &TrayIcon::stopRequested);
     connect(m_exit, &QAction::triggered, this, &TrayIcon::exitRequested);
     connect(m_icon, &QSystemTrayIcon::activated, this, &TrayIcon::iconActivated);
     // The desktop opens the menu itself on a right click (some trays draw it in their own
@@ -59,7 +63,19 @@ void TrayIcon::setAvailable(bool available)
 
 void TrayIcon::setHint(const QString &hint)
 {
-    m_icon->setToolTip(hint);
+    m_hint = hint;
+    showHint();
+}
+
+void TrayIcon::setRunState(const QString &state)
+{
+    m_runState = state;
+    showHint();
+}
+
+void TrayIcon::showHint()
+{
+    m_icon->setToolTip(m_runState.isEmpty() ? m_hint : m_hint + QLatin1Char('\n') + m_runState);
 }
 
 QString TrayIcon::hint() const

@@ -24,7 +24,9 @@ public:
     void setAvailable(bool available);
     bool isAvailable() const { return m_available; }
 
+    // The hint names the student; the run's state, when there is one, follows on a line of its own.
     void setHint(const QString &hint);
+    void setRunState(const QString &state);
     QString hint() const;
 
     // A warning balloon from the icon, while there is a notification area to show it in.
@@ -37,6 +39,8 @@ public:
     QAction *journalEntry() const { return m_journal; }
     // "排队挂机…": opens the study queue.
     QAction *queueEntry() const { return m_queue; }
+    // "停止挂机": ends the run, the queue or the keep-alive; enabled while there is one.
+    QAction *stopEntry() const { return m_stop; }
     // "设置…": opens the settings.
     QAction *settingsEntry() const { return m_settings; }
     QAction *N6() const { return m_separator; }
@@ -55,6 +59,8 @@ Q_SIGNALS:
     void settingsRequested();
     // "排队挂机…".
     void queueRequested();
+    // "停止挂机".
+    void stopRequested();
     // notify has put a balloon up (the desktop shows it; tests see it here).
     void notified(const QString &title, const QString &text);
 
@@ -65,6 +71,7 @@ private:
     void iconActivated(QSystemTrayIcon::ActivationReason reason);
     void bringWindowForward();
     void hideIfStillMinimised();
+    void showHint();
 
     QWidget *m_window;
     QSystemTrayIcon *m_icon;
@@ -73,8 +80,11 @@ private:
     QAction *m_journal;
     QAction *m_settings;
     QAction *m_queue;
+    QAction *m_stop;
     QAction *m_separator;
     QAction *m_exit;
+    QString m_hint;
+    QString m_runState;
     bool m_available = false;
     // The window's state before it was last minimised: maximised, normal or full screen.
     Qt::WindowStates m_stateToRestore = Qt::WindowNoState;

@@ -21,7 +21,7 @@ Timings Timings::scaled(double factor) const
                       &t.loginSubmitWait, &t.loginPageLimit, &t.recoverySpacing, &t.unansweredBoxTime, &t.boxFloodGap,
                       &t.reloginSpan, &t.reloginRetryPause, &t.resumeNoticeWait, &t.resumeNoticeStep,
                       &t.pushRetryPause, &t.pushRoundPause, &t.pushProgressInterval, &t.networkRetryFirst,
-                      &t.networkRetryMost, &t.networkHandOffAfter}) {
+                      &t.networkRetryMost, &t.networkHandOffAfter, &t.runStateRefresh}) {
         *entry = scale(*entry, factor);
     }
     return t;

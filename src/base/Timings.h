@@ -14,6 +14,7 @@ struct Timings {
     ms saveTimer{300000};      // clicks the player's save button
     ms keepAliveTimer{10000};  // next chapter, progress watch, stall recovery
     ms courseRunTimer{60000};  // the automatic course run
+    ms runStateRefresh{60000}; // the time studied, on the study panel and the tray's hint
 
     // Waits of the keep-alive tick.
     ms chapterStepWait{2000};   // after closing the chapter box and after the next-chapter link

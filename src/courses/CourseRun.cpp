@@ -178,6 +178,7 @@ bool CourseRun::startChosen()
         return true;
     }
     reportCredit(state.courseRow);
+    const int stops = m_stops;
     if (!openFirstCourse(state.courseRow)) {
         window.setbuttonok(true);
         window.setStatusFailed(true);
@@ -186,6 +187,12 @@ bool CourseRun::startChosen()
         Q_EMIT savingHeld(false);
         Q_EMIT runStopped(kStartFailed);
         return false;
+    }
+    // Stopped by the person while the course opened: the run stays off.
+    if (stops != m_stops) {
+        window.setbuttonok(true);
+        Q_EMIT savingHeld(false);
+        return true;
     }
     tell(RunStep::Kind::RunStarted, UserTexts::autoRunStarted);
     state.autoSwitchMode = true;
@@ -460,6 +467,17 @@ bool CourseRun::reopenNow(const QString &reason)
 void CourseRun::setSessionRecovery(SessionRecovery recovery)
 {
     m_sessionRecovery = std::move(recovery);
+}
+
+void CourseRun::stop()
+{
+    ++m_stops;
+    m_context.state.autoSwitchMode = false;
+    m_fkTimer->stop();
+    m_checkAfterTick = false;
+    m_checkDeferred = false;
+    m_sessionEndSeen = false;
+    releasePlayerTab();
 }
 
 void CourseRun::fkTimerTimer()

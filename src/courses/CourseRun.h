@@ -44,6 +44,9 @@ public:
     // that is not finished, to the finishing action given. False when that course could not be
     // opened; the run is then not on.
     bool resumeChosen(FinishAction finishAction);
+    // The person's stop: the run is off here. A start or a tick waiting in one of its steps finds
+    // the run off when it wakes and opens nothing more; the timer's ticks do nothing from now on.
+    void stop();
     // The tick, on the tick sequencer: now, or after the tick under way. Does nothing unless a run
     // is active. Stops fkTimer for its whole length.
     void fkTimerTimer();
@@ -220,6 +223,8 @@ private:
     PageDocument m_playerBefore;
     QString m_coursePage;
     int m_coursePageRow = -1;
+    // Counts the person's stops: a start under way when one came does not switch the run on.
+    int m_stops = 0;
     SessionRecovery m_sessionRecovery;
     CourseJudge m_judge;
     RunEnd m_runEnd;

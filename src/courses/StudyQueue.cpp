@@ -105,10 +105,13 @@ void StudyQueue::goOn(const QString &student)
 
 void StudyQueue::cancel()
 {
+    const bool wasOn = active();
     m_queue.reset();
     m_studying = -1;
     m_dbase.keptQueue().clearKeptQueue();
     m_context.window.setPanelStudent(QString());
+    if (wasOn)
+        Q_EMIT cancelled();
 }
 
 bool StudyQueue::resumeWith(const QString &runStudent)

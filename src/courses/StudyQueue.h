@@ -73,6 +73,8 @@ Q_SIGNALS:
     // The last student is done; the finishing action comes next. summary tells how many students
     // were studied and how many skipped.
     void finished(const QString &summary = QString());
+    // A queue that was on has been called off (cancel).
+    void cancelled();
     // What the status line is told as the queue goes, for the journal.
     void stepTold(RunStep::Kind step, const QString &text);
 

@@ -57,6 +57,8 @@ enum class Kind {
     IdlingStopped,
     Closing,
     ShuttingDown,
+    // The person's "停止挂机": the run, the queue and the keep-alive ended by hand.
+    StoppedByPerson,
 };
 Q_ENUM_NS(Kind)
 

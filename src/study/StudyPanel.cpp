@@ -34,6 +34,11 @@ StudyPanel::StudyPanel(QWidget *parent)
     pnl_ts_student->setGeometry(150, 14, 190, 13);
     pnl_ts_student->setFont(songFont(12, true));
     pnl_ts_student->hide();
+    pnl_ts_state = new QLabel(this);
+    pnl_ts_state->setObjectName(QStringLiteral("pnl_ts_state"));
+    pnl_ts_state->setGeometry(11, 64, 354, 13);
+    pnl_ts_state->setFont(songFont(12));
+    pnl_ts_state->hide();
     Pnl_ts_btn = new QToolButton(this);
     Pnl_ts_btn->setObjectName(QStringLiteral("Pnl_ts_btn"));
     Pnl_ts_btn->setText(QStringLiteral("_"));
@@ -42,7 +47,7 @@ StudyPanel::StudyPanel(QWidget *parent)
     Pnl_ts_btn->setStyleSheet(QStringLiteral("color: red;"));
     connect(Pnl_ts_btn, &QToolButton::clicked, this, &StudyPanel::Pnl_ts_btnClick);
     // The surface drags; a press on a label is the label's own and moves nothing.
-    for (QLabel *label : {Label1, label4, pnl_ts_curKC, pnl_ts_student})
+    for (QLabel *label : {Label1, label4, pnl_ts_curKC, pnl_ts_student, pnl_ts_state})
         label->setAttribute(Qt::WA_NoMousePropagation);
     hide();
 }
@@ -51,6 +56,12 @@ void StudyPanel::setStudent(const QString &text)
 {
     pnl_ts_student->setText(text);
     pnl_ts_student->setVisible(!text.isEmpty());
+}
+
+void StudyPanel::setRunState(const QString &text)
+{
+    pnl_ts_state->setText(text);
+    pnl_ts_state->setVisible(!text.isEmpty());
 }
 
 void StudyPanel::Pnl_ts_btnClick()

@@ -20,11 +20,14 @@ public:
     QToolButton *Pnl_ts_btn = nullptr;
     // Which student of a queue studies now; hidden outside a queue.
     QLabel *pnl_ts_student = nullptr;
+    // How far the run has come ("第 2/3 门  进度 45%  已学习 2小时05分"); hidden outside a run.
+    QLabel *pnl_ts_state = nullptr;
 
     static constexpr int kFullHeight = 82;
     static constexpr int kFoldedHeight = 40;
 
     void setStudent(const QString &text);
+    void setRunState(const QString &text);
 
     void Pnl_ts_btnClick();
     void pnl_tsMouseDown(QPoint at);

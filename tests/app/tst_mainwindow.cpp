@@ -60,9 +60,9 @@ void TestMainWindow::controlsAndTimers()
         {"Button12", "刷新", 91, 35},       {"Button13", "停止", 131, 35},
         {"Btn_xygn", "学员管理", 189, 69},  {"Btn_onelog", "一键登陆", 260, 69},
         {"Btn_cdfk", "自动换课", 333, 69},  {"Btn_pdgj", "排队挂机", 406, 69},
-        {"Btn_useSM", "如何使用", 675, 69}, {"Btn_settings", "设置", 750, 69},
-        {"Btn_yxjl", "运行记录", 825, 69}, {"Btn_myhome", "作者主页", 900, 69},
-        {"BitBtn1", "测试", 980, 69},
+        {"Btn_tzgj", "停止挂机", 479, 69},  {"Btn_useSM", "如何使用", 748, 69},
+        {"Btn_settings", "设置", 823, 69},  {"Btn_yxjl", "运行记录", 898, 69},
+        {"Btn_myhome", "作者主页", 973, 69}, {"BitBtn1", "测试", 1053, 69},
     };
     w.resize(874, 466);
     for (const Expected &e : buttons) {
@@ -71,9 +71,9 @@ void TestMainWindow::controlsAndTimers()
         QCOMPARE(b->text(), QString::fromUtf8(e.caption));
         QCOMPARE(b->height(), 25);
         QCOMPARE(b->width(), e.width);
-        // The tool row keeps its designed places, "排队挂机" beside "自动换课" and "运行记录" beside
-        // "设置", what follows each moved along by its width (the address row's buttons follow the
-        // right edge).
+        // The tool row keeps its designed places, "排队挂机" beside "自动换课", "停止挂机" beside it and
+        // "运行记录" beside "设置", what follows each moved along by its width (the address row's
+        // buttons follow the right edge).
         if (b->parentWidget() == w.ui().Pnl5)
             QCOMPARE(b->x(), e.left);
     }

@@ -293,19 +293,23 @@ void TestToolButtons::trayHintAndMenu()
     QVERIFY(!tray.RzTrayIcon1()->icon().isNull());
     QCOMPARE(tray.RzTrayIcon1()->contextMenu(), tray.PopupMenu1());
     const QList<QAction *> entries = tray.PopupMenu1()->actions();
-    QCOMPARE(entries.size(), 6);
+    QCOMPARE(entries.size(), 7);
     QCOMPARE(entries.at(0), tray.N1());
     QCOMPARE(entries.at(0)->text(), QStringLiteral("打开主窗口"));
-    // "运行记录" (its own test), "排队挂机…" and "设置…" sit above the separator.
+    // "运行记录" (its own test), "排队挂机…", "停止挂机" and "设置…" sit above the separator.
     QCOMPARE(entries.at(1), tray.journalEntry());
     QCOMPARE(entries.at(2), tray.queueEntry());
     QCOMPARE(entries.at(2)->text(), QStringLiteral("排队挂机…"));
-    QCOMPARE(entries.at(3), tray.settingsEntry());
-    QCOMPARE(entries.at(3)->text(), QStringLiteral("设置…"));
-    QVERIFY(entries.at(4)->isSeparator());
-    QCOMPARE(entries.at(4), tray.N6());
-    QCOMPARE(entries.at(5), tray.N5());
-    QCOMPARE(entries.at(5)->text(), QStringLiteral("退出"));
+    // "停止挂机" below the queue, disabled while nothing runs (its own test).
+    QCOMPARE(entries.at(3), tray.stopEntry());
+    QCOMPARE(entries.at(3)->text(), QStringLiteral("停止挂机"));
+    QVERIFY(!entries.at(3)->isEnabled());
+    QCOMPARE(entries.at(4), tray.settingsEntry());
+    QCOMPARE(entries.at(4)->text(), QStringLiteral("设置…"));
+    QVERIFY(entries.at(5)->isSeparator());
+    QCOMPARE(entries.at(5), tray.N6());
+    QCOMPARE(entries.at(6), tray.N5());
+    QCOMPARE(entries.at(6)->text(), QStringLiteral("退出"));
     QVERIFY(!m_f->window->windowIcon().isNull());
 }
 
