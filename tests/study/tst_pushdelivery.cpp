@@ -74,7 +74,7 @@ PushSettings mailSettings(quint16 port, const QString &password)
 {
     PushSettings s;
     s.kind = PushSettings::Kind::Mail;
-    s.address = QStringLiteral("student-phone@example.test");
+    s.mailTo = QStringLiteral("student-phone@example.test");
     s.mailServer = QStringLiteral("127.0.0.1");
     s.mailPort = port;
     s.mailSecurity = PushSettings::MailSecurity::StartTls;
