@@ -27,12 +27,13 @@
 Q_DECLARE_METATYPE(Tdm_Dbase::ReadOutcome)
 Q_DECLARE_METATYPE(Tdm_Dbase::WriteOutcome)
 
+
 namespace {
 
 StudentRecord student(const QString &name, const QString &password = QStringLiteral("pw-秘密-123"))
 {
     return {name, QStringLiteral("http://www.varnelle.cn/Space/Login.aspx"), QStringLiteral("110101199001011234"),
-        password, 600};
+            password, 600};
 }
 
 // Every settings row as text, to see that an operation changed nothing else.
@@ -135,11 +136,12 @@ public:
 private:
     static bool chownTree(const QString &root, uid_t uid, gid_t gid)
     {
-        const auto hand
-            = [&](const QString &path) { return ::lchown(QFile::encodeName(path).constData(), uid, gid) == 0; };
+        const auto hand = [&](const QString &path) {
+            return ::lchown(QFile::encodeName(path).constData(), uid, gid) == 0;
+        };
         bool ok = hand(root);
-        QDirIterator it(
-            root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
         while (it.hasNext())
             ok = hand(it.next()) && ok;
         return ok;
@@ -373,8 +375,7 @@ void TestDbase::listKeepsInsertionOrder()
     TempAppFolder folder;
     PasswordVault vault(folder.keyFolder());
     Tdm_Dbase db(folder.path(), vault);
-    const QStringList names
-        = {QStringLiteral("赵"), QStringLiteral("Anna"), QStringLiteral("钱"), QStringLiteral("Bob")};
+    const QStringList names = {QStringLiteral("赵"), QStringLiteral("Anna"), QStringLiteral("钱"), QStringLiteral("Bob")};
     for (const QString &n : names)
         QVERIFY(db.insertStudent(student(n)));
     // A renamed student keeps its place.
@@ -382,8 +383,7 @@ void TestDbase::listKeepsInsertionOrder()
     QVERIFY(db.updateStudent(QStringLiteral("Anna"), s));
     QStringList listed;
     QVERIFY(db.listNames(listed));
-    QCOMPARE(listed,
-        (QStringList {QStringLiteral("赵"), QStringLiteral("Zed"), QStringLiteral("钱"), QStringLiteral("Bob")}));
+    QCOMPARE(listed, (QStringList{QStringLiteral("赵"), QStringLiteral("Zed"), QStringLiteral("钱"), QStringLiteral("Bob")}));
 }
 
 void TestDbase::passwordNeverInTheClear()
@@ -408,7 +408,7 @@ void TestDbase::passwordNeverInTheClear()
     QFile key(vault.keyFilePath());
     QVERIFY(key.exists());
     QCOMPARE(key.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
-        QFile::Permissions());
+             QFile::Permissions());
     QCOMPARE(key.size(), 32);
 }
 
@@ -452,7 +452,7 @@ void TestDbase::passwordOfAnotherKeyIsAnError()
     // Names are still listed: only the unreadable password fails.
     QStringList names;
     QVERIFY(ownDb.listNames(names));
-    QCOMPARE(names, QStringList {QStringLiteral("张三")});
+    QCOMPARE(names, QStringList{QStringLiteral("张三")});
 }
 
 void TestDbase::twoProgramsWriteAtOnce()
@@ -464,8 +464,8 @@ void TestDbase::twoProgramsWriteAtOnce()
         auto *p = new QProcess(this);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VARNELLE_STORE_WRITER"),
-            QStringList {folder.path(), folder.keyFolder(), QString::fromUtf8(prefix), QString::number(perWriter)}.join(
-                QLatin1Char('\n')));
+                   QStringList{folder.path(), folder.keyFolder(), QString::fromUtf8(prefix), QString::number(perWriter)}
+                       .join(QLatin1Char('\n')));
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedChannels);
         p->start(QCoreApplication::applicationFilePath(), {});
@@ -511,7 +511,7 @@ void TestDbase::notADatabaseIsLeftAsItIs()
         QCOMPARE(file.write(content), content.size());
     }
     const QDir sysfiles(folder.path() + QStringLiteral("sysfiles"));
-    const QStringList onlyTheFile {QStringLiteral("dbase.kvq")};
+    const QStringList onlyTheFile{QStringLiteral("dbase.kvq")};
     PasswordVault vault(folder.keyFolder());
     {
         Tdm_Dbase db(folder.path(), vault);
@@ -557,7 +557,8 @@ void TestDbase::readOnlyDatabaseIsRead()
     QVERIFY(folder.isValid());
     const QString home = QStringLiteral("http://www.varnelle.cn.localhost/written-last");
     QVERIFY(runAsSecondProgram(QStringLiteral("VARNELLE_STORE_LAST_WRITER"),
-        {folder.path(), folder.keyFolder(), home, writerKilled ? QStringLiteral("killed") : QStringLiteral("ended")}));
+                               {folder.path(), folder.keyFolder(), home,
+                                writerKilled ? QStringLiteral("killed") : QStringLiteral("ended")}));
     const QString log = folder.databasePath() + QStringLiteral("-wal");
     const QString index = folder.databasePath() + QStringLiteral("-shm");
     // Only a killed copy leaves its changes in the log.
@@ -566,8 +567,9 @@ void TestDbase::readOnlyDatabaseIsRead()
         QVERIFY(QFile::remove(index));
 
     const QString sysfiles = folder.path() + QStringLiteral("sysfiles");
-    const auto restore
-        = qScopeGuard([&] { QFile::setPermissions(sysfiles, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+    const auto restore = qScopeGuard([&] {
+        QFile::setPermissions(sysfiles, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
     if (!filesWritable) {
         for (const QString &file : {folder.databasePath(), log, index}) {
             if (QFile::exists(file))
@@ -590,7 +592,7 @@ void TestDbase::readOnlyDatabaseIsRead()
     if (!readable)
         return;
     QCOMPARE(readHome, home);
-    QCOMPARE(names, QStringList {kLastWritten});
+    QCOMPARE(names, QStringList{kLastWritten});
     bool exists = false;
     QVERIFY(db.nameExists(kLastWritten, exists));
     QVERIFY(exists);
@@ -609,7 +611,7 @@ void TestDbase::readOnlyDatabaseIsRead()
     QCOMPARE(readHome, home);
     names.clear();
     QVERIFY(db.listNames(names));
-    QCOMPARE(names, QStringList {kLastWritten});
+    QCOMPARE(names, QStringList{kLastWritten});
     QVERIFY(db.readStudent(kLastWritten, read));
     QCOMPARE(read.minutesPerCourse, 600);
 }
@@ -682,7 +684,7 @@ void TestDbase::busyAtFirstUseStaysWritable()
 
 void TestDbase::readOutcomeSaysWhy_data()
 {
-    QTest::addColumn<QString>("stored"); // how 张三's password is stored: protected, plain, damaged
+    QTest::addColumn<QString>("stored");   // how 张三's password is stored: protected, plain, damaged
     QTest::addColumn<QString>("readerKey"); // the key the reading program has: own, missing, other
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("databaseGone");
@@ -693,8 +695,8 @@ void TestDbase::readOutcomeSaysWhy_data()
     const QString absent = QStringLiteral("王五");
     QTest::newRow("read") << text("protected") << text("own") << present << false << R::Read;
     QTest::newRow("no such student") << text("protected") << text("own") << absent << false << R::NoSuchStudent;
-    QTest::newRow("no such student, no key")
-        << text("protected") << text("missing") << absent << false << R::NoSuchStudent;
+    QTest::newRow("no such student, no key") << text("protected") << text("missing") << absent << false
+                                             << R::NoSuchStudent;
     QTest::newRow("key file missing") << text("protected") << text("missing") << present << false
                                       << R::PasswordUnreadable;
     QTest::newRow("key of another user") << text("protected") << text("other") << present << false
@@ -716,8 +718,7 @@ void TestDbase::readOutcomeSaysWhy()
     const QString password = QStringLiteral("pw-秘密-123");
     if (stored == QLatin1String("plain")) {
         QVERIFY(folder.execRaw(QStringLiteral(
-            "INSERT INTO xy VALUES ('张三', 'http://www.varnelle.cn/Space/Login.aspx', '123', '%1', 600)")
-                                   .arg(password)));
+            "INSERT INTO xy VALUES ('张三', 'http://www.varnelle.cn/Space/Login.aspx', '123', '%1', 600)").arg(password)));
     } else {
         PasswordVault writer(folder.keyFolder());
         Tdm_Dbase db(folder.path(), writer);
@@ -730,8 +731,8 @@ void TestDbase::readOutcomeSaysWhy()
     if (databaseGone)
         QVERIFY(QFile::remove(folder.databasePath()));
 
-    const QString keyFolder
-        = readerKey == QLatin1String("other") ? folder.path() + QStringLiteral("other-keys") : folder.keyFolder();
+    const QString keyFolder = readerKey == QLatin1String("other") ? folder.path() + QStringLiteral("other-keys")
+                                                                   : folder.keyFolder();
     PasswordVault vault(keyFolder);
     const bool keyFolderWasThere = QFile::exists(keyFolder);
     const bool keyWasThere = QFile::exists(vault.keyFilePath());
@@ -739,8 +740,8 @@ void TestDbase::readOutcomeSaysWhy()
     StudentRecord read;
     read.password = QStringLiteral("untouched");
     // Anything but the expected outcome, so that only the read can make it right.
-    Tdm_Dbase::ReadOutcome got
-        = outcome == Tdm_Dbase::ReadOutcome::Read ? Tdm_Dbase::ReadOutcome::StoreFailed : Tdm_Dbase::ReadOutcome::Read;
+    Tdm_Dbase::ReadOutcome got = outcome == Tdm_Dbase::ReadOutcome::Read ? Tdm_Dbase::ReadOutcome::StoreFailed
+                                                                         : Tdm_Dbase::ReadOutcome::Read;
     QCOMPARE(db.readStudent(name, read, &got), outcome == Tdm_Dbase::ReadOutcome::Read);
     QCOMPARE(got, outcome);
     QCOMPARE(read.password, outcome == Tdm_Dbase::ReadOutcome::Read ? password : QStringLiteral("untouched"));
@@ -751,16 +752,14 @@ void TestDbase::readOutcomeSaysWhy()
     edited.account = QStringLiteral("untouched");
     edited.password = QStringLiteral("untouched");
     Tdm_Dbase::ReadOutcome editOutcome = Tdm_Dbase::ReadOutcome::Read;
-    const bool filled
-        = outcome == Tdm_Dbase::ReadOutcome::Read || outcome == Tdm_Dbase::ReadOutcome::PasswordUnreadable;
+    const bool filled = outcome == Tdm_Dbase::ReadOutcome::Read || outcome == Tdm_Dbase::ReadOutcome::PasswordUnreadable;
     QCOMPARE(db.readStudentForEditing(name, edited, editOutcome), filled);
     QCOMPARE(editOutcome, outcome);
     const QString account = stored == QLatin1String("plain") ? QStringLiteral("123") : student(name).account;
     QCOMPARE(edited.account, filled ? account : QStringLiteral("untouched"));
-    QCOMPARE(edited.password,
-        outcome == Tdm_Dbase::ReadOutcome::Read ? password
-            : filled                            ? QString()
-                                                : QStringLiteral("untouched"));
+    QCOMPARE(edited.password, outcome == Tdm_Dbase::ReadOutcome::Read ? password
+                              : filled                                 ? QString()
+                                                                       : QStringLiteral("untouched"));
     // A read never makes a key.
     QCOMPARE(QFile::exists(keyFolder), keyFolderWasThere);
     QCOMPARE(QFile::exists(vault.keyFilePath()), keyWasThere);
@@ -806,8 +805,7 @@ void TestDbase::keyThatIsNoFileIsUnreadable()
     QVERIFY(!db.readStudent(QStringLiteral("张三"), read, &outcome));
     QCOMPARE(outcome, Tdm_Dbase::ReadOutcome::PasswordUnreadable);
     Tdm_Dbase::WriteOutcome written = Tdm_Dbase::WriteOutcome::Written;
-    QVERIFY(
-        !db.updateStudent(QStringLiteral("张三"), student(QStringLiteral("张三"), QStringLiteral("new")), &written));
+    QVERIFY(!db.updateStudent(QStringLiteral("张三"), student(QStringLiteral("张三"), QStringLiteral("new")), &written));
     QCOMPARE(written, Tdm_Dbase::WriteOutcome::PasswordKeyUnreadable);
     written = Tdm_Dbase::WriteOutcome::Written;
     QVERIFY(!db.insertStudent(student(QStringLiteral("李四")), &written));
@@ -876,7 +874,7 @@ void TestDbase::writeGivesUpSoonWhileAnotherCopyWrites()
         QVERIFY(db.readSoftFlag());
         QStringList names;
         QVERIFY(db.listNames(names));
-        QCOMPARE(names, QStringList {name});
+        QCOMPARE(names, QStringList{name});
         StudentRecord read;
         QVERIFY(db.readStudent(name, read));
         QCOMPARE(read.minutesPerCourse, 600);
@@ -960,8 +958,9 @@ void TestDbase::everyPartWorksOverTheOneConnection_data()
 void TestDbase::everyPartWorksOverTheOneConnection()
 {
     QFETCH(QString, first);
-    const QStringList added {QStringLiteral("keptrun"), QStringLiteral("pushset"), QStringLiteral("pushqueue"),
-        QStringLiteral("keptqueue"), QStringLiteral("pushaddress")};
+    const QStringList added {
+        QStringLiteral("keptrun"), QStringLiteral("pushset"), QStringLiteral("pushqueue"), QStringLiteral("keptqueue"),
+        QStringLiteral("pushaddress")};
     TempAppFolder folder;
     QVERIFY(folder.isValid());
     // A database of a version before the tables this one adds.
