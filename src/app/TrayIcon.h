@@ -25,6 +25,8 @@ public:
     bool isAvailable() const { return m_available; }
 
     void setHint(const QString &hint);
+    // The hint while nobody is logged in.
+    static QString noStudentHint();
     QString hint() const;
 
     // A warning balloon from the icon, while there is a notification area to show it in.

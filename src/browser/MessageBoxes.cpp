@@ -36,7 +36,7 @@ int MessageBoxes::titleWidth(const QWidget &box, const QString &title)
     const int button = std::max(box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box), 24);
     const int wanted = QFontMetrics(font).horizontalAdvance(title) + 4 * button + 48;
     const QScreen *screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
-    return screen ? std::min(wanted, screen->availableGeometry().width() - 16) : wanted;
+    return screen ? std::min(wanted, screen->availableGeometry().width() - 48) : wanted;
 }
 
 QString MessageBoxes::programTitle()

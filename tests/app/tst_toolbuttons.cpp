@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
@@ -130,11 +131,13 @@ void TestToolButtons::dialogsOpenModally()
     struct Seen {
         bool modal = false;
         QPoint pos;
+        QRect frame;
     };
     auto watch = [](QDialog &dialog, Seen &seen) {
         QTimer::singleShot(0, &dialog, [&dialog, &seen] {
             seen.modal = QApplication::activeModalWidget() == &dialog && dialog.isVisible();
             seen.pos = dialog.pos();
+            seen.frame = dialog.frameGeometry();
             dialog.accept();
         });
     };
@@ -147,9 +150,26 @@ void TestToolButtons::dialogsOpenModally()
     watch(login, seenLogin);
     w.ui().Btn_onelog->click();
     QVERIFY(seenLogin.modal);
-    QCOMPARE(seenLogin.pos, w.pos() + QPoint(100, 60));
+    // Centred over the window, whether it is maximised or not, and over the screen while it is
+    // hidden to the tray.
+    const auto centredOver = [](const QRect &inner, const QRect &outer) {
+        return (inner.center() - outer.center()).manhattanLength() <= 2;
+    };
+    QVERIFY2(centredOver(seenLogin.frame, w.frameGeometry()),
+        qPrintable(QStringLiteral("%1,%2 in %3,%4")
+                       .arg(seenLogin.frame.center().x())
+                       .arg(seenLogin.frame.center().y())
+                       .arg(w.frameGeometry().center().x())
+                       .arg(w.frameGeometry().center().y())));
     QVERIFY(!students.isVisible());
     QVERIFY(!login.isVisible());
+    w.hide();
+    watch(login, seenLogin);
+    w.ui().Btn_onelog->click();
+    QVERIFY(seenLogin.modal);
+    QVERIFY(centredOver(seenLogin.frame, w.screen()->availableGeometry()));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
 
     // "设置" from the tool strip and from the tray, the window shown or hidden to the tray.
     QDialog &settings = m_f->program->settingsDialog();
