@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -222,7 +223,15 @@ void Tfrm_main::Btn_onelogClick()
 {
     if (!m_loginDialog)
         return;
-    m_loginDialog->move(pos() + QPoint(100, 60));
+    // Centred over the window, or over the screen while the window is not shown (the tray).
+    m_loginDialog->adjustSize();
+    const QRect over
+        = isVisible() && !isMinimized() ? frameGeometry() : (screen() ? screen()->availableGeometry() : QRect());
+    if (over.isValid()) {
+        QRect placed(QPoint(), m_loginDialog->frameGeometry().size());
+        placed.moveCenter(over.center());
+        m_loginDialog->move(placed.topLeft());
+    }
     m_loginDialog->exec();
 }
 

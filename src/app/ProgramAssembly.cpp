@@ -122,6 +122,11 @@ void ProgramAssembly::connectWindow()
     QObject::connect(&automationWindow, &AutomationWindow::studentShown, &m_window, &Tfrm_main::showStudent);
     QObject::connect(&automationWindow, &AutomationWindow::studentShown, m_tray,
         [this](const QString &name) { m_tray->setHint(UserTexts::currentStudent + name); });
+    // Logged out by the queue, the student is no longer the current one anywhere.
+    QObject::connect(&automation.studyQueue(), &StudyQueue::studentLoggedOut, &m_window, [this] {
+        m_window.showStudent(QString());
+        m_tray->setHint(TrayIcon::noStudentHint());
+    });
 
     QObject::connect(m_window.ui().Btn_cdfk, &QPushButton::clicked, &automation.courseRun(), &CourseRun::Btn_cdfkClick);
     m_window.setStudentDialogs(&automation.studentDialog(), &automation.loginDialog());

@@ -32,6 +32,7 @@ PushSettingsPanel::PushSettingsPanel(PushStore &store, PushSender &sender, PushT
     : QGroupBox(QStringLiteral("消息推送"), parent)
     , kindBox(new QComboBox(this))
     , addressEdit(new QLineEdit(this))
+    , mailToEdit(new QLineEdit(this))
     , serverEdit(new QLineEdit(this))
     , portBox(new QSpinBox(this))
     , securityBox(new QComboBox(this))
@@ -40,11 +41,12 @@ PushSettingsPanel::PushSettingsPanel(PushStore &store, PushSender &sender, PushT
     , secretEdit(new QLineEdit(this))
     , hourlyBox(new QCheckBox(QStringLiteral("每小时报告进度"), this))
     , testButton(new QPushButton(QStringLiteral("发送测试消息"), this))
-    , resultLabel(new QLabel(this))
+    , resultLabel(new GrowingLabel(this))
     , m_store(store)
     , m_sender(sender)
     , m_transport(transport)
-    , m_mailFields(new QWidget(this))
+    , m_form(new QFormLayout)
+    , m_serverRow(new QHBoxLayout)
 {
     setObjectName(QStringLiteral("grp_push"));
     kindBox->setObjectName(QStringLiteral("cmb_pushkind"));
@@ -56,6 +58,7 @@ PushSettingsPanel::PushSettingsPanel(PushStore &store, PushSender &sender, PushT
     securityBox->addItem(QStringLiteral("STARTTLS"), int(PushSettings::MailSecurity::StartTls));
     securityBox->addItem(QStringLiteral("TLS"), int(PushSettings::MailSecurity::Tls));
     LimitedField::limit(addressEdit, kAddressLimit);
+    LimitedField::limit(mailToEdit, kAddressLimit);
     LimitedField::limit(serverEdit, kMailFieldLimit);
     LimitedField::limit(userEdit, kMailFieldLimit);
     LimitedField::limit(fromEdit, kMailFieldLimit);
@@ -64,29 +67,27 @@ PushSettingsPanel::PushSettingsPanel(PushStore &store, PushSender &sender, PushT
     secretEdit->setObjectName(QStringLiteral("edt_pushsecret"));
     testButton->setObjectName(QStringLiteral("Btn_pushtest"));
     resultLabel->setObjectName(QStringLiteral("lbl_pushresult"));
-    resultLabel->setWordWrap(true);
+    mailToEdit->setObjectName(QStringLiteral("edt_pushmailto"));
 
-    auto *mail = new QFormLayout(m_mailFields);
-    mail->setContentsMargins(0, 0, 0, 0);
-    auto *serverRow = new QHBoxLayout;
-    serverRow->addWidget(serverEdit, 1);
-    serverRow->addWidget(portBox);
-    serverRow->addWidget(securityBox);
-    mail->addRow(QStringLiteral("SMTP 服务器："), serverRow);
-    mail->addRow(QStringLiteral("登录帐号："), userEdit);
-    mail->addRow(QStringLiteral("发件人："), fromEdit);
+    // One form for every row, so that all fields start at the same place; the mail's rows are
+    // shown only while mail is chosen.
+    m_form->addRow(QStringLiteral("推送方式："), kindBox);
+    m_form->addRow(QStringLiteral("推送地址："), addressEdit);
+    m_form->addRow(QStringLiteral("收件人邮箱："), mailToEdit);
+    m_serverRow->addWidget(serverEdit, 1);
+    m_serverRow->addWidget(portBox);
+    m_serverRow->addWidget(securityBox);
+    m_form->addRow(QStringLiteral("SMTP 服务器："), m_serverRow);
+    m_form->addRow(QStringLiteral("登录帐号："), userEdit);
+    m_form->addRow(QStringLiteral("发件人："), fromEdit);
     fromEdit->setPlaceholderText(QStringLiteral("留空则用登录帐号"));
-
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("推送方式："), kindBox);
-    form->addRow(QStringLiteral("推送地址："), addressEdit);
-    form->addRow(m_mailFields);
-    form->addRow(QStringLiteral("密码/令牌："), secretEdit);
+    mailToEdit->setPlaceholderText(QStringLiteral("name@example.com"));
+    m_form->addRow(QStringLiteral("密码/令牌："), secretEdit);
     auto *testRow = new QHBoxLayout;
-    testRow->addWidget(testButton);
+    testRow->addWidget(testButton, 0, Qt::AlignTop);
     testRow->addWidget(resultLabel, 1);
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
+    layout->addLayout(m_form);
     layout->addWidget(hourlyBox);
     layout->addLayout(testRow);
 
@@ -105,7 +106,12 @@ void PushSettingsPanel::kindChanged()
 {
     const auto kind = PushSettings::Kind(kindBox->currentData().toInt());
     const bool on = kind != PushSettings::Kind::Off;
-    m_mailFields->setVisible(kind == PushSettings::Kind::Mail);
+    const bool mail = kind == PushSettings::Kind::Mail;
+    m_form->setRowVisible(addressEdit, !mail);
+    m_form->setRowVisible(mailToEdit, mail);
+    m_form->setRowVisible(m_serverRow, mail);
+    m_form->setRowVisible(userEdit, mail);
+    m_form->setRowVisible(fromEdit, mail);
     addressEdit->setEnabled(on);
     secretEdit->setEnabled(on);
     hourlyBox->setEnabled(on);
@@ -118,8 +124,6 @@ void PushSettingsPanel::kindChanged()
         addressEdit->setPlaceholderText(QStringLiteral("https://example.com/webhook"));
         break;
     case PushSettings::Kind::Mail:
-        addressEdit->setPlaceholderText(QStringLiteral("收件人邮箱"));
-        break;
     case PushSettings::Kind::Off:
         addressEdit->setPlaceholderText(QString());
         break;
@@ -135,6 +139,7 @@ void PushSettingsPanel::load()
     m_storedSecret = settings.secret;
     kindBox->setCurrentIndex(std::max(0, kindBox->findData(int(settings.kind))));
     addressEdit->setText(settings.address);
+    mailToEdit->setText(settings.mailTo);
     serverEdit->setText(settings.mailServer);
     // The box holds only ports that can be; a stored one outside them goes back as it was unless
     // another is set, and is refused where mail would use it.
@@ -157,6 +162,7 @@ PushSettings PushSettingsPanel::entered() const
     PushSettings settings;
     settings.kind = PushSettings::Kind(kindBox->currentData().toInt());
     settings.address = addressEdit->text().trimmed();
+    settings.mailTo = mailToEdit->text().trimmed();
     settings.mailServer = serverEdit->text().trimmed();
     settings.mailPort = portBox->value() == m_shownPort ? m_storedPort : portBox->value();
     settings.mailSecurity = PushSettings::MailSecurity(securityBox->currentData().toInt());
@@ -177,7 +183,8 @@ QString PushSettingsPanel::lengthProblem(const PushSettings &settings) const
         QString label;
         QString value;
     } fields[] = {
-        {true, addressEdit, mail ? QStringLiteral("收件人邮箱") : QStringLiteral("推送地址"), settings.address},
+        {!mail, addressEdit, QStringLiteral("推送地址"), settings.address},
+        {mail, mailToEdit, QStringLiteral("收件人邮箱"), settings.mailTo},
         {mail, serverEdit, QStringLiteral("SMTP 服务器"), settings.mailServer},
         {mail, userEdit, QStringLiteral("登录帐号"), settings.mailUser},
         {mail, fromEdit, QStringLiteral("发件人"), settings.mailFrom},
@@ -212,7 +219,7 @@ QString PushSettingsPanel::problem() const
         return {};
     }
     case PushSettings::Kind::Mail:
-        if (!settings.address.contains(QLatin1Char('@')))
+        if (!settings.mailTo.contains(QLatin1Char('@')))
             return QStringLiteral("请填写收件人邮箱。");
         if (settings.mailServer.isEmpty() || settings.mailUser.isEmpty())
             return QStringLiteral("请填写 SMTP 服务器和登录帐号。");
@@ -260,10 +267,7 @@ void PushSettingsPanel::sendTest()
     connect(m_test, &PushJob::finished, this, [this](PushJob::Failure failure, const QString &detail) {
         const bool sent = failure == PushJob::Failure::None;
         resultLabel->setText(sent ? QStringLiteral("测试消息已发送，请查看手机或邮箱。")
-                                  : QStringLiteral("发送失败：")
-                    + PushSender::problemText(failure, detail)
-                          .remove(QStringLiteral("消息保存在队列中，稍后自动重发。"))
-                          .remove(QStringLiteral("消息保存在队列中。")));
+                                  : QStringLiteral("发送失败：") + PushSender::failureText(failure, detail));
         m_test.clear();
         testButton->setEnabled(kindBox->currentData().toInt() != int(PushSettings::Kind::Off));
         Q_EMIT testDone(sent);

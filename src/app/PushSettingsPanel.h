@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/GrowingLabel.h"
 #include "store/PushSettings.h"
 
 #include <QGroupBox>
@@ -11,6 +12,8 @@ class PushStore;
 class PushTransport;
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -38,7 +41,10 @@ public:
     QString problem() const;
 
     QComboBox *const kindBox;
+    // The ntfy topic's or the webhook's address.
     QLineEdit *const addressEdit;
+    // The mail's recipient.
+    QLineEdit *const mailToEdit;
     QLineEdit *const serverEdit;
     QSpinBox *const portBox;
     QComboBox *const securityBox;
@@ -47,7 +53,7 @@ public:
     QLineEdit *const secretEdit;
     QCheckBox *const hourlyBox;
     QPushButton *const testButton;
-    QLabel *const resultLabel;
+    GrowingLabel *const resultLabel;
 
 Q_SIGNALS:
     // The test message's result is on the panel.
@@ -62,7 +68,8 @@ private:
     PushStore &m_store;
     PushSender &m_sender;
     PushTransport &m_transport;
-    QWidget *m_mailFields;
+    QFormLayout *m_form;
+    QHBoxLayout *m_serverRow;
     QString m_storedSecret;
     // The port as stored and as the box could show it, when they differ.
     int m_storedPort = 587;

@@ -96,6 +96,12 @@ void TabController::showActiveAddress()
 QWebEnginePage *TabController::addIEPage()
 {
     WebView *view = makeTabPage();
+    // The engine gives a page it opens as a new window the focus, and with it would make the
+    // window the active one, over whatever window of the program the person has in front. A view
+    // that is not enabled is not given the focus; it takes input once its first page is there.
+    view->setEnabled(false);
+    connect(
+        view, &QWebEngineView::loadFinished, view, [view] { view->setEnabled(true); }, Qt::SingleShotConnection);
     setActivePage(pageCount() - 1);
     return view->webPage();
 }

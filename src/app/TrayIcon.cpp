@@ -31,7 +31,7 @@ TrayIcon::TrayIcon(QWidget *window)
     m_exit = m_menu->addAction(QStringLiteral("退出"));
     m_exit->setObjectName(QStringLiteral("N5"));
     m_icon->setContextMenu(m_menu.get());
-    setHint(QStringLiteral("当前登陆学员"));
+    setHint(noStudentHint());
 
     connect(m_open, &QAction::triggered, this, &TrayIcon::RestoreApp);
     connect(m_journal, &QAction::triggered, this, &TrayIcon::journalRequested);
@@ -59,6 +59,11 @@ void TrayIcon::setAvailable(bool available)
     m_available = available;
     if (QSystemTrayIcon::isSystemTrayAvailable())
         m_icon->setVisible(available);
+}
+
+QString TrayIcon::noStudentHint()
+{
+    return QStringLiteral("当前登陆学员");
 }
 
 void TrayIcon::setHint(const QString &hint)

@@ -27,6 +27,8 @@ public:
     // The hint names the student; the run's state, when there is one, follows on a line of its own.
     void setHint(const QString &hint);
     void setRunState(const QString &state);
+    // The hint while nobody is logged in.
+    static QString noStudentHint();
     QString hint() const;
 
     // A warning balloon from the icon, while there is a notification area to show it in.

@@ -3,7 +3,12 @@
 #include "browser/QtWindowSystem.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QQueue>
+#include <QScreen>
+#include <QStyle>
 
 namespace {
 
@@ -20,6 +25,19 @@ TestState &testState()
 }
 
 } // namespace
+
+int MessageBoxes::titleWidth(const QWidget &box, const QString &title)
+{
+    // The desktop draws the title in a font of its own, often bold and larger than the program's,
+    // beside the window's icon and its buttons (minimise, maximise, close).
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.15);
+    const int button = std::max(box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box), 24);
+    const int wanted = QFontMetrics(font).horizontalAdvance(title) + 4 * button + 48;
+    const QScreen *screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    return screen ? std::min(wanted, screen->availableGeometry().width() - 48) : wanted;
+}
 
 QString MessageBoxes::programTitle()
 {
@@ -73,6 +91,13 @@ QMessageBox::StandardButton MessageBoxes::ask(
         box.setIcon(QMessageBox::Information);
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         break;
+    }
+    // The box sizes itself to its text; a row as wide as the title keeps the whole title shown.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        const QMargins margins = grid->contentsMargins();
+        const int inside = titleWidth(box, title) - margins.left() - margins.right();
+        grid->addItem(new QSpacerItem(inside, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+            grid->columnCount());
     }
     if (auto *ok = box.button(QMessageBox::Ok))
         ok->setText(QStringLiteral("确定"));

@@ -26,6 +26,9 @@ public:
 
     // The program's title, shown in the plain box.
     static QString programTitle();
+    // How wide a box must be for the desktop to show the whole title in its frame, within the
+    // screen's width.
+    static int titleWidth(const QWidget &box, const QString &title);
 
     // Test seam.
     static void setNextAnswer(QMessageBox::StandardButton answer);

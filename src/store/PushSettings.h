@@ -11,8 +11,11 @@ struct PushSettings {
     enum class MailSecurity { StartTls, Tls };
 
     Kind kind = Kind::Off;
-    // The ntfy topic's address, the webhook's address, or the mail's recipient.
+    // The ntfy topic's or the webhook's address.
     QString address;
+    // The mail's recipient. Each way keeps its own address, so that choosing another way never
+    // offers the address of the one before.
+    QString mailTo;
     QString mailServer;
     int mailPort = 587;
     MailSecurity mailSecurity = MailSecurity::StartTls;
@@ -24,6 +27,9 @@ struct PushSettings {
     bool hourlyProgress = false;
 
     bool operator==(const PushSettings &) const = default;
+
+    // Where the chosen way sends: the recipient for mail, else the address.
+    QString target() const { return kind == Kind::Mail ? mailTo : address; }
 
     static QString kindName(Kind kind);
     static Kind kindFromName(const QString &name);

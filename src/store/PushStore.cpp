@@ -7,6 +7,9 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <optional>
+#include <utility>
+
 namespace {
 
 bool hasTable(QSqlQuery &query, const QString &name)
@@ -44,7 +47,13 @@ QStringList PushStore::pushSchema()
                            "hourly INTEGER NOT NULL)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS pushqueue ("
                        "id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                       "message TEXT NOT NULL)")};
+                       "message TEXT NOT NULL)"),
+        // Each way's own address. pushset.address keeps the chosen way's, as it always has, so
+        // that the row reads the same in every version; this row adds the one not chosen.
+        QStringLiteral("CREATE TABLE IF NOT EXISTS pushaddress ("
+                       "id INTEGER PRIMARY KEY CHECK (id = 1), "
+                       "web TEXT NOT NULL, "
+                       "mail TEXT NOT NULL)")};
 }
 
 bool PushStore::readPushSettings(PushSettings &settings, bool *secretUnreadable)
@@ -63,9 +72,10 @@ bool PushStore::readPushSettings(PushSettings &settings, bool *secretUnreadable)
                                    "secret, hourly FROM pushset WHERE id = 1")))
         return false;
     PushSettings read;
+    QString chosen;
     if (query.next()) {
         read.kind = PushSettings::kindFromName(query.value(0).toString());
-        read.address = query.value(1).toString();
+        chosen = query.value(1).toString();
         read.mailServer = query.value(2).toString();
         read.mailPort = query.value(3).toInt();
         read.mailSecurity = query.value(4).toString() == QLatin1String("tls") ? PushSettings::MailSecurity::Tls
@@ -84,7 +94,45 @@ bool PushStore::readPushSettings(PushSettings &settings, bool *secretUnreadable)
     } else if (query.lastError().type() != QSqlError::NoError) {
         return false;
     }
+    if (!readAddresses(query, read, chosen))
+        return false;
     settings = read;
+    return true;
+}
+
+bool PushStore::readAddresses(QSqlQuery &query, PushSettings &settings, const QString &chosen)
+{
+    std::optional<std::pair<QString, QString>> kept;
+    if (hasTable(query, QStringLiteral("pushaddress"))) {
+        if (!query.exec(QStringLiteral("SELECT web, mail FROM pushaddress WHERE id = 1")))
+            return false;
+        if (query.next())
+            kept = std::pair {query.value(0).toString(), query.value(1).toString()};
+        else if (query.lastError().type() != QSqlError::NoError)
+            return false;
+    }
+    switch (settings.kind) {
+    case PushSettings::Kind::Mail:
+        settings.mailTo = chosen;
+        settings.address = kept ? kept->first : QString();
+        break;
+    case PushSettings::Kind::Ntfy:
+    case PushSettings::Kind::Webhook:
+        settings.address = chosen;
+        settings.mailTo = kept ? kept->second : QString();
+        break;
+    case PushSettings::Kind::Off:
+        if (kept) {
+            settings.address = kept->first;
+            settings.mailTo = kept->second;
+        } else if (!chosen.contains(QLatin1String("://")) && chosen.contains(QLatin1Char('@'))) {
+            // Written before each way had its own: the one address goes where it fits.
+            settings.mailTo = chosen;
+        } else {
+            settings.address = chosen;
+        }
+        break;
+    }
     return true;
 }
 
@@ -106,8 +154,12 @@ bool PushStore::savePushSettings(const PushSettings &settings, bool keepSecret)
         query.prepare(QStringLiteral("INSERT OR REPLACE INTO pushset (id, kind, address, mailServer, mailPort, "
                                      "mailSecurity, mailUser, mailFrom, secret, hourly) "
                                      "VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        // The chosen way's address, as an older version reads it; with push off, the one given.
+        const QString chosen = settings.kind == PushSettings::Kind::Off && settings.address.isEmpty()
+            ? settings.mailTo
+            : settings.target();
         query.addBindValue(PushSettings::kindName(settings.kind));
-        query.addBindValue(notNull(settings.address));
+        query.addBindValue(notNull(chosen));
         query.addBindValue(notNull(settings.mailServer));
         query.addBindValue(settings.mailPort);
         query.addBindValue(settings.mailSecurity == PushSettings::MailSecurity::Tls ? QStringLiteral("tls")
@@ -116,6 +168,11 @@ bool PushStore::savePushSettings(const PushSettings &settings, bool keepSecret)
         query.addBindValue(notNull(settings.mailFrom));
         query.addBindValue(kept);
         query.addBindValue(settings.hourlyProgress ? 1 : 0);
+        if (!query.exec())
+            return false;
+        query.prepare(QStringLiteral("INSERT OR REPLACE INTO pushaddress (id, web, mail) VALUES (1, ?, ?)"));
+        query.addBindValue(notNull(settings.address));
+        query.addBindValue(notNull(settings.mailTo));
         return query.exec();
     });
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class PasswordVault;
+class QSqlQuery;
 class StoreConnection;
 
 // The push settings of "设置" (table pushset, one row) and the messages waiting to be pushed
@@ -37,6 +38,9 @@ public:
     static QStringList pushSchema();
 
 private:
+    // Each way's address into settings, whose kind is read; chosen is the row's address column.
+    static bool readAddresses(QSqlQuery &query, PushSettings &settings, const QString &chosen);
+
     StoreConnection &m_connection;
     PasswordVault &m_vault;
 };

@@ -119,7 +119,7 @@ QByteArray MailPushJob::mailText(const PushSettings &settings, const PushMessage
     const QString from = settings.mailFrom.isEmpty() ? settings.mailUser : settings.mailFrom;
     QByteArray mail;
     mail += "From: " + HttpPushJob::encodedHeader(QStringLiteral("挂机助手")) + " <" + from.toUtf8() + ">\r\n";
-    mail += "To: <" + settings.address.trimmed().toUtf8() + ">\r\n";
+    mail += "To: <" + settings.mailTo.trimmed().toUtf8() + ">\r\n";
     mail += "Subject: " + HttpPushJob::encodedHeader(message.title) + "\r\n";
     mail += "Date: " + message.time.toString(Qt::RFC2822Date).toLatin1() + "\r\n";
     mail
@@ -141,7 +141,7 @@ MailPushJob::MailPushJob(const PushSettings &settings, const PushMessage &messag
     const QString from = settings.mailFrom.isEmpty() ? settings.mailUser : settings.mailFrom;
     const QString host = settings.mailServer.trimmed();
     // Nothing taken from the settings may reach the mail's envelope or headers as more than one value.
-    if (host.isEmpty() || settings.address.trimmed().isEmpty() || !plainLine(settings.address) || !plainLine(from)
+    if (host.isEmpty() || settings.mailTo.trimmed().isEmpty() || !plainLine(settings.mailTo) || !plainLine(from)
         || !plainLine(host) || host.contains(QLatin1Char('/')) || settings.mailPort <= 0 || settings.mailPort > 65535) {
         QTimer::singleShot(0, this, [this] {
             Q_EMIT finished(Failure::Unusable, QStringLiteral("邮件设置不完整"));
@@ -165,7 +165,7 @@ MailPushJob::MailPushJob(const PushSettings &settings, const PushMessage &messag
     data->user = settings.mailUser.toUtf8();
     data->password = settings.secret.toUtf8();
     data->from = '<' + from.trimmed().toUtf8() + '>';
-    data->recipient = '<' + settings.address.trimmed().toUtf8() + '>';
+    data->recipient = '<' + settings.mailTo.trimmed().toUtf8() + '>';
     data->caFile = caFile.toLocal8Bit();
     data->mail = mailText(settings, message);
     data->timeLimitMs = long(timeLimit.count());

@@ -106,25 +106,54 @@ void PushSender::tryDone(PushJob::Failure failure, const QString &detail)
     }
 }
 
-QString PushSender::problemText(PushJob::Failure failure, const QString &detail)
+namespace {
+
+// What went wrong in the program's words, the system's or the library's after it in brackets.
+// Without its full stop where the queue's sentence follows.
+QString failureReason(PushJob::Failure failure, const QString &detail)
 {
-    const QString kept = QStringLiteral("消息保存在队列中，稍后自动重发。");
     const QString why = detail.isEmpty() ? QString() : QStringLiteral("（%1）").arg(detail);
     switch (failure) {
     case PushJob::Failure::None:
         break;
     case PushJob::Failure::Unreachable:
-        return QStringLiteral("无法连接推送服务器%1，").arg(why) + kept;
+        return QStringLiteral("无法连接推送服务器%1").arg(why);
     case PushJob::Failure::TimedOut:
-        return QStringLiteral("推送服务器长时间没有回应，") + kept;
+        return QStringLiteral("推送服务器长时间没有回应");
     case PushJob::Failure::Refused:
-        return QStringLiteral("推送服务器拒绝了消息%1，").arg(why) + kept;
+        return QStringLiteral("推送服务器拒绝了消息%1").arg(why);
     case PushJob::Failure::LoginRefused:
-        return QStringLiteral("邮件服务器拒绝登录，请在“设置”中检查邮件帐号和密码。") + kept;
+        return QStringLiteral("邮件服务器拒绝登录，请在“设置”中检查邮件帐号和密码。");
     case PushJob::Failure::Insecure:
-        return QStringLiteral("无法与推送服务器建立安全连接%1，").arg(why) + kept;
+        return QStringLiteral("无法与推送服务器建立安全连接%1").arg(why);
     case PushJob::Failure::Unusable:
-        return QStringLiteral("推送设置无法使用%1，请在“设置”中检查。消息保存在队列中。").arg(why);
+        return QStringLiteral("推送设置无法使用%1，请在“设置”中检查。").arg(why);
     }
     return {};
+}
+
+bool endsItsSentence(PushJob::Failure failure)
+{
+    return failure == PushJob::Failure::LoginRefused || failure == PushJob::Failure::Unusable;
+}
+
+} // namespace
+
+QString PushSender::problemText(PushJob::Failure failure, const QString &detail)
+{
+    if (failure == PushJob::Failure::None)
+        return {};
+    const QString reason = failureReason(failure, detail);
+    if (failure == PushJob::Failure::Unusable)
+        return reason + QStringLiteral("消息保存在队列中。");
+    return reason + (endsItsSentence(failure) ? QString() : QStringLiteral("，"))
+        + QStringLiteral("消息保存在队列中，稍后自动重发。");
+}
+
+QString PushSender::failureText(PushJob::Failure failure, const QString &detail)
+{
+    if (failure == PushJob::Failure::None)
+        return {};
+    const QString reason = failureReason(failure, detail);
+    return endsItsSentence(failure) ? reason : reason + QStringLiteral("。");
 }

@@ -41,6 +41,9 @@ public:
 
     // The journal's text for a failure.
     static QString problemText(PushJob::Failure failure, const QString &detail);
+    // The same failure as a sentence of its own, without what the queue does about it (the
+    // result of "发送测试消息").
+    static QString failureText(PushJob::Failure failure, const QString &detail);
 
 Q_SIGNALS:
     void sent(const PushMessage &message);

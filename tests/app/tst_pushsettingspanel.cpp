@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,6 +36,8 @@ private Q_SLOTS:
     void storedPortOutsideTheBoxKept_data();
     void storedPortOutsideTheBoxKept();
     void testMessageShowsItsResult();
+    void eachWayShowsItsOwnAddress();
+    void longResultLeavesTheRowsWhole();
     void screenshot();
 };
 
@@ -43,6 +46,54 @@ namespace {
 void choose(QComboBox *box, PushSettings::Kind kind)
 {
     box->setCurrentIndex(box->findData(int(kind)));
+}
+
+// A redirect to a far host: a failure whose text wraps to three lines in the dialog.
+const QByteArray kFarLocation
+    = QByteArrayLiteral("https://push-gateway-of-the-varnelle-assistant.example.com:8443/hook");
+
+// Every field the person can see and where it starts within the panel.
+QList<QWidget *> shownFields(PushSettingsPanel *panel)
+{
+    QList<QWidget *> fields;
+    for (QWidget *field :
+        std::initializer_list<QWidget *> {panel->kindBox, panel->addressEdit, panel->mailToEdit, panel->serverEdit,
+            panel->portBox, panel->securityBox, panel->userEdit, panel->fromEdit, panel->secretEdit}) {
+        if (field->isVisible())
+            fields << field;
+    }
+    return fields;
+}
+
+// Why the shown rows are not whole: a field less tall than it asks to be, or a row whose field
+// starts elsewhere than the others; empty when they are whole.
+QString rowsProblem(PushSettingsPanel *panel)
+{
+    const QList<QWidget *> fields = shownFields(panel);
+    if (fields.size() < 3)
+        return QStringLiteral("only %1 fields shown").arg(fields.size());
+    const int column = panel->kindBox->mapTo(panel, QPoint()).x();
+    for (QWidget *field : fields) {
+        if (field->height() < field->sizeHint().height())
+            return QStringLiteral("%1: %2 px of %3")
+                .arg(field->objectName().isEmpty() ? QLatin1String(field->metaObject()->className())
+                                                   : field->objectName())
+                .arg(field->height())
+                .arg(field->sizeHint().height());
+        const int x = field->mapTo(panel, QPoint()).x();
+        if (field != panel->portBox && field != panel->securityBox && x != column)
+            return QStringLiteral("%1 starts at %2, not %3").arg(field->objectName()).arg(x).arg(column);
+    }
+    // The whole result within the panel.
+    QLabel *result = panel->resultLabel;
+    const int needed = result->heightForWidth(result->width());
+    if (result->height() < needed || result->geometry().bottom() > panel->contentsRect().bottom())
+        return QStringLiteral("the result: %1 px of %2, ends at %3 in %4")
+            .arg(result->height())
+            .arg(needed)
+            .arg(result->geometry().bottom())
+            .arg(panel->contentsRect().bottom());
+    return {};
 }
 
 } // namespace
@@ -139,7 +190,7 @@ void TestPushSettingsPanel::unusableSettingsAreRefused()
     PushSettingsPanel *panel = dialog.pushPanel();
     dialog.show();
     choose(panel->kindBox, PushSettings::Kind(kind));
-    panel->addressEdit->setText(address);
+    (kind == int(PushSettings::Kind::Mail) ? panel->mailToEdit : panel->addressEdit)->setText(address);
     panel->serverEdit->setText(server);
     panel->userEdit->setText(user);
     MessageBoxes::setNextAnswer(QMessageBox::Ok);
@@ -169,6 +220,7 @@ void TestPushSettingsPanel::overLongValueRefused_data()
     const int mail = int(PushSettings::Kind::Mail);
     QTest::newRow("address at the limit") << ntfy << QStringLiteral("address") << 8192 << QString();
     QTest::newRow("address") << ntfy << QStringLiteral("address") << 8193 << over("推送地址", 8192);
+    QTest::newRow("mail recipient") << mail << QStringLiteral("mailTo") << 8193 << over("收件人邮箱", 8192);
     QTest::newRow("token") << ntfy << QStringLiteral("secret") << 4097 << over("密码/令牌", 4096);
     QTest::newRow("mail server") << mail << QStringLiteral("server") << 1025 << over("SMTP 服务器", 1024);
     QTest::newRow("mail sender") << mail << QStringLiteral("from") << 1025 << over("发件人", 1024);
@@ -188,12 +240,13 @@ void TestPushSettingsPanel::overLongValueRefused()
     dialog.show();
     choose(panel->kindBox, PushSettings::Kind(kind));
     const bool mail = kind == int(PushSettings::Kind::Mail);
-    panel->addressEdit->setText(mail ? QStringLiteral("me@example.org") : QStringLiteral("https://ntfy.example.org/t"));
+    (mail ? panel->mailToEdit : panel->addressEdit)
+        ->setText(mail ? QStringLiteral("me@example.org") : QStringLiteral("https://ntfy.example.org/t"));
     panel->serverEdit->setText(QStringLiteral("smtp.example.org"));
     panel->userEdit->setText(QStringLiteral("me"));
     const QHash<QString, QLineEdit *> fields {{QStringLiteral("address"), panel->addressEdit},
-        {QStringLiteral("secret"), panel->secretEdit}, {QStringLiteral("server"), panel->serverEdit},
-        {QStringLiteral("from"), panel->fromEdit}};
+        {QStringLiteral("mailTo"), panel->mailToEdit}, {QStringLiteral("secret"), panel->secretEdit},
+        {QStringLiteral("server"), panel->serverEdit}, {QStringLiteral("from"), panel->fromEdit}};
     QLineEdit *edit = fields.value(field);
     QVERIFY(edit);
     const QString start = edit->text();
@@ -238,7 +291,8 @@ void TestPushSettingsPanel::longStoredValueKeptOnOpenAndConfirm()
     WindowFixture fixture;
     PushSettings settings;
     settings.kind = PushSettings::Kind(kind);
-    settings.address = kind == int(PushSettings::Kind::Mail)
+    const bool mail = kind == int(PushSettings::Kind::Mail);
+    (mail ? settings.mailTo : settings.address) = mail
         ? QString(40000, QLatin1Char('m')) + QStringLiteral("@example.org")
         : QStringLiteral("https://example.org/hook/") + QString(40000, QLatin1Char('h'));
     settings.mailServer = QStringLiteral("smtp.example.org");
@@ -246,24 +300,26 @@ void TestPushSettingsPanel::longStoredValueKeptOnOpenAndConfirm()
     QVERIFY(fixture.dbase.push().savePushSettings(settings));
     PushSettings before;
     QVERIFY(fixture.dbase.push().readPushSettings(before));
-    QCOMPARE(before.address, settings.address);
+    QCOMPARE(before.target(), settings.target());
 
     SettingsDialog &dialog = fixture.program->settingsDialog();
     PushSettingsPanel *panel = dialog.pushPanel();
     dialog.show();
-    QCOMPARE(panel->addressEdit->text(), settings.address);
+    QCOMPARE((mail ? panel->mailToEdit : panel->addressEdit)->text(), settings.target());
     MessageBoxes::setNextAnswer(QMessageBox::Ok);
     dialog.okButton->click();
     PushSettings after;
     QVERIFY(fixture.dbase.push().readPushSettings(after));
-    QCOMPARE(after.address.size(), settings.address.size());
+    QCOMPARE(after.target().size(), settings.target().size());
     QCOMPARE(after, before);
     QCOMPARE(dialog.isVisible(), refused);
     if (refused) {
         QCOMPARE(MessageBoxes::shown().size(), 1);
-        const QString label = kind == int(PushSettings::Kind::Mail) ? QStringLiteral("收件人邮箱") : QStringLiteral("推送地址");
+        const QString label = mail ? QStringLiteral("收件人邮箱") : QStringLiteral("推送地址");
         QCOMPARE(MessageBoxes::shown().at(0).text,
-            QStringLiteral("%1太长：最多 8192 个字符，现在有 %2 个字符。请改短后再保存。").arg(label).arg(settings.address.size()));
+            QStringLiteral("%1太长：最多 8192 个字符，现在有 %2 个字符。请改短后再保存。")
+                .arg(label)
+                .arg(settings.target().size()));
         dialog.reject();
     } else {
         QVERIFY(MessageBoxes::shown().isEmpty());
@@ -292,8 +348,8 @@ void TestPushSettingsPanel::storedPortOutsideTheBoxKept()
     WindowFixture fixture;
     PushSettings settings;
     settings.kind = PushSettings::Kind(kind);
-    settings.address = kind == int(PushSettings::Kind::Mail) ? QStringLiteral("me@example.org")
-                                                             : QStringLiteral("https://example.org/hook");
+    settings.mailTo = QStringLiteral("me@example.org");
+    settings.address = QStringLiteral("https://example.org/hook");
     settings.mailServer = QStringLiteral("smtp.example.org");
     settings.mailUser = QStringLiteral("me");
     settings.mailPort = port;
@@ -343,8 +399,93 @@ void TestPushSettingsPanel::testMessageShowsItsResult()
     panel->testButton->click();
     QVERIFY(done.wait(10000));
     QCOMPARE(done.at(1).at(0).toBool(), false);
-    QCOMPARE(panel->resultLabel->text(), QStringLiteral("发送失败：推送服务器拒绝了消息（HTTP 403），"));
+    QCOMPARE(panel->resultLabel->text(), QStringLiteral("发送失败：推送服务器拒绝了消息（HTTP 403）。"));
     dialog.reject();
+}
+
+// The mail has its own recipient, apart from the ntfy topic's or webhook's address: choosing
+// another way never offers the address of the one before, and both are stored.
+void TestPushSettingsPanel::eachWayShowsItsOwnAddress()
+{
+    WindowFixture fixture;
+    SettingsDialog &dialog = fixture.program->settingsDialog();
+    PushSettingsPanel *panel = dialog.pushPanel();
+    dialog.show();
+    const QString hook = QStringLiteral("https://example.org/hook");
+    const QString phone = QStringLiteral("wangxiaoming@example.com");
+    choose(panel->kindBox, PushSettings::Kind::Webhook);
+    QVERIFY(panel->addressEdit->isVisible());
+    QVERIFY(!panel->mailToEdit->isVisible());
+    panel->addressEdit->setText(hook);
+
+    choose(panel->kindBox, PushSettings::Kind::Mail);
+    QVERIFY(!panel->addressEdit->isVisible());
+    QVERIFY(panel->mailToEdit->isVisible());
+    QVERIFY(panel->mailToEdit->text().isEmpty());
+    auto *form = qobject_cast<QFormLayout *>(panel->layout()->itemAt(0)->layout());
+    QVERIFY(form);
+    auto *label = qobject_cast<QLabel *>(form->labelForField(panel->mailToEdit));
+    QVERIFY(label && label->isVisible());
+    QCOMPARE(label->text(), QStringLiteral("收件人邮箱："));
+    panel->mailToEdit->setText(phone);
+    panel->serverEdit->setText(QStringLiteral("smtp.example.com"));
+    panel->userEdit->setText(QStringLiteral("assistant@example.com"));
+    dialog.okButton->click();
+    QVERIFY(!dialog.isVisible());
+    PushSettings stored;
+    QVERIFY(fixture.dbase.push().readPushSettings(stored));
+    QCOMPARE(stored.kind, PushSettings::Kind::Mail);
+    QCOMPARE(stored.mailTo, phone);
+    QCOMPARE(stored.address, hook);
+    QCOMPARE(fixture.automation->pushSender()->settings().target(), phone);
+
+    // Opened again and turned back to the webhook: its own address, not the recipient.
+    dialog.show();
+    QCOMPARE(panel->mailToEdit->text(), phone);
+    choose(panel->kindBox, PushSettings::Kind::Webhook);
+    QCOMPARE(panel->addressEdit->text(), hook);
+    dialog.reject();
+}
+
+// A test result of three lines makes the dialog taller; the rows above keep their height and
+// their column, also when the dialog is made as small as it goes.
+void TestPushSettingsPanel::longResultLeavesTheRowsWhole()
+{
+    WindowFixture fixture;
+    HttpPushReceiver receiver;
+    receiver.status = 307;
+    receiver.location = kFarLocation;
+    SettingsDialog &dialog = fixture.program->settingsDialog();
+    PushSettingsPanel *panel = dialog.pushPanel();
+    for (const auto kind : {PushSettings::Kind::Webhook, PushSettings::Kind::Mail}) {
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        choose(panel->kindBox, kind);
+        panel->addressEdit->setText(receiver.url(QStringLiteral("/hook")));
+        panel->mailToEdit->setText(QStringLiteral("wangxiaoming@example.com"));
+        // Nothing listens at the mail server's port.
+        panel->serverEdit->setText(QStringLiteral("127.0.0.1"));
+        panel->portBox->setValue(freePort());
+        panel->userEdit->setText(QStringLiteral("assistant@example.com"));
+        QTest::qWait(0);
+        const int before = dialog.height();
+        QSignalSpy done(panel, &PushSettingsPanel::testDone);
+        panel->testButton->click();
+        QVERIFY2(done.count() == 1 || done.wait(15000), qPrintable(panel->resultLabel->text()));
+        const QString told = kind == PushSettings::Kind::Webhook
+            ? QStringLiteral("发送失败：推送服务器拒绝了消息（服务器要求转到别的地址（")
+            : QStringLiteral("发送失败：无法连接推送服务器（");
+        QVERIFY2(panel->resultLabel->text().startsWith(told), qPrintable(panel->resultLabel->text()));
+        const int lines = kind == PushSettings::Kind::Webhook ? 3 : 2;
+        QTRY_VERIFY(panel->resultLabel->height() >= lines * panel->resultLabel->fontMetrics().lineSpacing());
+        QTRY_COMPARE(rowsProblem(panel), QString());
+        QVERIFY(dialog.height() >= before);
+        dialog.resize(dialog.width(), 50);
+        QTest::qWait(50);
+        QCOMPARE(rowsProblem(panel), QString());
+        QVERIFY(panel->resultLabel->height() >= lines * panel->resultLabel->fontMetrics().lineSpacing());
+        dialog.reject();
+    }
 }
 
 void TestPushSettingsPanel::screenshot()
@@ -368,12 +509,21 @@ void TestPushSettingsPanel::screenshot()
     QVERIFY(done.wait(10000));
     dialog.adjustSize();
     QVERIFY(dialog.grab().save(folder + QStringLiteral("/settings-dialog-push.png")));
+    receiver.status = 307;
+    receiver.location = kFarLocation;
+    panel->testButton->click();
+    QVERIFY(done.wait(10000));
+    QTRY_COMPARE(rowsProblem(panel), QString());
+    QVERIFY(dialog.grab().save(folder + QStringLiteral("/settings-dialog-push-long-result.png")));
+    // Mail to a server nobody listens at, told in the program's words with the library's after.
     choose(panel->kindBox, PushSettings::Kind::Mail);
-    panel->addressEdit->setText(QStringLiteral("wangxiaoming@example.com"));
-    panel->serverEdit->setText(QStringLiteral("smtp.example.com"));
+    panel->mailToEdit->setText(QStringLiteral("wangxiaoming@example.com"));
+    panel->serverEdit->setText(QStringLiteral("127.0.0.1"));
+    panel->portBox->setValue(freePort());
     panel->userEdit->setText(QStringLiteral("assistant@example.com"));
-    panel->resultLabel->clear();
-    dialog.adjustSize();
+    panel->testButton->click();
+    QVERIFY(done.wait(15000));
+    QTRY_COMPARE(rowsProblem(panel), QString());
     QVERIFY(dialog.grab().save(folder + QStringLiteral("/settings-dialog-push-mail.png")));
     dialog.reject();
 }

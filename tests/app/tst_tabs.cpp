@@ -2,15 +2,20 @@
 // as the tab rules move them (the rules alone: tst_tabcontroller).
 
 #include "LocalPages.h"
-#include "WindowTestMain.h"
 #include "WindowFixture.h"
+#include "WindowTestMain.h"
+#include "app/AutomationWindow.h"
+#include "app/JournalWindow.h"
+#include "app/ProgramAssembly.h"
+#include "app/StatusLine.h"
+#include "app/StudyLane.h"
 #include "browser/DialogDismissal.h"
 #include "browser/MessageBoxes.h"
 #include "browser/PageDialog.h"
-#include "app/StatusLine.h"
 #include "browser/WebPage.h"
 #include "browser/WebView.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -46,6 +51,7 @@ private Q_SLOTS:
     void pageBoxesBelongToTheWindow_data();
     void pageBoxesBelongToTheWindow();
     void secondTabClosedUnderItsBox();
+    void newPlayerLeavesAnotherProgramWindowInFront();
 
 private:
     // Opens tab page 1 from tab page 0 and waits until it shows its page.
@@ -314,6 +320,49 @@ void TestTabs::secondTabClosedUnderItsBox()
     QCOMPARE(m_f->window->tabs().pageCount(), 1);
     // The page outlived its tab only until the engine's call that showed the box had returned.
     QVERIFY(destroyed.count() > 0 || destroyed.wait(10000));
+}
+
+namespace {
+
+// Counts the times a window was made the active one.
+class ActivationCount : public QObject
+{
+public:
+    explicit ActivationCount(QWidget *window) { window->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowActivate)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+    int count = 0;
+};
+
+} // namespace
+
+// While a person reads "运行记录", the run's new player window, its loads and its changes of the
+// tab in front happen inside the main window without bringing it forward over the record.
+void TestTabs::newPlayerLeavesAnotherProgramWindowInFront()
+{
+    Tfrm_main &w = *m_f->window;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    Tfrm_yxjl &journal = m_f->program->journalWindow();
+    journal.open();
+    QVERIFY(QTest::qWaitForWindowActive(&journal));
+    ActivationCount mainActivated(&w);
+
+    QVERIFY(openSecondTab());
+    AutomationWindow &automation = m_f->lane->window();
+    automation.setActivePage(0);
+    automation.navigatePage(1, m_pages.url(QStringLiteral("/player2.html")).toString());
+    QVERIFY(waitForPage(w.tabs().tabView(1), m_pages.url(QStringLiteral("/player2.html"))));
+    automation.setActivePage(1);
+    automation.reloadPage(1);
+    QVERIFY(waitForPage(w.tabs().tabView(1), m_pages.url(QStringLiteral("/player2.html"))));
+    QTest::qWait(200);
+    QCOMPARE(mainActivated.count, 0);
+    QCOMPARE(QApplication::activeWindow(), &journal);
 }
 
 VARNELLE_WINDOW_TEST_MAIN(TestTabs)

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
@@ -130,11 +131,13 @@ void TestToolButtons::dialogsOpenModally()
     struct Seen {
         bool modal = false;
         QPoint pos;
+        QRect frame;
     };
     auto watch = [](QDialog &dialog, Seen &seen) {
         QTimer::singleShot(0, &dialog, [&dialog, &seen] {
             seen.modal = QApplication::activeModalWidget() == &dialog && dialog.isVisible();
             seen.pos = dialog.pos();
+            seen.frame = dialog.frameGeometry();
             dialog.accept();
         });
     };
@@ -147,9 +150,25 @@ void TestToolButtons::dialogsOpenModally()
     watch(login, seenLogin);
     w.ui().Btn_onelog->click();
     QVERIFY(seenLogin.modal);
-    QCOMPARE(seenLogin.pos, w.pos() + QPoint(100, 60));
+    // Centred over the window, whether it is maximised or not, and over the screen while it is
+    // hidden to the tray.
+    const auto centredOver = [](const QRect &inner, const QRect &outer) {
+        return (inner.center() - outer.center()).manhattanLength() <= 4;
+    };
+    const QRect over = w.isVisible() ? w.frameGeometry() : w.screen()->availableGeometry();
+    QVERIFY2(centredOver(seenLogin.frame, over),
+        qPrintable(QStringLiteral("%1,%2 in %3,%4")
+                       .arg(seenLogin.frame.center().x())
+                       .arg(seenLogin.frame.center().y())
+                       .arg(over.center().x())
+                       .arg(over.center().y())));
     QVERIFY(!students.isVisible());
     QVERIFY(!login.isVisible());
+    w.hide();
+    watch(login, seenLogin);
+    w.ui().Btn_onelog->click();
+    QVERIFY(seenLogin.modal);
+    QVERIFY(centredOver(seenLogin.frame, w.screen()->availableGeometry()));
 
     // "设置" from the tool strip and from the tray, the window shown or hidden to the tray.
     QDialog &settings = m_f->program->settingsDialog();

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -104,15 +105,22 @@ void TestOneKeyLoginE2e::addedStudentLogsInWithOneClick()
     run.fixture->pubdata.studyState().minutesPerCourse = 1;
     Tfrm_onelog &login = run.fixture->automation->loginDialog();
     QString chosen;
-    QPoint placed;
+    QRect placed;
     whileShown(login, [&] {
         chosen = login.ComboBox1->currentText();
-        placed = login.pos();
+        placed = login.frameGeometry();
         login.Btn_log->click();
     });
     window.ui().Btn_onelog->click();
     QCOMPARE(chosen, student.name);
-    QCOMPARE(placed, window.pos() + QPoint(100, 60));
+    // Centred over the window.
+    const QRect over = window.isVisible() ? window.frameGeometry() : window.screen()->availableGeometry();
+    QVERIFY2((placed.center() - over.center()).manhattanLength() <= 4,
+        qPrintable(QStringLiteral("%1,%2 over %3,%4")
+                       .arg(placed.center().x())
+                       .arg(placed.center().y())
+                       .arg(over.center().x())
+                       .arg(over.center().y())));
     QVERIFY(!login.isVisible());
 
     // The platform took the student in, and the window says so in its three places.

@@ -8,13 +8,17 @@
 #include "StudyRunFixture.h"
 #include "WindowTestMain.h"
 #include "app/MainWindow.h"
+#include "app/ProgramAssembly.h"
 #include "app/QueueDialog.h"
+#include "app/TrayIcon.h"
 #include "courses/RunResume.h"
 #include "courses/StudyQueue.h"
 #include "study/HandOff.h"
 #include "study/StudyPanel.h"
+
 #include "study/StudyPanelWatch.h"
 #include "study/StudyReport.h"
+#include <QLabel>
 
 #include <QDir>
 #include <QLabel>
@@ -145,6 +149,13 @@ void TestStudyQueueE2e::studiesEveryStudentOneAfterAnother()
     QSignalSpy loggedOut(&queue, &StudyQueue::studentLoggedOut);
     QSignalSpy finished(&queue, &StudyQueue::finished);
     RecordingShutdown &shutdown = run.fixture->shutdown;
+    // Who "当前学员" and the tray name as each logout is told, and when the queue is over: the
+    // hint's first line names the student; the queue's state may follow on its own line.
+    QStringList namedAtLogout;
+    QObject::connect(&queue, &StudyQueue::studentLoggedOut, &run.window(), [&] {
+        namedAtLogout << run.window().ui().lbl_username->text().trimmed() + QLatin1Char('|')
+                + run.program().tray().hint().section(QLatin1Char('\n'), 0, 0);
+    });
 
     // What the panel says while the second student studies, and the picture of it when asked for.
     QString panelText;
@@ -190,6 +201,9 @@ void TestStudyQueueE2e::studiesEveryStudentOneAfterAnother()
         QCOMPARE(student[QLatin1String(kSessions)].toArray().size(), 1);
     }
     QCOMPARE(panelText, QStringLiteral("学员 2/3：李小红"));
+    const QString nobody = QStringLiteral("|当前登陆学员");
+    QCOMPARE(namedAtLogout, QStringList(3, nobody));
+    QCOMPARE(run.window().ui().lbl_username->text().trimmed() + QLatin1Char('|') + run.program().tray().hint(), nobody);
     const QJsonObject books = counters(run);
     QCOMPARE(books[QStringLiteral("logins")].toInt(), 3);
     QCOMPARE(books[QStringLiteral("logouts")].toInt(), 3);

@@ -959,7 +959,8 @@ void TestDbase::everyPartWorksOverTheOneConnection()
 {
     QFETCH(QString, first);
     const QStringList added {
-        QStringLiteral("keptrun"), QStringLiteral("pushset"), QStringLiteral("pushqueue"), QStringLiteral("keptqueue")};
+        QStringLiteral("keptrun"), QStringLiteral("pushset"), QStringLiteral("pushqueue"), QStringLiteral("keptqueue"),
+        QStringLiteral("pushaddress")};
     TempAppFolder folder;
     QVERIFY(folder.isValid());
     // A database of a version before the tables this one adds.
@@ -968,7 +969,7 @@ void TestDbase::everyPartWorksOverTheOneConnection()
     const auto tables = [&] {
         QStringList names;
         folder.execRaw(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name IN "
-                                      "('keptrun', 'pushset', 'pushqueue', 'keptqueue') ORDER BY name"),
+                                      "('keptrun', 'pushset', 'pushqueue', 'keptqueue', 'pushaddress') ORDER BY name"),
             &names);
         return names;
     };

@@ -16,6 +16,8 @@ private Q_SLOTS:
     void settingsRoundTripWithTheSecretProtected();
     void secretOfAnotherKeyIsUnreadable();
     void queueKeepsOrderAndCapacityAcrossARestart();
+    void eachWayKeepsItsOwnAddress_data();
+    void eachWayKeepsItsOwnAddress();
 };
 
 namespace {
@@ -24,7 +26,8 @@ PushSettings mail()
 {
     PushSettings s;
     s.kind = PushSettings::Kind::Mail;
-    s.address = QStringLiteral("phone@example.org");
+    s.mailTo = QStringLiteral("phone@example.org");
+    s.address = QStringLiteral("https://example.org/hook");
     s.mailServer = QStringLiteral("smtp.example.org");
     s.mailPort = 465;
     s.mailSecurity = PushSettings::MailSecurity::Tls;
@@ -58,13 +61,14 @@ void TestPushStore::settingsRoundTripWithTheSecretProtected()
 
     // Saved again without the secret: the stored one stays, byte for byte.
     PushSettings changed = mail();
-    changed.address = QStringLiteral("other@example.org");
+    changed.mailTo = QStringLiteral("other@example.org");
     changed.secret.clear();
     QVERIFY(store.push().savePushSettings(changed, true));
     QStringList after;
     QVERIFY(folder.execRaw(QStringLiteral("SELECT secret FROM pushset"), &after));
     QCOMPARE(after, stored);
     QVERIFY(store.push().readPushSettings(read));
+    QCOMPARE(read.mailTo, changed.mailTo);
     QCOMPARE(read.address, changed.address);
     QCOMPARE(read.secret, mail().secret);
 
@@ -72,6 +76,71 @@ void TestPushStore::settingsRoundTripWithTheSecretProtected()
     QVERIFY(store.push().savePushSettings(changed, false));
     QVERIFY(store.push().readPushSettings(read));
     QVERIFY(read.secret.isEmpty());
+}
+
+void TestPushStore::eachWayKeepsItsOwnAddress_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("column"); // pushset.address as a version before wrote it
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("mailTo");
+    const QString hook = QStringLiteral("https://example.org/hook");
+    const QString phone = QStringLiteral("phone@example.org");
+    QTest::newRow("mail") << QStringLiteral("mail") << phone << QString() << phone;
+    QTest::newRow("webhook") << QStringLiteral("webhook") << hook << hook << QString();
+    QTest::newRow("ntfy") << QStringLiteral("ntfy") << hook << hook << QString();
+    QTest::newRow("off, a recipient") << QStringLiteral("off") << phone << QString() << phone;
+    QTest::newRow("off, an address") << QStringLiteral("off") << hook << hook << QString();
+}
+
+// A row as a version before each way had its own address wrote it reads with its address where
+// it belongs; written again, the row's address is the chosen way's, as every version reads it,
+// and the way not chosen keeps its own.
+void TestPushStore::eachWayKeepsItsOwnAddress()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, column);
+    QFETCH(QString, address);
+    QFETCH(QString, mailTo);
+    TempAppFolder folder;
+    PasswordVault vault(folder.keyFolder());
+    Tdm_Dbase store(folder.path(), vault);
+    PushSettings read;
+    QVERIFY(store.push().savePushSettings(read));
+    QVERIFY(folder.execRaw(QStringLiteral("DELETE FROM pushaddress")));
+    QVERIFY(folder.execRaw(
+        QStringLiteral("INSERT OR REPLACE INTO pushset (id, kind, address, mailServer, mailPort, mailSecurity, "
+                       "mailUser, mailFrom, secret, hourly) VALUES (1, '%1', '%2', 'smtp.example.org', "
+                       "587, 'starttls', 'me', '', '', 0)")
+            .arg(kind, column)));
+    QVERIFY(store.push().readPushSettings(read));
+    QCOMPARE(PushSettings::kindName(read.kind), kind);
+    QCOMPARE(read.address, address);
+    QCOMPARE(read.mailTo, mailTo);
+
+    // The other way's address given, and saved: both come back, the row holds the chosen one's.
+    if (read.address.isEmpty())
+        read.address = QStringLiteral("https://ntfy.example.org/topic");
+    else
+        read.mailTo = QStringLiteral("someone@example.org");
+    QVERIFY(store.push().savePushSettings(read));
+    PushSettings again;
+    QVERIFY(store.push().readPushSettings(again));
+    QCOMPARE(again, read);
+    QStringList rows;
+    QVERIFY(folder.execRaw(QStringLiteral("SELECT address FROM pushset"), &rows));
+    QCOMPARE(rows, QStringList {kind == QLatin1String("off") ? read.address : read.target()});
+
+    // Chosen the other way: each way shows its own address, not the one chosen before.
+    const PushSettings::Kind other
+        = read.kind == PushSettings::Kind::Mail ? PushSettings::Kind::Webhook : PushSettings::Kind::Mail;
+    read.kind = other;
+    QVERIFY(store.push().savePushSettings(read));
+    QVERIFY(store.push().readPushSettings(again));
+    QCOMPARE(again, read);
+    QStringList chosenRows;
+    QVERIFY(folder.execRaw(QStringLiteral("SELECT address FROM pushset"), &chosenRows));
+    QCOMPARE(chosenRows, QStringList {read.target()});
 }
 
 void TestPushStore::secretOfAnotherKeyIsUnreadable()

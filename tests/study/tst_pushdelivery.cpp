@@ -15,7 +15,10 @@
 #include "study/PushSender.h"
 #include "study/StudyReport.h"
 
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 
@@ -74,7 +77,7 @@ PushSettings mailSettings(quint16 port, const QString &password)
 {
     PushSettings s;
     s.kind = PushSettings::Kind::Mail;
-    s.address = QStringLiteral("student-phone@example.test");
+    s.mailTo = QStringLiteral("student-phone@example.test");
     s.mailServer = QStringLiteral("127.0.0.1");
     s.mailPort = port;
     s.mailSecurity = PushSettings::MailSecurity::StartTls;
@@ -101,6 +104,8 @@ private Q_SLOTS:
     void slowReceiverDoesNotDelayTheKeepAliveTick_data();
     void slowReceiverDoesNotDelayTheKeepAliveTick();
     void refusedMailLoginIsOneClearEntry();
+    void failuresAreToldInTheProgramsWords_data();
+    void failuresAreToldInTheProgramsWords();
 
 private:
     std::unique_ptr<TempAppFolder> m_folder;
@@ -456,6 +461,95 @@ void TestPushDelivery::refusedMailLoginIsOneClearEntry()
     QCOMPARE(smtp.received.at(0)[QStringLiteral("body")].toString().trimmed(), QStringLiteral("一"));
     QCOMPARE(smtp.received.at(1)[QStringLiteral("body")].toString().trimmed(), QStringLiteral("二"));
     QCOMPARE(problems.count(), 1);
+}
+
+void TestPushDelivery::failuresAreToldInTheProgramsWords_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("failure"); // how the server fails
+    QTest::addColumn<int>("told");
+    QTest::addColumn<QString>("words"); // the program's words the text starts with
+    const int hook = int(PushSettings::Kind::Webhook);
+    const int mail = int(PushSettings::Kind::Mail);
+    const int unreachable = int(PushJob::Failure::Unreachable);
+    const QString cannotConnect = QStringLiteral("无法连接推送服务器");
+    const QString noAnswer = QStringLiteral("推送服务器长时间没有回应");
+    const QString insecure = QStringLiteral("无法与推送服务器建立安全连接");
+    for (const int kind : {hook, mail}) {
+        const char *name = kind == hook ? "webhook" : "mail";
+        QTest::addRow("%s, connection refused", name)
+            << kind << QStringLiteral("refused") << unreachable << cannotConnect;
+        QTest::addRow("%s, unknown host", name)
+            << kind << QStringLiteral("unknown host") << unreachable << cannotConnect;
+        QTest::addRow("%s, timeout", name)
+            << kind << QStringLiteral("silent") << int(PushJob::Failure::TimedOut) << noAnswer;
+        QTest::addRow("%s, TLS", name) << kind << QStringLiteral("tls") << int(PushJob::Failure::Insecure) << insecure;
+    }
+    QTest::newRow("mail, login refused") << mail << QStringLiteral("login") << int(PushJob::Failure::LoginRefused)
+                                         << QStringLiteral("邮件服务器拒绝登录");
+}
+
+// Every way a push fails reads as the program's own sentence, in the journal and as the result of
+// "发送测试消息": the system's or the library's words at most in brackets after it.
+void TestPushDelivery::failuresAreToldInTheProgramsWords()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, failure);
+    QFETCH(int, told);
+    QFETCH(QString, words);
+    const bool mail = kind == int(PushSettings::Kind::Mail);
+    SilentServer silent;
+    // Plain words where the other side of a secure connection is awaited.
+    QTcpServer plainText;
+    QVERIFY(plainText.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&plainText, &QTcpServer::newConnection, &plainText, [&plainText] {
+        while (QTcpSocket *socket = plainText.nextPendingConnection())
+            socket->write("HTTP/1.0 400 Bad Request\r\n\r\n");
+    });
+    std::unique_ptr<SmtpPushReceiver> smtp;
+    if (mail && (failure == QLatin1String("login") || failure == QLatin1String("tls"))) {
+        smtp = std::make_unique<SmtpPushReceiver>(kMailUser, kSecret);
+        QVERIFY2(smtp->error().isEmpty(), qPrintable(smtp->error()));
+    }
+    quint16 port = freePort();
+    QString host = QStringLiteral("127.0.0.1");
+    if (failure == QLatin1String("unknown host"))
+        host = QStringLiteral("varnelle-push-receiver.invalid");
+    else if (failure == QLatin1String("silent"))
+        port = silent.serverPort();
+    else if (smtp)
+        port = smtp->port();
+    else if (failure == QLatin1String("tls"))
+        port = plainText.serverPort();
+    PushSettings settings = mail
+        ? mailSettings(port, failure == QLatin1String("login") ? QStringLiteral("wrong") : kSecret)
+        : httpSettings(PushSettings::Kind::Webhook,
+            QStringLiteral("%1://%2:%3/hook")
+                .arg(failure == QLatin1String("tls") ? QStringLiteral("https") : QStringLiteral("http"))
+                .arg(host)
+                .arg(port));
+    settings.mailServer = host;
+    // The mail server's certificate is trusted only where the login is what fails.
+    NetworkPushTransport transport(1500ms, failure == QLatin1String("login") && smtp ? smtp->certFile() : QString());
+    PushMessage message;
+    message.title = QStringLiteral("测试");
+    message.text = QStringLiteral("测试");
+    message.time = QDateTime::currentDateTime();
+    QPointer<PushJob> job = transport.send(settings, message);
+    QVERIFY(job);
+    QSignalSpy finished(job.data(), &PushJob::finished);
+    QVERIFY(finished.wait(20000));
+    const auto got = finished.at(0).at(0).value<PushJob::Failure>();
+    const QString detail = finished.at(0).at(1).toString();
+    QCOMPARE(int(got), told);
+    for (const QString &text : {PushSender::problemText(got, detail), PushSender::failureText(got, detail)}) {
+        QVERIFY2(text.startsWith(words), qPrintable(text));
+        if (!detail.isEmpty() && text.contains(detail)) {
+            const qsizetype at = text.indexOf(detail);
+            QVERIFY2(at > words.size() && text.at(at - 1) == QChar(u'（'), qPrintable(text));
+        }
+    }
+    QVERIFY(PushSender::failureText(got, detail).endsWith(QChar(u'。')));
 }
 
 QTEST_GUILESS_MAIN(TestPushDelivery)
