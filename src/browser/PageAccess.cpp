@@ -89,6 +89,13 @@ PageDocument PageAccess::TabDocument(int i) const
     return Document(TabBrowser(i));
 }
 
+bool PageAccess::TabStillShows(int i, const PageDocument &doc) const
+{
+    const WebView *view = i >= 0 && i < m_tabs.pageCount() ? m_tabs.tabView(i) : nullptr;
+    return view && !doc.isNull() && !doc.isFrameDocument() && doc.m_page == view->webPage()
+        && doc.m_generation == view->webPage()->generation();
+}
+
 PageBrowser PageAccess::FrameBrowser(int i, int n) const
 {
     WebView *view = tabView(i);

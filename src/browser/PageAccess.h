@@ -40,6 +40,11 @@ public:
     // origin) or anything on the way fails; raises only when tab page i does not exist.
     PageBrowser FrameBrowser(int i, int n) const;
 
+    // True when tab page i still holds the page doc was taken from and no load has started nor
+    // render process ended there since: it can show no other top document. Known without a round
+    // trip; false for none.
+    bool TabStillShows(int i, const PageDocument &doc) const;
+
     // The HTML document a browser shows. None when a tab's browser has not been given anything to
     // show yet; PageError when it shows a document of another kind (plain text, XML, an image...),
     // and, for a frame browser, when the frame's document can no longer be reached.
