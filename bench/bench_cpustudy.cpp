@@ -24,7 +24,7 @@
 //
 // With --chromium (chromium_player) Debian's Chromium is a third side of each round, on the same
 // pages; what is measured of it is the session Chromium runs in (every process of it), not its
-// driver. With --stage home the three only show the home page: CPU per wall minute, no study.
+// driver. With --stage home the three only show the home page: CPU per wall hour, no study.
 //
 // Run: bench/cpu-study [--rounds N] [--minutes M] [--speed S] [--settle SEC] [--bare-scene-graph software|opengl]
 //                      [--window shown|minimised] [--chromium PATH] [--stage player|home]
@@ -81,6 +81,7 @@ struct Run {
     QString sceneGraph;
 
     double perMinute() const { return cpu / (wall / 60.0); }
+    double perHour() const { return cpu / (wall / 3600.0); }
     double xPerMinute() const { return xCpu < 0 ? -1 : xCpu / (wall / 60.0); }
     double perStudyHour() const { return study > 0 ? cpu / (study / 3600.0) : -1; }
 };
@@ -361,7 +362,7 @@ int main(int argc, char *argv[])
                 figures.print();
         };
         if (config.stage == QLatin1String("home")) {
-            row("CPU per wall minute, home page", &Run::perMinute);
+            row("CPU per wall hour, home page", &Run::perHour);
             return;
         }
         row("CPU per study hour, window " + config.window.toStdString(), &Run::perStudyHour);

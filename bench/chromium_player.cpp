@@ -6,8 +6,10 @@
 //   pages   logs in in the first tab, opens the player in a second tab in front, brings the first
 //           tab to the course-selection page; says "pages open";
 //   player  logs in and opens the player in the same tab; with --window minimised the window is
-//           then minimised (the browser's own Browser.setWindowBounds, which iconifies it on X);
-//           says "player open".
+//           then minimised by the browser's own call (Browser.setWindowBounds), which on X asks the
+//           window manager to iconify it. A virtual X server has none: the window stays mapped and
+//           the page visible to its scripts, as the bare view's does. Says "player open" with the
+//           page's visibility then.
 // Chromium runs in a session of its own, which this driver names first ("chromium session PID"):
 // that session is what the benchmark measures, without the driver. Once the pages are there the
 // driver leaves the debugging socket and only waits to be ended.
