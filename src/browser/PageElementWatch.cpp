@@ -13,18 +13,30 @@
 namespace {
 
 // The engine's own client of the web channel, from its resources; once per document, shared by
-// every watch of the page (one transport, one client).
+// every watch of the page (one transport, one client). The transport is put into a document that
+// exists when the channel is set a moment after the script given to it then may run: the client
+// waits for it a little.
+const char channelOpen[] = R"JS(
+globalThis.__varnelleChannel = new Promise((resolve) => {
+  let tries = 0;
+  (function open() {
+    if (globalThis.qt && qt.webChannelTransport)
+      new QWebChannel(qt.webChannelTransport, (channel) => resolve(channel.objects));
+    else if (++tries < 40)
+      setTimeout(open, 25);
+  })();
+});
+}
+)JS";
+
 QString channelClient()
 {
     static const QString source = [] {
         QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-        QString text
-            = QStringLiteral("if (!globalThis.__varnelleChannel && globalThis.qt && qt.webChannelTransport) {\n");
+        QString text = QStringLiteral("if (!globalThis.__varnelleChannel) {\n");
         if (file.open(QIODevice::ReadOnly))
             text.append(QString::fromUtf8(file.readAll()));
-        text.append(
-            QStringLiteral("\nglobalThis.__varnelleChannel = new Promise((resolve) => "
-                           "new QWebChannel(qt.webChannelTransport, (channel) => resolve(channel.objects)));\n}\n"));
+        text.append(QString::fromUtf8(channelOpen));
         return text;
     }();
     return source;
