@@ -118,38 +118,58 @@ bool waitForPath(QWebEnginePage *page, const QString &path, int timeoutMs)
         timeoutMs);
 }
 
-bool logIn(QWebEnginePage *page, const Arguments &arguments)
+QString logInScript(const Arguments &arguments)
 {
-    if (!waitForPath(page, arguments.login.path(), 60000))
-        return false;
     auto quoted = [](const QString &text) -> QString {
         QString escaped = text;
         escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
         return QLatin1Char('\'') + escaped + QLatin1Char('\'');
     };
-    evaluate(page,
-        QStringLiteral("document.getElementById('tbx_UserID').value = %1;"
-                       "document.getElementById('tbx_UserName').value = %2;"
-                       "document.getElementById('tbx_Password').value = %3;"
-                       "document.getElementById('btn_Login').click(); true")
-            .arg(quoted(arguments.studentId), quoted(arguments.studentName), quoted(arguments.password)));
+    return QStringLiteral("document.getElementById('tbx_UserID').value = %1;"
+                          "document.getElementById('tbx_UserName').value = %2;"
+                          "document.getElementById('tbx_Password').value = %3;"
+                          "document.getElementById('btn_Login').click(); true")
+        .arg(quoted(arguments.studentId), quoted(arguments.studentName), quoted(arguments.password));
+}
+
+bool logIn(QWebEnginePage *page, const Arguments &arguments)
+{
+    if (!waitForPath(page, arguments.login.path(), 60000))
+        return false;
+    evaluate(page, logInScript(arguments));
     return waitForPath(page, QStringLiteral("/Space/Default.aspx"), 60000);
+}
+
+QString studyTimeScript()
+{
+    return QStringLiteral("(function () { try { var d = frames[0].document.getElementById('LenInfoDiv');"
+                          " return d ? d.textContent : ''; } catch (e) { return ''; } })()");
+}
+
+bool isStudyTime(const QString &text)
+{
+    static const QRegularExpression studied(QStringLiteral("^\\d+:\\d\\d:\\d\\d/"));
+    return studied.match(text).hasMatch();
+}
+
+QUrl playerUrl(const QUrl &login)
+{
+    QUrl player = login;
+    player.setPath(QStringLiteral("/Study/Player.aspx"));
+    player.setQuery(QStringLiteral("course=1&ware=1"));
+    return player;
 }
 
 bool clockRunning(QWebEnginePage *player, int timeoutMs)
 {
-    static const QRegularExpression studied(QStringLiteral("^\\d+:\\d\\d:\\d\\d/"));
-    const QString lenInfo
-        = QStringLiteral("(function () { try { var d = frames[0].document.getElementById('LenInfoDiv');"
-                         " return d ? d.textContent : ''; } catch (e) { return ''; } })()");
     QPointer<QWebEnginePage> guard(player);
     QString first;
     return waitUntil(
         [&] {
             if (!guard)
                 return false;
-            const QString text = evaluate(guard, lenInfo, 2000).toString();
-            if (!studied.match(text).hasMatch())
+            const QString text = evaluate(guard, studyTimeScript(), 2000).toString();
+            if (!isStudyTime(text))
                 return false;
             if (first.isEmpty())
                 first = text;

@@ -40,6 +40,13 @@ QVariant evaluate(QWebEnginePage *page, const QString &script, int timeoutMs = 1
 bool waitForPath(QWebEnginePage *page, const QString &path, int timeoutMs);
 // Fills the login form on the page and presses its button; true once the student's space shows.
 bool logIn(QWebEnginePage *page, const Arguments &arguments);
+// The script that fills the login form and presses its button (what logIn runs).
+QString logInScript(const Arguments &arguments);
+// The script that gives the player's study time text, and whether a text is one.
+QString studyTimeScript();
+bool isStudyTime(const QString &text);
+// The first chapter's player on the platform whose login page is login.
+QUrl playerUrl(const QUrl &login);
 // True once the player on the page shows a study time that has moved on.
 bool clockRunning(QWebEnginePage *player, int timeoutMs);
 // The first link of the course page that opens a chapter in the player (a new window).

@@ -50,14 +50,6 @@ QWebEngineView *newView(BrowserProfile &profile, QWidget *parent)
     return view;
 }
 
-QUrl playerUrl(const QUrl &login)
-{
-    QUrl player = login;
-    player.setPath(QStringLiteral("/Study/Player.aspx"));
-    player.setQuery(QStringLiteral("course=1&ware=1"));
-    return player;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -111,7 +103,7 @@ int main(int argc, char *argv[])
             tabs.addTab(player, QStringLiteral("1"));
             tabs.setCurrentIndex(1);
         }
-        player->load(playerUrl(arguments.login));
+        player->load(PlayerDriver::playerUrl(arguments.login));
         if (!clockRunning(player->page(), 60000)) {
             fail(QStringLiteral("bare_player: the player's clock does not run"));
             QCoreApplication::exit(1);

@@ -22,8 +22,12 @@
 // on both sides. Under a virtual X server without a window manager the window then stays mapped:
 // whatever the X server would be sent, each program decides itself whether it still draws.
 //
+// With --chromium (chromium_player) Debian's Chromium is a third side of each round, on the same
+// pages; what is measured of it is the session Chromium runs in (every process of it), not its
+// driver. With --stage home the three only show the home page: CPU per wall hour, no study.
+//
 // Run: bench/cpu-study [--rounds N] [--minutes M] [--speed S] [--settle SEC] [--bare-scene-graph software|opengl]
-//                      [--window shown|minimised]
+//                      [--window shown|minimised] [--chromium PATH] [--stage player|home]
 
 #include "BenchWait.h"
 #include "ProcessTree.h"
@@ -59,6 +63,8 @@ struct Config {
     QString logFolder;
     QString bareSceneGraph;
     QString window; // "shown" or "minimised", both programs alike
+    QString chromium; // chromium_player; empty: no Chromium side
+    QString stage; // "player" or "home"
     int rounds = 3;
     double minutes = 3;
     double speed = 10;
@@ -75,6 +81,7 @@ struct Run {
     QString sceneGraph;
 
     double perMinute() const { return cpu / (wall / 60.0); }
+    double perHour() const { return cpu / (wall / 3600.0); }
     double xPerMinute() const { return xCpu < 0 ? -1 : xCpu / (wall / 60.0); }
     double perStudyHour() const { return study > 0 ? cpu / (study / 3600.0) : -1; }
 };
@@ -89,10 +96,26 @@ double studiedSeconds(const SimPlatform &platform)
     return total;
 }
 
-Run runOnce(const Config &config, bool program, int round)
+enum class Side { Program, Bare, Chromium };
+
+const char *nameOf(Side side)
+{
+    switch (side) {
+    case Side::Program:
+        return "program";
+    case Side::Bare:
+        return "bare";
+    case Side::Chromium:
+        return "chromium";
+    }
+    return "?";
+}
+
+Run runOnce(const Config &config, Side side, int round)
 {
     Run run;
-    const char *kind = program ? "program" : "bare";
+    const bool program = side == Side::Program;
+    const char *kind = nameOf(side);
     SimOptions options;
     options.speed = config.speed;
     options.courses = 1;
@@ -104,8 +127,9 @@ Run runOnce(const Config &config, bool program, int round)
         return run;
     }
 
-    ProgramUnderTest process(program ? config.program : config.bare,
-        QStringLiteral("%1/round%2-%3.log").arg(config.logFolder).arg(round).arg(QLatin1String(kind)));
+    const QString executable = program ? config.program : side == Side::Bare ? config.bare : config.chromium;
+    ProgramUnderTest process(
+        executable, QStringLiteral("%1/round%2-%3.log").arg(config.logFolder).arg(round).arg(QLatin1String(kind)));
     process.setEnvironment(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("varnelle.rendering.info=true"));
     const SimStudentAccount student = SimOptions::demoStudent();
     QStringList arguments {QStringLiteral("--login"), platform.loginUrl().toString(), QStringLiteral("--student"),
@@ -120,19 +144,34 @@ Run runOnce(const Config &config, bool program, int round)
     } else {
         arguments << QStringLiteral("--scene-graph") << config.bareSceneGraph;
     }
-    arguments << QStringLiteral("--window") << config.window;
+    arguments << QStringLiteral("--window") << config.window << QStringLiteral("--stage") << config.stage;
     if (!process.start(arguments)) {
         std::printf("  %s: did not start\n", kind);
         return run;
     }
-    const pid_t pid = process.pid();
+    pid_t pid = process.pid();
     // The engine writes lines of its own to stdout too.
-    const auto ready = process.waitForLine(QStringLiteral("player open"), 180000);
+    const bool home = config.stage == QLatin1String("home");
+    const auto ready
+        = process.waitForLine(home ? QStringLiteral("home page finished") : QStringLiteral("player open"), 180000);
     if (!ready) {
-        std::printf("  %s: no running player after %.0f s (see the log)\n", kind, double(process.elapsedMs()) / 1000.0);
+        std::printf("  %s: no %s after %.0f s (see the log)\n", kind, home ? "home page" : "running player",
+            double(process.elapsedMs()) / 1000.0);
         return run;
     }
-    run.sceneGraph = ready->text.section(QStringLiteral("scene graph: "), 1);
+    run.sceneGraph = home ? QStringLiteral("-") : ready->text.section(QStringLiteral("scene graph: "), 1);
+    // Chromium's own session, not its driver's.
+    pid_t chromium = 0;
+    if (side == Side::Chromium) {
+        if (const auto line = process.waitForLine(QStringLiteral("chromium session "), 1000))
+            chromium = pid_t(line->text.section(QLatin1Char(' '), 2, 2).toInt());
+        if (chromium <= 0) {
+            std::printf("  chromium: its session is not known\n");
+            process.stop();
+            return run;
+        }
+        pid = chromium;
+    }
     pump(config.settleSeconds * 1000);
 
     GroupClock clock(pid, true);
@@ -160,6 +199,8 @@ Run runOnce(const Config &config, bool program, int round)
     if (!run.ok)
         std::printf("  %s: ended during the measurement (see the log)\n", kind);
     process.stop();
+    if (chromium > 0)
+        ProcessTree::killSession(chromium);
     return run;
 }
 
@@ -204,8 +245,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption windowOption(QStringLiteral("window"),
         QStringLiteral("shown or minimised: both programs' windows once the player runs."), QStringLiteral("state"),
         QStringLiteral("shown"));
+    const QCommandLineOption chromiumOption(QStringLiteral("chromium"),
+        QStringLiteral("chromium_player executable: Chromium as a third side."), QStringLiteral("path"));
+    const QCommandLineOption stageOption(QStringLiteral("stage"),
+        QStringLiteral("player (a running player) or home (the home page only)."), QStringLiteral("name"),
+        QStringLiteral("player"));
     parser.addOptions({programOption, bareOption, databaseOption, logOption, roundsOption, minutesOption, speedOption,
-        settleOption, bareSceneGraphOption, windowOption});
+        settleOption, bareSceneGraphOption, windowOption, chromiumOption, stageOption});
     parser.process(app);
 
     Config config;
@@ -215,6 +261,12 @@ int main(int argc, char *argv[])
     config.logFolder = parser.value(logOption);
     config.bareSceneGraph = parser.value(bareSceneGraphOption);
     config.window = parser.value(windowOption);
+    config.chromium = parser.value(chromiumOption);
+    config.stage = parser.value(stageOption);
+    if (config.stage != QLatin1String("player") && config.stage != QLatin1String("home")) {
+        std::fprintf(stderr, "bench_cpustudy: --stage is player or home\n");
+        return 2;
+    }
     if (config.window != QLatin1String("shown") && config.window != QLatin1String("minimised")) {
         std::fprintf(stderr, "bench_cpustudy: --window is shown or minimised\n");
         return 2;
@@ -239,17 +291,21 @@ int main(int argc, char *argv[])
 
     std::vector<Run> programRuns;
     std::vector<Run> bareRuns;
+    std::vector<Run> chromiumRuns;
+    std::vector<Side> sides {Side::Program, Side::Bare};
+    if (!config.chromium.isEmpty())
+        sides.push_back(Side::Chromium);
     for (int round = 1; round <= config.rounds; ++round) {
-        for (const bool program : {true, false}) {
-            const Run run = runOnce(config, program, round);
+        for (const Side side : sides) {
+            const Run run = runOnce(config, side, round);
             std::printf("round %d %-7s %s  cpu %7.2f s in %5.1f s = %5.2f s/min  %7.2f s/study h  "
                         "study %5.1f min  X %5.2f s/min  processes %d  scene graph %s  load %s\n",
-                round, program ? "program" : "bare", run.ok ? "ok    " : "FAILED", run.cpu, run.wall,
-                run.ok ? run.perMinute() : 0.0, run.perStudyHour(), run.study / 60.0, run.xPerMinute(), run.processes,
+                round, nameOf(side), run.ok ? "ok    " : "FAILED", run.cpu, run.wall, run.ok ? run.perMinute() : 0.0,
+                run.perStudyHour(), run.study / 60.0, run.xPerMinute(), run.processes,
                 qPrintable(run.sceneGraph.isEmpty() ? QStringLiteral("?") : run.sceneGraph), qPrintable(loadAverage()));
             std::fflush(stdout);
             if (run.ok)
-                (program ? programRuns : bareRuns).push_back(run);
+                (side == Side::Program ? programRuns : side == Side::Bare ? bareRuns : chromiumRuns).push_back(run);
         }
     }
 
@@ -262,8 +318,12 @@ int main(int argc, char *argv[])
         }
         return values;
     };
-    std::printf("\nsummary over %zu program and %zu bare runs\n", programRuns.size(), bareRuns.size());
-    for (const auto &[name, runs] : {std::pair {"program", &programRuns}, std::pair {"bare", &bareRuns}}) {
+    std::printf("\nsummary over %zu program, %zu bare and %zu Chromium runs\n", programRuns.size(), bareRuns.size(),
+        chromiumRuns.size());
+    for (const auto &[name, runs] :
+        {std::pair {"program", &programRuns}, std::pair {"bare", &bareRuns}, std::pair {"chromium", &chromiumRuns}}) {
+        if (runs->empty())
+            continue;
         std::printf("%s\n", name);
         printSpread("CPU per wall minute", column(*runs, &Run::perMinute), "s");
         printSpread("CPU per study hour", column(*runs, &Run::perStudyHour), "s");
@@ -287,10 +347,30 @@ int main(int argc, char *argv[])
     printSpread("per round, X server included", ratiosWithX, "");
 
     // The keep-alive runs in both cases; the window is either in front or minimised.
-    SideBySide perStudyHour {"CPU per study hour, window " + config.window.toStdString(), "s", {}, {}};
-    for (size_t i = 0; i < pairs; ++i)
-        perStudyHour.add(programRuns[i].perStudyHour(), bareRuns[i].perStudyHour());
-    perStudyHour.print();
+    const auto rows = [&](const std::vector<Run> &others, const char *other) {
+        const size_t n = std::min(programRuns.size(), others.size());
+        const auto row = [&](const std::string &figure, double (Run::*value)() const) {
+            SideBySide figures {figure, "s", {}, {}, other};
+            for (size_t i = 0; i < n; ++i) {
+                // A side whose player counted no study (its page hidden) has no figure per study hour.
+                if ((programRuns[i].*value)() >= 0 && (others[i].*value)() >= 0)
+                    figures.add((programRuns[i].*value)(), (others[i].*value)());
+            }
+            if (figures.program.empty())
+                std::printf("%s against %s: no pair of figures\n", figure.c_str(), other);
+            else
+                figures.print();
+        };
+        if (config.stage == QLatin1String("home")) {
+            row("CPU per wall hour, home page", &Run::perHour);
+            return;
+        }
+        row("CPU per study hour, window " + config.window.toStdString(), &Run::perStudyHour);
+        row("CPU per wall minute, window " + config.window.toStdString(), &Run::perMinute);
+    };
+    rows(bareRuns, "bare engine");
+    if (!chromiumRuns.empty())
+        rows(chromiumRuns, "Chromium");
     std::printf("load average at the end %s\n", qPrintable(loadAverage()));
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "base/TextRules.h"
 #include "base/Timings.h"
+#include "browser/PageElementWatch.h"
 #include "browser/PageError.h"
 #include "browser/PageLeftError.h"
 #include "browser/PageRoundTrip.h"
@@ -86,6 +87,13 @@ PageBrowser PageAccess::TabBrowser(int i) const
 PageDocument PageAccess::TabDocument(int i) const
 {
     return Document(TabBrowser(i));
+}
+
+bool PageAccess::TabStillShows(int i, const PageDocument &doc) const
+{
+    const WebView *view = i >= 0 && i < m_tabs.pageCount() ? m_tabs.tabView(i) : nullptr;
+    return view && !doc.isNull() && !doc.isFrameDocument() && doc.m_page == view->webPage()
+        && doc.m_generation == view->webPage()->generation();
 }
 
 PageBrowser PageAccess::FrameBrowser(int i, int n) const
@@ -193,6 +201,35 @@ std::optional<QString> PageAccess::TabElementText(int i, const QString &name) co
     if (reply.none)
         return std::nullopt;
     return reply.value.toString();
+}
+
+std::optional<QString> PageAccess::FollowedElementText(int i, const QString &name) const
+{
+    WebView *view = tabView(i);
+    if (!view->hasDocument())
+        return std::nullopt;
+    WebPage *page = view->webPage();
+    if (page->isRenderProcessGone())
+        throw PageError(QStringLiteral("the page has lost its render process and not loaded again since"));
+    if (WebPage::engineHeldByBox())
+        throw PageError(QStringLiteral("a page's box holds the engine"));
+    PageElementWatch &watch = PageElementWatch::of(page, name);
+    if (watch.toldSinceLoad() || !view->isComplete())
+        return watch.text();
+    const quint64 before = watch.serial();
+    std::optional<QString> text;
+    try {
+        text = TabElementText(i, name);
+    } catch (const PageError &) {
+        // Read once, whatever came of it: the next load brings the next chance.
+        if (watch.serial() == before)
+            watch.learn(std::nullopt);
+        throw;
+    }
+    // The document may have told meanwhile; that is the later word.
+    if (watch.serial() == before)
+        watch.learn(text);
+    return watch.text();
 }
 
 QString PageAccess::ElementDisplay(const PageElementRef &el) const

@@ -40,6 +40,11 @@ public:
     // origin) or anything on the way fails; raises only when tab page i does not exist.
     PageBrowser FrameBrowser(int i, int n) const;
 
+    // True when tab page i still holds the page doc was taken from and no load has started nor
+    // render process ended there since: it can show no other top document. Known without a round
+    // trip; false for none.
+    bool TabStillShows(int i, const PageDocument &doc) const;
+
     // The HTML document a browser shows. None when a tab's browser has not been given anything to
     // show yet; PageError when it shows a document of another kind (plain text, XML, an image...),
     // and, for a frame browser, when the frame's document can no longer be reached.
@@ -54,6 +59,13 @@ public:
     // ElementText(PageElement(TabDocument(i), name)) in one round trip, for what is read again and
     // again; nothing when the tab's document has no such element (or the tab has no document yet).
     std::optional<QString> TabElementText(int i, const QString &name) const;
+    // What TabElementText would give, as tab i's top document has told it by itself
+    // (PageElementWatch), for what is followed all the time: no round trip while the document has
+    // told anything since its load started. A document that has finished loading and told nothing
+    // (one the watch's script does not run in) is read once, and what it gave stands until its
+    // page loads again. The first call for a page starts following there. PageError at once for a
+    // page that has lost its render process or while a page's box holds the engine.
+    std::optional<QString> FollowedElementText(int i, const QString &name) const;
     // The element's inline style.display.
     QString ElementDisplay(const PageElementRef &el) const;
     // el.click(), run from the application world: links with a target open new windows. A click

@@ -57,6 +57,7 @@ QVariant PageRoundTrip::run(WebPage *page, quint64 generation, const QString &sc
         loop.quit();
     });
 
+    ++s_sent;
     page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [answer](const QVariant &value) {
         answer->arrived = true;
         answer->value = value;

@@ -17,4 +17,11 @@ public:
     // lost its render process since generation was taken (before or during the wait), or has not
     // answered within limit. A page without a render process raises at once, without waiting.
     static QVariant run(WebPage *page, quint64 generation, const QString &script, std::chrono::milliseconds limit);
+
+    // How many scripts run() has sent to pages since the program started: what tells a caller
+    // that something asked no page anything.
+    static quint64 sent() { return s_sent; }
+
+private:
+    static inline quint64 s_sent = 0;
 };

@@ -110,7 +110,10 @@ void CourseRun::panelTicked()
     if (!m_playerArrival->isActive() || !m_context.state.playerPresent)
         return;
     // A player that is another document than the one tab page 1 showed before the lecture's
-    // click: a new window, or the window its players had loaded anew.
+    // click: a new window, or the window its players had loaded anew. While tab page 1 has not
+    // loaded since, it is that document still, and its page is asked nothing.
+    if (m_context.pages.TabStillShows(1, m_playerBefore))
+        return;
     const PageDocument now = playerDocument();
     if (!now.isNull() && !(now == m_playerBefore)) {
         m_context.state.playerCourseFinished = false;

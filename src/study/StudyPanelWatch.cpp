@@ -34,9 +34,12 @@ void StudyPanelWatch::TSTimerTimer()
         Q_EMIT tickDone();
         return;
     }
-    // Read every tick, one round trip: whether tab page 1 still holds a player that answers.
+    // What tab page 1's document has told of its course name since the last tick: the page is
+    // asked nothing while nothing has changed. A page that lost its render process tells nothing;
+    // that is seen here without the page.
     std::optional<QString> name;
-    const bool read = guardedStep([&] { name = m_context.pages.TabElementText(1, QStringLiteral("lblCourseName")); });
+    const bool read
+        = guardedStep([&] { name = m_context.pages.FollowedElementText(1, QStringLiteral("lblCourseName")); });
     if (read && name) {
         m_context.window.setPanelCourse(*name);
         m_context.window.showPanel();

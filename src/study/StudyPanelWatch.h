@@ -7,7 +7,9 @@ struct StudyContext;
 
 // Finds at each tick whether tab page 1 holds a course player (StudyState::playerPresent, what the
 // other parts go by) and shows the study panel while it does, hides it otherwise; a page's box
-// that holds the engine hides the panel too. Owns TSTimer.
+// that holds the engine hides the panel too. The player's page tells when its course name comes,
+// changes or goes (PageAccess::FollowedElementText): the tick acts on that and reads no page
+// while nothing has changed. Owns TSTimer.
 class StudyPanelWatch : public QObject
 {
     Q_OBJECT

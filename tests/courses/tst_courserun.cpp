@@ -6,6 +6,7 @@
 #include "CourseFixture.h"
 #include "WindowTestMain.h"
 #include "base/UserTexts.h"
+#include "browser/PageRoundTrip.h"
 #include "study/CourseHistory.h"
 #include "study/KeepAlive.h"
 #include "study/RunJournal.h"
@@ -585,8 +586,12 @@ void TestCourseRun::playerTabHeldUntilTheNewPlayerComes()
     QVERIFY(f.state.autoSwitchMode);
     QVERIFY(f.state.playerHeld);
     // The learning space still in tab page 1 is no player; nor is the page tab page 1 had before.
+    // Until tab page 1 loads again the ticks know that without asking its page.
     f.state.playerPresent = true;
+    const quint64 sent = PageRoundTrip::sent();
     f.run.panelTicked();
+    f.run.panelTicked();
+    QCOMPARE(PageRoundTrip::sent(), sent);
     QVERIFY(f.state.playerHeld);
     if (playerComes) {
         f.site.server.set(QStringLiteral("/player.html"), QStringLiteral("<span id='lblCourseName'>课程1</span>"));

@@ -7,11 +7,13 @@
 #include "base/Timings.h"
 #include "browser/BrowserProfile.h"
 #include "browser/PageAccess.h"
+#include "browser/PageElementWatch.h"
 #include "browser/WebView.h"
 #include "store/StudyState.h"
 #include "study/StudyContext.h"
 
 #include <QEventLoop>
+#include <QSignalSpy>
 #include <QTimer>
 
 // A course player of our own in tab page 1 of a fake study window: its buttons count their clicks
@@ -79,6 +81,15 @@ struct PlayerFixture {
             loop.exec();
         }
         return result;
+    }
+    // Runs a script in tab page 1's page that changes its course name, and waits until the page
+    // has told the program: the study panel's next tick acts on it. False when it never tells.
+    bool tell(const QString &script)
+    {
+        QSignalSpy told(&PageElementWatch::of(window.tabView(1)->webPage(), QStringLiteral("lblCourseName")),
+            &PageElementWatch::told);
+        eval(1, script);
+        return !told.isEmpty() || told.wait(10000);
     }
     int count(const char *counter) { return eval(1, QLatin1String(counter)).toInt(); }
     void setProgress(const QString &text)

@@ -12,6 +12,7 @@
 #include "base/Timings.h"
 #include "base/UserTexts.h"
 #include "browser/BrowserProfile.h"
+#include "browser/GuardedStep.h"
 #include "browser/PageAccess.h"
 #include "browser/WebPage.h"
 #include "browser/WebView.h"
@@ -161,7 +162,7 @@ void TestPageWatchdog::silentPlayer_data()
     QTest::addColumn<bool>("ended");
     QTest::newRow("endless loop") << QStringLiteral("while (true) {}") << true;
     // Busy longer than the page-script limit, once, but shorter than that and the last look
-    // together: a panel tick times out, the look straight after gets its answer.
+    // together: a read times out, the look straight after gets its answer.
     QTest::newRow("busy for one and a half limits")
         << QStringLiteral("const end = Date.now() + 1500; while (Date.now() < end) {}") << false;
 }
@@ -188,6 +189,17 @@ void TestPageWatchdog::silentPlayer()
     QSignalSpy renderEnded(f.tab(1)->page(), &QWebEnginePage::renderProcessTerminated);
     QSignalSpy started(f.tab(1)->page(), &QWebEnginePage::loadStarted);
     panel.timer()->start();
+    // The panel's ticks ask a page nothing while it tells nothing new; the keep-alive's reads of
+    // the player do, here at a short interval, each once the one before has ended. The first that
+    // gets no answer has the watchdog look at the page.
+    QTimer reads;
+    reads.setSingleShot(true);
+    reads.setInterval(200);
+    QObject::connect(&reads, &QTimer::timeout, [&] {
+        guardedStep([&] { f.pages.TabElementText(1, QStringLiteral("lblCourseName")); });
+        reads.start();
+    });
+    reads.start();
 
     if (!ended) {
         // Several keep-alive intervals after the busy spell: the page answers and stays.

@@ -1,24 +1,135 @@
 // The study panel: the tick that finds whether tab page 1 holds a course player and shows the
-// panel while it does, a page's box over the player, folding and dragging, and the switch of the
-// tool strips.
+// panel while it does, from what the player's page tells and without asking it while nothing
+// changes, a page's box over the player, folding and dragging, and the switch of the tool strips.
 
 #include "PlayerFixture.h"
 #include "WindowFixture.h"
 #include "WindowTestMain.h"
 #include "app/AnchoredPanel.h"
+#include "browser/PageRoundTrip.h"
+#include "browser/WebPage.h"
 #include "study/StudyPanel.h"
 #include "study/StudyPanelWatch.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolButton>
+
+#include <csignal>
+#include <optional>
+
+namespace {
+
+// The fixture's tab pages in a tab set of a window of their own, as the main window holds them,
+// so that the player can be in front, behind, or in a window that is minimised or hidden.
+class TabWindow
+{
+public:
+    enum class State { Front, Behind, Minimised, Hidden };
+
+    TabWindow(ViewList &views, State state)
+        : m_views(views)
+        , m_state(state)
+        , m_tabs(new QTabWidget(&m_window))
+    {
+        m_window.resize(1000, 700);
+        m_tabs->resize(m_window.size());
+        adopt();
+    }
+    ~TabWindow()
+    {
+        // The views are the list's.
+        while (m_tabs->count() > 0) {
+            QWidget *page = m_tabs->widget(0);
+            m_tabs->removeTab(0);
+            page->setParent(nullptr);
+        }
+    }
+
+    // Takes in the list's tab pages the tab set does not hold yet and puts the window in its state.
+    void adopt()
+    {
+        for (int i = m_tabs->count(); i < m_views.pageCount(); ++i)
+            m_tabs->addTab(m_views.tabView(i), QString::number(i));
+        m_tabs->setCurrentIndex(m_state == State::Behind ? 0 : m_tabs->count() - 1);
+        switch (m_state) {
+        case State::Front:
+        case State::Behind:
+            m_window.showNormal();
+            break;
+        case State::Minimised:
+            m_window.showMinimized();
+            break;
+        case State::Hidden:
+            m_window.hide();
+            break;
+        }
+    }
+
+private:
+    ViewList &m_views;
+    State m_state;
+    QWidget m_window;
+    QTabWidget *m_tabs;
+};
+
+// The study panel watch on its own timer, at a short interval, over a player fixture.
+struct RunningWatch {
+    explicit RunningWatch(PlayerFixture &fixture)
+        : f(fixture)
+        , watch(scaled(fixture.context))
+        , ticks(&watch, &StudyPanelWatch::tickDone)
+    {
+        watch.timer()->start();
+    }
+    static const StudyContext &scaled(StudyContext &context)
+    {
+        context.timings.panelTimer = std::chrono::milliseconds(20);
+        return context;
+    }
+
+    // Waits until a tick has shown the panel with course, or hidden it for none, and then for three
+    // ticks more that find nothing changed: they ask no page anything and change nothing.
+    void expect(const std::optional<QString> &course)
+    {
+        const qsizetype before = ticks.size();
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.size() > before && f.window.panelVisible() == course.has_value(), 10000);
+        QCOMPARE(f.state.playerPresent, course.has_value());
+        if (course)
+            QCOMPARE(f.window.panelCourse(), *course);
+        const quint64 sent = PageRoundTrip::sent();
+        const qsizetype from = ticks.size();
+        QTRY_VERIFY(ticks.size() >= from + 3);
+        QCOMPARE(PageRoundTrip::sent(), sent);
+        QCOMPARE(f.window.panelVisible(), course.has_value());
+        QCOMPARE(f.state.playerPresent, course.has_value());
+        if (course)
+            QCOMPARE(f.window.panelCourse(), *course);
+    }
+
+    PlayerFixture &f;
+    StudyPanelWatch watch;
+    QSignalSpy ticks;
+};
+
+bool killRenderer(WebView *view)
+{
+    QSignalSpy gone(view->page(), &QWebEnginePage::renderProcessTerminated);
+    const qint64 pid = view->page()->renderProcessPid();
+    return pid > 0 && ::kill(pid_t(pid), SIGKILL) == 0 && gone.wait(10000);
+}
+
+} // namespace
 
 class TestStudyPanel : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
     void tickFollowsThePlayer();
+    void panelFollowsThePlayersLife_data();
+    void panelFollowsThePlayersLife();
     void boxOverThePlayer_data();
     void boxOverThePlayer();
     void foldAndRestore();
@@ -37,12 +148,12 @@ void TestStudyPanel::tickFollowsThePlayer()
     QCOMPARE(f.window.panelCourse(), QStringLiteral("高等数学（一）"));
 
     // The student opens another course in the player: the next tick shows its name.
-    f.eval(1, QStringLiteral("document.getElementById('lblCourseName').textContent = '大学英语';"));
+    QVERIFY(f.tell(QStringLiteral("document.getElementById('lblCourseName').textContent = '大学英语';")));
     watch.TSTimerTimer();
     QCOMPARE(f.window.panelCourse(), QStringLiteral("大学英语"));
 
     // Empty name: shown, empty.
-    f.eval(1, QStringLiteral("document.getElementById('lblCourseName').textContent = '';"));
+    QVERIFY(f.tell(QStringLiteral("document.getElementById('lblCourseName').textContent = '';")));
     watch.TSTimerTimer();
     QVERIFY(f.window.panelVisible());
     QVERIFY(f.state.playerPresent);
@@ -50,7 +161,7 @@ void TestStudyPanel::tickFollowsThePlayer()
 
     // Not a player: hidden, the name kept.
     f.window.setPanelCourse(QStringLiteral("上一门"));
-    f.eval(1, QStringLiteral("document.getElementById('lblCourseName').remove();"));
+    QVERIFY(f.tell(QStringLiteral("document.getElementById('lblCourseName').remove();")));
     watch.TSTimerTimer();
     QVERIFY(!f.window.panelVisible());
     QVERIFY(!f.state.playerPresent);
@@ -70,6 +181,82 @@ void TestStudyPanel::tickFollowsThePlayer()
         QVERIFY(!f.window.panelVisible());
         QVERIFY(!f.state.playerPresent);
     }
+}
+
+void TestStudyPanel::panelFollowsThePlayersLife_data()
+{
+    QTest::addColumn<TabWindow::State>("state");
+    QTest::newRow("player in front") << TabWindow::State::Front;
+    QTest::newRow("player behind") << TabWindow::State::Behind;
+    QTest::newRow("window minimised") << TabWindow::State::Minimised;
+    QTest::newRow("window hidden") << TabWindow::State::Hidden;
+}
+
+// The player comes, changes, is reloaded, loses its render process, is replaced by another page
+// and by another browser, and is closed; each time the running ticks follow it from what the page
+// told, and in between, while nothing changes, they ask no page anything.
+void TestStudyPanel::panelFollowsThePlayersLife()
+{
+    QFETCH(TabWindow::State, state);
+    PlayerFixture f;
+    QVERIFY(f.ok);
+    const QString course = QStringLiteral("高等数学（一）");
+    const QUrl list = f.server.url(QStringLiteral("/list.html"));
+    TabWindow tabs(f.window.views(), state);
+    QVERIFY(load(f.window.tabView(1), list));
+    RunningWatch run(f);
+    run.expect(std::nullopt);
+    QVERIFY(!QTest::currentTestFailed());
+
+    // Opened, renamed, the name taken away and given back without a load.
+    QVERIFY(load(f.window.tabView(1), f.playerUrl()));
+    run.expect(course);
+    QVERIFY(!QTest::currentTestFailed());
+    f.eval(1, QStringLiteral("document.getElementById('lblCourseName').textContent = '大学英语';"));
+    run.expect(QStringLiteral("大学英语"));
+    QVERIFY(!QTest::currentTestFailed());
+    f.eval(1, QStringLiteral("window.kept = document.getElementById('lblCourseName'); kept.remove();"));
+    run.expect(std::nullopt);
+    QVERIFY(!QTest::currentTestFailed());
+    f.eval(1, QStringLiteral("document.body.append(kept);"));
+    run.expect(QStringLiteral("大学英语"));
+    QVERIFY(!QTest::currentTestFailed());
+
+    // Reloaded: the page's own name again.
+    QVERIFY(loadAndWait(f.window.tabView(1), [&] { f.window.reloadPage(1); }));
+    run.expect(course);
+    QVERIFY(!QTest::currentTestFailed());
+
+    // The render process ends: nothing tells, and the ticks see it themselves; a reload brings the
+    // player back.
+    QVERIFY(killRenderer(f.window.tabView(1)));
+    run.expect(std::nullopt);
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(loadAndWait(f.window.tabView(1), [&] { f.window.reloadPage(1); }));
+    run.expect(course);
+    QVERIFY(!QTest::currentTestFailed());
+
+    // Replaced by another page, and back.
+    QVERIFY(load(f.window.tabView(1), list));
+    run.expect(std::nullopt);
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(load(f.window.tabView(1), f.playerUrl()));
+    run.expect(course);
+    QVERIFY(!QTest::currentTestFailed());
+
+    // Tab page 1 gets another browser, which shows the player too.
+    f.window.views().remove(1);
+    f.window.views().add();
+    tabs.adopt();
+    run.expect(std::nullopt);
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(load(f.window.tabView(1), f.playerUrl()));
+    run.expect(course);
+    QVERIFY(!QTest::currentTestFailed());
+
+    // Closed.
+    f.window.closeSecondPage();
+    run.expect(std::nullopt);
 }
 
 // A box the player raises holds the engine, and the tick cannot read the player: the panel goes
