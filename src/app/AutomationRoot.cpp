@@ -152,16 +152,7 @@ void AutomationRoot::connectRunTally()
     RunTally *tally = m_tally.get();
     connect(m_courseRun.get(), &CourseRun::started, tally, &RunTally::begin);
     connect(m_handOff.get(), &HandOff::handedOff, tally, [tally](HandOff::Cause cause) { tally->handedOff(cause); });
-    const auto tell = [tally](auto *part) {
-        using Part = std::remove_pointer_t<decltype(part)>;
-        connect(part, &Part::recovered, tally, [tally](Recovery::Kind kind) { tally->recovered(kind); });
-    };
-    tell(m_pageWatchdog.get());
-    tell(m_courseWatchdog.get());
-    tell(m_networkRecovery.get());
-    tell(m_relogin.get());
-    tell(m_resume.get());
-    tell(m_boxFlood.get());
+    // The recoveries reach it with the journal and the report (connectRecoveries).
     connect(m_queue.get(), &StudyQueue::studentStarted, tally,
         [tally](int position, int, const QString &name) { tally->studentStarted(position, name); });
     connect(m_queue.get(), &StudyQueue::studentSkipped, tally, &RunTally::studentSkipped);
@@ -289,11 +280,12 @@ void AutomationRoot::connectSteps()
 void AutomationRoot::connectRecoveries()
 {
     // Every part that mends something by itself tells it by its kind; the journal tells each, the
-    // report counts the faults of the study among them.
+    // report counts the faults of the study among them, the run's tally counts them for its summary.
     const auto tell = [this](auto *part) {
         using Part = std::remove_pointer_t<decltype(part)>;
         connect(part, &Part::recovered, m_journal.get(), &RunJournal::recovered);
         connect(part, &Part::recovered, m_report.get(), &StudyReport::recovered);
+        connect(part, &Part::recovered, m_tally.get(), [this](Recovery::Kind kind) { m_tally->recovered(kind); });
     };
     tell(m_pageWatchdog.get());
     tell(m_courseWatchdog.get());

@@ -62,7 +62,8 @@ void TestMessageBoxes::wideEnoughForTheWholeTitle()
         const QString folder = qEnvironmentVariable("VARNELLE_SHOTS_DIR");
         if (!shot.isEmpty() && !folder.isEmpty()) {
             // The frame is the desktop's: wait until it has drawn it, then take the screen there.
-            QTest::qWait(500);
+            if (!QTest::qWaitForWindowExposed(box))
+                return;
             box->screen()
                 ->grabWindow(0, box->frameGeometry().x(), box->frameGeometry().y(), box->frameGeometry().width(),
                     box->frameGeometry().height())

@@ -467,7 +467,8 @@ void TestPushSettingsPanel::longResultLeavesTheRowsWhole()
         panel->serverEdit->setText(QStringLiteral("127.0.0.1"));
         panel->portBox->setValue(freePort());
         panel->userEdit->setText(QStringLiteral("assistant@example.com"));
-        QTest::qWait(0);
+        // The rows as the layout sets them now, before the result comes.
+        dialog.layout()->activate();
         const int before = dialog.height();
         QSignalSpy done(panel, &PushSettingsPanel::testDone);
         panel->testButton->click();
@@ -481,7 +482,8 @@ void TestPushSettingsPanel::longResultLeavesTheRowsWhole()
         QTRY_COMPARE(rowsProblem(panel), QString());
         QVERIFY(dialog.height() >= before);
         dialog.resize(dialog.width(), 50);
-        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents();
+        dialog.layout()->activate();
         QCOMPARE(rowsProblem(panel), QString());
         QVERIFY(panel->resultLabel->height() >= lines * panel->resultLabel->fontMetrics().lineSpacing());
         dialog.reject();

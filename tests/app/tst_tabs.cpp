@@ -360,7 +360,12 @@ void TestTabs::newPlayerLeavesAnotherProgramWindowInFront()
     automation.setActivePage(1);
     automation.reloadPage(1);
     QVERIFY(waitForPage(w.tabs().tabView(1), m_pages.url(QStringLiteral("/player2.html"))));
-    QTest::qWait(200);
+    // The engine has handled everything before an answer of the page's: a focus it gave the view
+    // after the load would have come by then.
+    bool answered = false;
+    w.tabs().tabView(1)->page()->runJavaScript(QStringLiteral("1"), [&](const QVariant &) { answered = true; });
+    QTRY_VERIFY(answered);
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(mainActivated.count, 0);
     QCOMPARE(QApplication::activeWindow(), &journal);
 }

@@ -203,8 +203,9 @@ void TestNightRunE2e::everyCourseIsFinishedThroughEveryFault()
         return picture.save(path);
     };
     // The window fills the screen, as the program shows it.
-    window.setGeometry(window.screen()->availableGeometry());
-    QTest::qWait(500);
+    const QRect screenArea = window.screen()->availableGeometry();
+    window.setGeometry(screenArea);
+    QTRY_COMPARE(window.geometry().size(), screenArea.size());
     QVERIFY(screenShot(shots + QStringLiteral("/run-end-notice.png")));
     // "运行记录" from the tool strip, the way to the journal on a desktop without a tray; beside
     // the tool strip, where no window manager places it.
@@ -214,7 +215,7 @@ void TestNightRunE2e::everyCourseIsFinishedThroughEveryFault()
     QVERIFY(QTest::qWaitForWindowExposed(&fromButton));
     fromButton.setGeometry(QRect(QPoint(330, 250), QSize(980, 480)));
     fromButton.grd_jl->scrollToBottom();
-    QTest::qWait(500);
+    QTRY_COMPARE(fromButton.geometry().size(), QSize(980, 480));
     QVERIFY(screenShot(shots + QStringLiteral("/journal-from-tool-button.png")));
     fromButton.close();
     Tfrm_yxjl *journalWindow = &run.program().journalWindow();
