@@ -128,6 +128,8 @@ class TestStudyPanel : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void tickFollowsThePlayer();
+    void portalPlayersAreFollowed_data();
+    void portalPlayersAreFollowed();
     void panelFollowsThePlayersLife_data();
     void panelFollowsThePlayersLife();
     void boxOverThePlayer_data();
@@ -181,6 +183,44 @@ void TestStudyPanel::tickFollowsThePlayer()
         QVERIFY(!f.window.panelVisible());
         QVERIFY(!f.state.playerPresent);
     }
+}
+
+// Players in the forms real portals take: the page around the course name holds a form of its own,
+// frames with their own documents, a second element of the same name in a frame. The panel shows
+// the top document's name, as the page tells it.
+void TestStudyPanel::portalPlayersAreFollowed_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("course");
+    const auto variant = [](const char *file) {
+        QFile f(QStringLiteral(VARNELLE_PAGE_VARIANTS_DIR "/player/") + QLatin1String(file));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    QTest::newRow("player in a form with its frames") << variant("p04-player.html")
+                                                      << QStringLiteral("专业技术人员职业道德与诚信建设");
+    QTest::newRow("last chapter's player") << variant("p05-player-last.html")
+                                           << QStringLiteral("专业技术人员创新能力培养与提高");
+    QTest::newRow("search form, a second table and a frame with a name of its own")
+        << QStringLiteral("<!DOCTYPE html><title>课程播放</title><form action=\"/search\"><input name=\"q\">"
+                          "<input type=\"submit\" value=\"搜索\"></form><table><tr><td>目录</td></tr></table>"
+                          "<table><tr><td>课程：<span id=\"lblCourseName\">安全生产知识</span></td></tr></table>"
+                          "<iframe srcdoc=\"<span id='lblCourseName'>别的课程</span>\"></iframe>")
+        << QStringLiteral("安全生产知识");
+}
+
+void TestStudyPanel::portalPlayersAreFollowed()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, course);
+    QVERIFY2(!html.isEmpty(), "the page variant could not be read");
+    PlayerFixture f;
+    QVERIFY(f.ok);
+    f.server.set(QStringLiteral("/variant.html"), html);
+    QVERIFY(load(f.window.views().tabView(1), f.server.url(QStringLiteral("/variant.html"))));
+    StudyPanelWatch watch(f.context);
+    QTRY_VERIFY((watch.TSTimerTimer(), f.window.panelCourse() == course));
+    QVERIFY(f.window.panelVisible());
+    QVERIFY(f.state.playerPresent);
 }
 
 void TestStudyPanel::panelFollowsThePlayersLife_data()
