@@ -196,16 +196,15 @@ void TestStudyPanel::portalPlayersAreFollowed_data()
         QFile f(QStringLiteral(VARNELLE_PAGE_VARIANTS_DIR "/player/") + QLatin1String(file));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     };
-    QTest::newRow("player in a form with its frames") << variant("p04-player.html")
-                                                      << QStringLiteral("专业技术人员职业道德与诚信建设");
-    QTest::newRow("last chapter's player") << variant("p05-player-last.html")
-                                           << QStringLiteral("专业技术人员创新能力培养与提高");
-    QTest::newRow("search form, a second table and a frame with a name of its own")
-        << QStringLiteral("<!DOCTYPE html><title>课程播放</title><form action=\"/search\"><input name=\"q\">"
-                          "<input type=\"submit\" value=\"搜索\"></form><table><tr><td>目录</td></tr></table>"
-                          "<table><tr><td>课程：<span id=\"lblCourseName\">安全生产知识</span></td></tr></table>"
-                          "<iframe srcdoc=\"<span id='lblCourseName'>别的课程</span>\"></iframe>")
-        << QStringLiteral("安全生产知识");
+    QTest::newRow("player in a form with its frames")
+        << variant("p04-player.html") << QStringLiteral("专业技术人员职业道德与诚信建设");
+    QTest::newRow("last chapter's player")
+        << variant("p05-player-last.html") << QStringLiteral("专业技术人员创新能力培养与提高");
+    QTest::newRow("search form, a second table and a frame with a name of its own") << QStringLiteral(
+        "<!DOCTYPE html><title>课程播放</title><form action=\"/search\"><input name=\"q\">"
+        "<input type=\"submit\" value=\"搜索\"></form><table><tr><td>目录</td></tr></table>"
+        "<table><tr><td>课程：<span id=\"lblCourseName\">安全生产知识</span></td></tr></table>"
+        "<iframe srcdoc=\"<span id='lblCourseName'>别的课程</span>\"></iframe>") << QStringLiteral("安全生产知识");
 }
 
 void TestStudyPanel::portalPlayersAreFollowed()
