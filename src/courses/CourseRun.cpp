@@ -11,6 +11,7 @@
 #include "courses/CourseList.h"
 #include "courses/CourseReader.h"
 #include "courses/CourseRules.h"
+#include "courses/PlayerArrivalWait.h"
 #include "store/StudyState.h"
 #include "study/FinishingActions.h"
 #include "study/StudyContext.h"
@@ -45,7 +46,7 @@ CourseRun::CourseRun(const StudyContext &context, CourseReader &reader, const Co
     , m_finishing(finishing)
     , m_fkTimer(makeNamedTimer(this, "fkTimer", context.timings.courseRunTimer))
     , m_eventSpacing(new QTimer(this))
-    , m_playerArrival(new QTimer(this))
+    , m_arrival(new PlayerArrivalWait(context, this))
 {
     connect(m_fkTimer, &QTimer::timeout, this, &CourseRun::fkTimerTimer);
     m_eventSpacing->setSingleShot(true);
@@ -56,10 +57,8 @@ CourseRun::CourseRun(const StudyContext &context, CourseReader &reader, const Co
         m_checkDeferred = false;
         checkSoon();
     });
-    m_playerArrival->setSingleShot(true);
-    connect(m_playerArrival, &QTimer::timeout, this, [this] {
-        const int row = m_awaitedRow;
-        releasePlayerTab();
+    connect(m_arrival, &PlayerArrivalWait::arrived, this, &CourseRun::playerArrived);
+    connect(m_arrival, &PlayerArrivalWait::notArrived, this, [this](int row) {
         if (m_context.state.autoSwitchMode)
             Q_EMIT playerNotArrived(row);
     });
@@ -71,55 +70,9 @@ void CourseRun::tell(RunStep::Kind step, const QString &text)
     Q_EMIT stepTold(step, text);
 }
 
-void CourseRun::takePlayerTab()
-{
-    m_playerArrival->stop();
-    m_awaitedRow = -1;
-    m_context.state.playerHeld = true;
-}
-
-PageDocument CourseRun::playerDocument() const
-{
-    PageDocument document;
-    if (m_context.window.pageCount() == 2)
-        guardedStep([&] { document = m_context.pages.TabDocument(1); });
-    return document;
-}
-
-void CourseRun::awaitPlayer(bool lectureClicked, const PageDocument &before)
-{
-    if (!lectureClicked || !m_context.state.autoSwitchMode) {
-        releasePlayerTab();
-        return;
-    }
-    m_awaitedRow = m_context.state.courseRow;
-    m_playerBefore = before;
-    m_playerArrival->start(m_context.timings.playerArrivalLimit);
-}
-
-void CourseRun::releasePlayerTab()
-{
-    m_playerArrival->stop();
-    m_awaitedRow = -1;
-    m_playerBefore = PageDocument();
-    m_context.state.playerHeld = false;
-}
-
 void CourseRun::panelTicked()
 {
-    if (!m_playerArrival->isActive() || !m_context.state.playerPresent)
-        return;
-    // A player that is another document than the one tab page 1 showed before the lecture's
-    // click: a new window, or the window its players had loaded anew. While tab page 1 has not
-    // loaded since, it is that document still, and its page is asked nothing.
-    if (m_context.pages.TabStillShows(1, m_playerBefore))
-        return;
-    const PageDocument now = playerDocument();
-    if (!now.isNull() && !(now == m_playerBefore)) {
-        m_context.state.playerCourseFinished = false;
-        releasePlayerTab();
-        Q_EMIT playerArrived();
-    }
+    m_arrival->panelTicked();
 }
 
 void CourseRun::Btn_cdfkClick()
@@ -127,7 +80,7 @@ void CourseRun::Btn_cdfkClick()
     StudyWindow &window = m_context.window;
     StudyState &state = m_context.state;
     Q_EMIT started();
-    releasePlayerTab();
+    m_arrival->release();
     state.playerCourseFinished = false;
     window.setStatusFailed(false);
     window.setbuttonok(false);
@@ -216,7 +169,7 @@ bool CourseRun::openFirstCourse(int row)
     guardedStep([&] {
         // The link is taken before the hold: a row without one leaves everything as it was.
         const PageElementRef link = courseLink(row);
-        takePlayerTab();
+        m_arrival->take();
         m_context.pages.ClickElement(link);
         clicked = true;
         Q_EMIT courseOpened(name);
@@ -224,7 +177,7 @@ bool CourseRun::openFirstCourse(int row)
         m_context.wait.wait(m_context.timings.courseLinkWait, WaitPoint::CourseLinkClicked);
     });
     if (!clicked) {
-        releasePlayerTab();
+        m_arrival->release();
         return false;
     }
     // The course is open; whether a lecture starts is the platform's business from here on.
@@ -241,12 +194,12 @@ bool CourseRun::reopenCourse(const QString &reason)
     guardedStep([&] {
         tell(RunStep::Kind::CourseReopening, reason);
         const PageElementRef link = courseLink(row);
-        takePlayerTab();
+        m_arrival->take();
         m_context.pages.ClickElement(link);
         clicked = true;
     });
     if (!clicked) {
-        releasePlayerTab();
+        m_arrival->release();
         return false;
     }
     Q_EMIT courseOpened(name);
@@ -286,14 +239,14 @@ void CourseRun::saveOpenPlayer()
 void CourseRun::openLecture(int row, bool switched)
 {
     noteCoursePage(row);
-    const PageDocument before = playerDocument();
+    const PageDocument before = m_arrival->playerDocument();
     bool lecture = false;
     guardedStep([&] {
         lecture = clickLectureLink();
         if (switched)
             tell(RunStep::Kind::NextCourseOpened, UserTexts::courseSwitched);
     });
-    awaitPlayer(lecture, before);
+    m_arrival->await(lecture && m_context.state.autoSwitchMode, before, m_context.state.courseRow);
 }
 
 void CourseRun::noteCoursePage(int row)
@@ -311,17 +264,17 @@ bool CourseRun::coursePageShown() const
 bool CourseRun::reopenLecture(const QString &reason)
 {
     const int row = m_context.state.courseRow;
-    takePlayerTab();
-    const PageDocument before = playerDocument();
+    m_arrival->take();
+    const PageDocument before = m_arrival->playerDocument();
     bool lecture = false;
     guardedStep([&] { lecture = clickLectureLink(); });
     if (!lecture) {
-        releasePlayerTab();
+        m_arrival->release();
         return false;
     }
     tell(RunStep::Kind::CourseReopening, reason);
     Q_EMIT courseOpened(m_courses.name(row));
-    awaitPlayer(true, before);
+    m_arrival->await(m_context.state.autoSwitchMode, before, m_context.state.courseRow);
     Q_EMIT openingDone(row);
     return true;
 }
@@ -344,7 +297,7 @@ void CourseRun::reportCredit(int row)
 
 void CourseRun::finishRun()
 {
-    releasePlayerTab();
+    m_arrival->release();
     if (!m_runEnd || !m_runEnd())
         m_finishing.lastKC();
 }
@@ -480,7 +433,7 @@ void CourseRun::stop()
     m_checkAfterTick = false;
     m_checkDeferred = false;
     m_sessionEndSeen = false;
-    releasePlayerTab();
+    m_arrival->release();
 }
 
 void CourseRun::fkTimerTimer()
@@ -508,8 +461,8 @@ void CourseRun::tick()
     bool checked = false;
     guardedStep([&] { checked = checkCourses(); });
     // Whatever way the tick went, tab page 1 stays held only while a player is awaited there.
-    if (!m_playerArrival->isActive())
-        releasePlayerTab();
+    if (!m_arrival->awaiting())
+        m_arrival->release();
     if (!checked)
         tell(RunStep::Kind::TickFailed, UserTexts::runTickFailed);
     Q_EMIT tickChecked(checked);
@@ -613,7 +566,7 @@ bool CourseRun::checkCourses()
     reportCredit(state.courseRow);
     tell(RunStep::Kind::NextCourseOpening, UserTexts::autoRunStarting);
     // Held until the new course's player is there; the tick lets go on every other way out.
-    takePlayerTab();
+    m_arrival->take();
     pages.ClickElement(link);
     Q_EMIT courseOpened(name);
     tell(RunStep::Kind::NextCourseWaiting, UserTexts::pause10);

@@ -14,6 +14,7 @@
 class CourseList;
 class CourseReader;
 class FinishingActions;
+class PlayerArrivalWait;
 class QTimer;
 struct StudyContext;
 
@@ -172,17 +173,6 @@ private:
     // recovery does before it reloads.
     void saveOpenPlayer();
     void finishRun();
-    // Before a course's own link is clicked: tab page 1 is held from the keep-alive until the
-    // course's player is there, so that no save or reload of the player before puts that one back
-    // over the new one, whether the platform opens the player as a new window or loads it into the
-    // window its players had.
-    void takePlayerTab();
-    // What tab page 1 shows now; none without it.
-    PageDocument playerDocument() const;
-    // After the lecture link: the hold lasts until a player other than before is there
-    // (panelTicked) or the limit has passed; without a lecture clicked there is nothing to wait for.
-    void awaitPlayer(bool lectureClicked, const PageDocument &before);
-    void releasePlayerTab();
     // On the course's own page in tab page 0: its first lecture clicked (told as the switch to it
     // when switched) and its player awaited in tab page 1.
     void openLecture(int row, bool switched);
@@ -217,10 +207,8 @@ private:
     bool m_sessionEndSeen = false;
     void queueCheck();
     void checkWhatCameMeanwhile();
-    // Runs while the player of the course just opened is awaited in tab page 1.
-    QTimer *m_playerArrival;
-    int m_awaitedRow = -1;
-    PageDocument m_playerBefore;
+    // Tab page 1 held, and the course's new player awaited there.
+    PlayerArrivalWait *m_arrival;
     QString m_coursePage;
     int m_coursePageRow = -1;
     // Counts the person's stops: a start under way when one came does not switch the run on.
