@@ -36,6 +36,11 @@ struct SimCounters {
     // once from what the platform can tell.
     int overlappingLogins = 0;
     int lookAlikePosts = 0; // forms posted to the look-alike host of --login-redirect-host
+    // Sessions of two students meeting in one request, for all students together; each student's
+    // own share is in their sessionCrossings (see SimSessionCrossings).
+    int mixedSessionRequests = 0; // cookies holding sessions of two students at once
+    int foreignPlayerCalls = 0;   // a player's calls under another student's valid session
+    int foreignSessionLogins = 0; // a login posted with another student's valid session
 
     QJsonObject toJson() const
     {
@@ -67,6 +72,9 @@ struct SimCounters {
                 {QStringLiteral("refusedSaves"), refusedSaves},
                 {QStringLiteral("logouts"), logouts},
                 {QStringLiteral("overlappingLogins"), overlappingLogins},
-                {QStringLiteral("lookAlikePosts"), lookAlikePosts}};
+                {QStringLiteral("lookAlikePosts"), lookAlikePosts},
+                {QStringLiteral("mixedSessionRequests"), mixedSessionRequests},
+                {QStringLiteral("foreignPlayerCalls"), foreignPlayerCalls},
+                {QStringLiteral("foreignSessionLogins"), foreignSessionLogins}};
     }
 };

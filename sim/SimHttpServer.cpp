@@ -154,9 +154,12 @@ SimRequest SimHttpServer::convert(const QHttpServerRequest &request)
         } else if (name == "cookie") {
             for (const QByteArray &part : header.second.split(';')) {
                 const qsizetype eq = part.indexOf('=');
-                if (eq > 0)
-                    out.cookies.insert(QString::fromLatin1(part.left(eq).trimmed()),
-                                       QString::fromLatin1(part.mid(eq + 1).trimmed()));
+                if (eq <= 0)
+                    continue;
+                const QString cookieName = QString::fromLatin1(part.left(eq).trimmed());
+                const QString value = QString::fromLatin1(part.mid(eq + 1).trimmed());
+                out.cookies.insert(cookieName, value);
+                out.cookieValues[cookieName].append(value);
             }
         } else if (name == "content-type" && header.second.contains("x-www-form-urlencoded")) {
             out.form = decodePairs(request.body());

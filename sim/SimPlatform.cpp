@@ -291,6 +291,7 @@ QJsonObject SimPlatform::state() const
                                     {u"name"_s, all[s].account.name},
                                     {u"loggedIn"_s, m_sessions->hasValidSession(s)},
                                     {u"sessions"_s, m_sessions->toJson(s)},
+                                    {u"sessionCrossings"_s, m_site->crossings(s).toJson()},
                                     {u"study"_s, ledger.toJson()},
                                     {u"books"_s, ledger.booksJson()},
                                     {u"courses"_s, courses},

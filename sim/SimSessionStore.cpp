@@ -84,6 +84,20 @@ int SimSessionStore::lookup(const QString &token, Lookup *result)
     return -1;
 }
 
+int SimSessionStore::ownerOf(const QString &token, bool *valid) const
+{
+    *valid = false;
+    if (token.isEmpty())
+        return -1;
+    for (const SimSession &session : m_sessions) {
+        if (session.token == token) {
+            *valid = !session.ended && !outlived(session);
+            return session.student;
+        }
+    }
+    return -1;
+}
+
 void SimSessionStore::expireAll()
 {
     for (SimSession &session : m_sessions) {

@@ -25,6 +25,10 @@ public:
     // The student of a valid session, or -1.
     int lookup(const QString &token, Lookup *result);
 
+    // The student of the session behind token, whatever became of it, or -1 for no session;
+    // valid: it is still on. Unlike lookup() it leaves the session as it is.
+    int ownerOf(const QString &token, bool *valid) const;
+
     void expireAll();
     bool hasValidSession(int student) const;
     QJsonArray toJson(int student) const;

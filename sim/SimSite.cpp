@@ -45,6 +45,7 @@ SimSite::SimSite(const SimOptions &options, const SimClock &clock, SimCounters &
     , m_sessions(sessions)
     , m_tracker(tracker)
     , m_captchas(options.seed)
+    , m_crossings(tracker.students().size())
 {
 }
 
@@ -98,6 +99,29 @@ int SimSite::student(const SimRequest &request, Refusal kind, SimResponse *refus
     return -1;
 }
 
+void SimSite::noteMixedSessions(const SimRequest &request)
+{
+    QList<int> students;
+    for (const QString &token : request.cookieValues.value(kCookie)) {
+        bool valid = false;
+        const int owner = m_sessions.ownerOf(token, &valid);
+        if (owner >= 0 && !students.contains(owner))
+            students.append(owner);
+    }
+    if (students.size() < 2)
+        return;
+    ++m_counters.mixedSessionRequests;
+    for (const int owner : std::as_const(students))
+        ++m_crossings[owner].mixedSessionRequests;
+}
+
+int SimSite::sessionStudent(const SimRequest &request) const
+{
+    bool valid = false;
+    const int owner = m_sessions.ownerOf(request.cookies.value(kCookie), &valid);
+    return valid ? owner : -1;
+}
+
 SimResponse SimSite::asset(const QString &resource, const QByteArray &type) const
 {
     QFile file(resource);
@@ -111,6 +135,7 @@ SimResponse SimSite::asset(const QString &resource, const QByteArray &type) cons
 
 SimResponse SimSite::handle(const SimRequest &request)
 {
+    noteMixedSessions(request);
     const QString path = request.path.toLower();
     if (path == "/css/site.css"_L1)
         return asset(u":/sim/site.css"_s, QByteArrayLiteral("text/css; charset=utf-8"));
@@ -209,6 +234,11 @@ SimResponse SimSite::login(const SimRequest &request)
         return loginPage(error, QString(), id, name);
     }
     ++m_counters.logins;
+    const int before = sessionStudent(request);
+    if (before >= 0 && before != found) {
+        ++m_counters.foreignSessionLogins;
+        ++m_crossings[found].foreignSessionLogins;
+    }
     SimResponse response = SimResponse::redirect(u"/Space/Default.aspx"_s);
     response.headers.append({QByteArrayLiteral("Set-Cookie"), sessionCookie(m_sessions.open(found))});
     return response;
@@ -311,6 +341,15 @@ SimResponse SimSite::studyPage(const SimRequest &request, const QString &path)
 SimResponse SimSite::playerCall(const SimRequest &request, const QString &path)
 {
     const QString pid = request.arg(u"pid"_s);
+    // Every call names its player; one sent under another student's session is booked to the
+    // player's student, and then treated as before: the beacons need no login, and a report or a
+    // save finds no such player of the session's student.
+    const int owner = m_tracker.ownerOf(pid);
+    const int caller = sessionStudent(request);
+    if (owner >= 0 && caller >= 0 && caller != owner) {
+        ++m_counters.foreignPlayerCalls;
+        ++m_crossings[owner].foreignPlayerCalls;
+    }
     if (path == "/study/leave.aspx"_L1 || path == "/study/event.aspx"_L1) {
         // Beacons from a page that is going away: no login needed, and nobody reads the answer.
         if (path == "/study/leave.aspx"_L1) {

@@ -3,6 +3,9 @@
 #include "SimCaptchas.h"
 #include "SimRequest.h"
 #include "SimResponse.h"
+#include "SimSessionCrossings.h"
+
+#include <QList>
 
 class SimClock;
 class SimSessionStore;
@@ -27,12 +30,18 @@ public:
     void faultSwitched(const QString &optionName);
     // The port the platform serves on, for the addresses that name another host.
     void setPort(quint16 port) { m_port = port; }
+    // Where this student's session met another student's in a request (student from 0).
+    const SimSessionCrossings &crossings(int student) const { return m_crossings[student]; }
 
 private:
     enum class Refusal { Page, Json };
     // The logged-in student, or -1 with the answer that turns the request away.
     int student(const SimRequest &request, Refusal kind, SimResponse *refusal);
     static bool isPagePath(const QString &lowerPath);
+    // Books a request whose cookies hold sessions of two students at once.
+    void noteMixedSessions(const SimRequest &request);
+    // The student of the valid session the request's cookie names, or -1; leaves it as it is.
+    int sessionStudent(const SimRequest &request) const;
 
     SimResponse asset(const QString &resource, const QByteArray &type) const;
     SimResponse login(const SimRequest &request);
@@ -56,5 +65,6 @@ private:
     int m_playerClosesStruck = 0;
     int m_busyLoginsStruck = 0;
     SimCaptchas m_captchas;
+    QList<SimSessionCrossings> m_crossings; // [student]
     quint16 m_port = 0;
 };

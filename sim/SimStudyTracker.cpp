@@ -109,6 +109,15 @@ SimPlayer *SimStudyTracker::find(const QString &id, int student)
     return nullptr;
 }
 
+int SimStudyTracker::ownerOf(const QString &id) const
+{
+    for (const SimPlayer &player : m_players) {
+        if (player.id == id)
+            return player.student;
+    }
+    return -1;
+}
+
 qint64 SimStudyTracker::unsavedOnChapter(const SimPlayer &player) const
 {
     qint64 total = 0;

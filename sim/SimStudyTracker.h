@@ -47,6 +47,7 @@ public:
     // closeAfterMs: the platform ends the player this many simulated milliseconds after it
     // opened; negative: never.
     QString open(int student, int course, int chapter, qint64 closeAfterMs = -1);
+    int ownerOf(const QString &id) const; // the student of an open player, or -1
     Reading beat(const QString &id, int student, bool visible);
     Reading save(const QString &id, int student, SaveKind kind);
     void close(const QString &id); // the page went away: unsaved time is lost

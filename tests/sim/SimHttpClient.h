@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -47,6 +49,13 @@ public:
     {
         QNetworkRequest request(m_front == Front::Control ? m_platform.controlUrl(path) : m_platform.loopbackUrl(path));
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        if (!m_cookieHeader.isNull()) {
+            // The header as given, in place of the jar's cookies; the jar keeps what it had.
+            request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+            request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+            if (!m_cookieHeader.isEmpty())
+                request.setRawHeader(QByteArrayLiteral("Cookie"), m_cookieHeader);
+        }
         if (!post)
             return m_manager.get(request);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
@@ -126,8 +135,33 @@ public:
 
     QJsonObject state() { return get(QStringLiteral("/__sim/state")).json(); }
 
+    // The session cookie the jar holds for the platform, as a Cookie header's part ("VSID=..."),
+    // or empty.
+    QByteArray sessionCookie() const
+    {
+        const QUrl site = m_platform.loopbackUrl(QStringLiteral("/"));
+        for (const QNetworkCookie &cookie : m_manager.cookieJar()->cookiesForUrl(site)) {
+            if (cookie.name() == "VSID")
+                return cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
+        }
+        return {};
+    }
+
+    // Sends the requests made inside with this Cookie header (empty: none) instead of the jar's,
+    // as a browser does that holds cookies of somebody else's.
+    template<typename Requests> auto withCookies(const QByteArray &header, Requests requests)
+    {
+        m_cookieHeader = header.isNull() ? QByteArray("") : header;
+        struct Reset {
+            QByteArray &header;
+            ~Reset() { header = QByteArray(); }
+        } reset {m_cookieHeader};
+        return requests();
+    }
+
 private:
     const SimPlatform &m_platform;
     const Front m_front;
     QNetworkAccessManager m_manager;
+    QByteArray m_cookieHeader; // null: the jar's cookies
 };

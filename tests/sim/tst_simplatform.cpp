@@ -14,6 +14,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 using namespace SimHttpTest;
@@ -49,6 +52,10 @@ private Q_SLOTS:
     void fullChapterIsCreditedOnlyByThePlayersOwnSave();
     void oneStudentEarnsAtMostWallTime_data();
     void oneStudentEarnsAtMostWallTime();
+    void studentsStudyAtOnce_data();
+    void studentsStudyAtOnce();
+    void crossedSessionsAreBooked_data();
+    void crossedSessionsAreBooked();
     void stateTellsWhenCountingBegan_data();
     void stateTellsWhenCountingBegan();
     void lenInfoHold_data();
@@ -913,6 +920,218 @@ void TestSimPlatform::oneStudentEarnsAtMostWallTime()
     QCOMPARE(ms(studentStudy(state, 0), u"overlapMs"_s), 0);
     QCOMPARE(ms(studentStudy(state, 1), u"overlapMs"_s), 0);
     QVERIFY2(demo + li > wallMs, qPrintable(u"%1 + %2 <= %3"_s.arg(demo).arg(li).arg(wallMs)));
+}
+
+void TestSimPlatform::studentsStudyAtOnce_data()
+{
+    QTest::addColumn<bool>("thirdInTwoBrowsers"); // the third student has a second browser open too
+    QTest::newRow("three students, a browser each") << false;
+    QTest::newRow("three students, the third in two browsers") << true;
+}
+
+void TestSimPlatform::studentsStudyAtOnce()
+{
+    QFETCH(bool, thirdInTwoBrowsers);
+    SimOptions options;
+    options.chapterMinutes = 10;
+    options.students = {SimOptions::demoStudent(), {u"110101199202022345"_s, u"李小红"_s, u"pass-li"_s},
+        {u"110101199303033456"_s, u"张大力"_s, u"pass-zhang"_s}};
+    auto platform = startPlatform(options);
+    QVERIFY(platform);
+    // Each browser keeps its own cookies; all log in before anybody studies.
+    std::vector<std::unique_ptr<SimHttpClient>> browsers;
+    QList<int> studentOf = {0, 1, 2};
+    if (thirdInTwoBrowsers)
+        studentOf << 2;
+    for (const int s : std::as_const(studentOf)) {
+        browsers.push_back(std::make_unique<SimHttpClient>(*platform));
+        const SimStudentAccount &account = options.students[s];
+        QCOMPARE(browsers.back()->login(account.id, account.name, account.password).status, 302);
+    }
+
+    // Every student opens the first chapter of their first course; the third's second browser
+    // opens another course. They report in turn, as windows side by side do.
+    const qint64 openedAt = platform->clock().simMs();
+    QStringList pids;
+    for (size_t b = 0; b < browsers.size(); ++b) {
+        pids << browsers[b]->openPlayer(b < 3 ? 1 : 2, 1);
+        QVERIFY(!pids.constLast().isEmpty());
+        QVERIFY(browsers[b]->beat(pids.constLast()).contains(u"text"_s));
+    }
+    for (int turn = 0; turn < 15; ++turn) {
+        for (size_t b = 0; b < browsers.size(); ++b) {
+            platform->advance(20);
+            QVERIFY(browsers[b]->beat(pids[qsizetype(b)]).contains(u"text"_s));
+        }
+    }
+    for (size_t b = 0; b < browsers.size(); ++b)
+        browsers[b]->beat(pids[qsizetype(b)]);
+    const qint64 wallMs = platform->clock().simMs() - openedAt;
+    for (size_t b = 0; b < browsers.size(); ++b)
+        QVERIFY(browsers[b]->save(pids[qsizetype(b)]).contains(u"text"_s));
+
+    const QJsonObject state = platform->state();
+    for (int s = 0; s < 3; ++s) {
+        const QString name = options.students[s].name;
+        const bool doubled = thirdInTwoBrowsers && s == 2;
+        for (int course = 1; course <= 2; ++course) {
+            const QString problem = ledgerProblem(study(state, course, s));
+            QVERIFY2(problem.isEmpty(), qPrintable(name + u": "_s + problem));
+        }
+        // Every student is credited the whole stretch, and no more: other students' players take
+        // nothing of it, the student's own second player only what the first had counted already.
+        const QJsonObject own = studentStudy(state, s);
+        QCOMPARE(ms(own, u"countedMs"_s), wallMs);
+        QCOMPARE(ms(own, u"savedMs"_s), wallMs);
+        QCOMPARE(ms(own, u"overlapMs"_s) > 0, doubled);
+        const double credited
+            = courseState(state, 1, s)[u"credited"_s].toDouble() + courseState(state, 2, s)[u"credited"_s].toDouble();
+        QCOMPARE(credited, double(wallMs) / 1000.0);
+        QCOMPARE(players(state, s).size(), doubled ? 2 : 1);
+
+        const QJsonObject student = state[u"students"_s].toArray()[s].toObject();
+        const QJsonArray sessions = student[u"sessions"_s].toArray();
+        QCOMPARE(sessions.size(), doubled ? 2 : 1);
+        for (const QJsonValue &session : sessions)
+            QVERIFY2(session[u"active"_s].toBool(), qPrintable(name + u": a later login ended a session"_s));
+        const QJsonObject crossings = student[u"sessionCrossings"_s].toObject();
+        for (const QString &key : crossings.keys())
+            QVERIFY2(crossings[key].toInt() == 0, qPrintable(name + u": "_s + key));
+        QCOMPARE(crossings.size(), 3);
+    }
+    const QJsonObject count = counters(state);
+    QCOMPARE(count[u"logins"_s].toInt(), int(browsers.size()));
+    QCOMPARE(count[u"overlappingLogins"_s].toInt(), int(browsers.size()) - 1);
+    for (const char *key : {"mixedSessionRequests", "foreignPlayerCalls", "foreignSessionLogins"})
+        QVERIFY2(count[QLatin1String(key)].toInt() == 0, key);
+
+    // Each browser still reaches its own student's page, and only that one.
+    for (size_t b = 0; b < browsers.size(); ++b) {
+        const QString page = browsers[b]->get(u"/Space/Default.aspx"_s).text;
+        for (int s = 0; s < 3; ++s) {
+            const bool shown = page.contains(u"<span id=\"lblPersonName\">"_s + options.students[s].name);
+            QCOMPARE(shown, s == studentOf[qsizetype(b)]);
+        }
+    }
+}
+
+void TestSimPlatform::crossedSessionsAreBooked_data()
+{
+    // The cookies of one request, by whose session each is: A and A2 two sessions of the demo
+    // student, B the other student's, Bgone one of B's that was logged out. A request for A's
+    // player (its reports, save and leave beacon) or A's login; a page is whoever's session it
+    // is served under.
+    QTest::addColumn<QStringList>("cookies");
+    QTest::addColumn<QString>("call"); // page, beat, save, leave or login
+    QTest::addColumn<int>("mixed"); // booked to A and to B alike
+    QTest::addColumn<int>("foreignCalls");
+    QTest::addColumn<int>("foreignLogins");
+    QTest::addColumn<bool>("reachesA"); // the page was A's, A's player answered or went, A logged in
+
+    const QStringList a {u"A"_s};
+    const QStringList b {u"B"_s};
+    const QStringList gone {u"Bgone"_s};
+    const QStringList ab {u"A"_s, u"B"_s};
+    QTest::newRow("A's page, A's session") << a << u"page"_s << 0 << 0 << 0 << true;
+    QTest::newRow("a page under B's session is B's") << b << u"page"_s << 0 << 0 << 0 << false;
+    QTest::newRow("a page with A's and B's sessions") << ab << u"page"_s << 1 << 0 << 0 << false;
+    QTest::newRow("a page with B's and A's sessions")
+        << QStringList {u"B"_s, u"A"_s} << u"page"_s << 1 << 0 << 0 << true;
+    QTest::newRow("a page with two sessions of A") << QStringList {u"A"_s, u"A2"_s} << u"page"_s << 0 << 0 << 0 << true;
+    QTest::newRow("a page with B's ended session and A's")
+        << QStringList {u"Bgone"_s, u"A"_s} << u"page"_s << 1 << 0 << 0 << true;
+    QTest::newRow("A's report, A's session") << a << u"beat"_s << 0 << 0 << 0 << true;
+    QTest::newRow("A's report under B's session") << b << u"beat"_s << 0 << 1 << 0 << false;
+    QTest::newRow("A's report with A's and B's sessions") << ab << u"beat"_s << 1 << 1 << 0 << false;
+    QTest::newRow("A's report under B's ended session") << gone << u"beat"_s << 0 << 0 << 0 << false;
+    QTest::newRow("A's save, A's session") << a << u"save"_s << 0 << 0 << 0 << true;
+    QTest::newRow("A's save under B's session") << b << u"save"_s << 0 << 1 << 0 << false;
+    // The beacon of a page that goes away needs no login: it ends the player whoever sends it.
+    QTest::newRow("A's leave beacon under B's session") << b << u"leave"_s << 0 << 1 << 0 << true;
+    QTest::newRow("A's leave beacon without cookies") << QStringList() << u"leave"_s << 0 << 0 << 0 << true;
+    QTest::newRow("A's login over B's session") << b << u"login"_s << 0 << 0 << 1 << true;
+    QTest::newRow("A's login over A's session") << a << u"login"_s << 0 << 0 << 0 << true;
+    QTest::newRow("A's login over B's ended session") << gone << u"login"_s << 0 << 0 << 0 << true;
+}
+
+void TestSimPlatform::crossedSessionsAreBooked()
+{
+    QFETCH(QStringList, cookies);
+    QFETCH(QString, call);
+    QFETCH(int, mixed);
+    QFETCH(int, foreignCalls);
+    QFETCH(int, foreignLogins);
+    QFETCH(bool, reachesA);
+    SimOptions options;
+    const SimStudentAccount a = SimOptions::demoStudent();
+    const SimStudentAccount b {u"110101199202022345"_s, u"李小红"_s, u"pass-li"_s};
+    options.students = {a, b};
+    auto platform = startPlatform(options);
+    QVERIFY(platform);
+    QHash<QString, QByteArray> session;
+    SimHttpClient first(*platform);
+    SimHttpClient second(*platform);
+    SimHttpClient other(*platform);
+    SimHttpClient left(*platform);
+    QCOMPARE(first.loginDemo().status, 302);
+    QCOMPARE(second.loginDemo().status, 302);
+    QCOMPARE(other.login(b.id, b.name, b.password).status, 302);
+    QCOMPARE(left.login(b.id, b.name, b.password).status, 302);
+    session[u"A"_s] = first.sessionCookie();
+    session[u"A2"_s] = second.sessionCookie();
+    session[u"B"_s] = other.sessionCookie();
+    session[u"Bgone"_s] = left.sessionCookie();
+    QCOMPARE(left.get(u"/Space/Logout.aspx"_s).status, 302);
+    for (const QByteArray &cookie : std::as_const(session))
+        QVERIFY(cookie.startsWith("VSID="));
+    const QString pid = first.openPlayer(1, 1);
+    studyFor(*platform, first, pid, 100);
+    QVERIFY(ms(study(platform->state(), 1), u"unsavedMs"_s) > 0);
+
+    QList<QByteArray> parts;
+    for (const QString &name : std::as_const(cookies))
+        parts << session.value(name);
+    SimHttpClient stranger(*platform);
+    bool reached = false;
+    stranger.withCookies(parts.join("; "), [&] {
+        if (call == "page"_L1) {
+            reached = stranger.get(u"/Space/Default.aspx"_s).text.contains(u"<span id=\"lblPersonName\">"_s + a.name);
+        } else if (call == "beat"_L1) {
+            reached = stranger.beat(pid).contains(u"text"_s);
+        } else if (call == "save"_L1) {
+            reached = stranger.save(pid).contains(u"text"_s);
+        } else if (call == "leave"_L1) {
+            QCOMPARE(stranger.leave(pid), 204);
+            reached = players(platform->state(), 0).isEmpty();
+        } else {
+            const auto login = stranger.loginDemo();
+            reached = login.status == 302 && login.setCookie.startsWith("VSID=");
+        }
+    });
+    QCOMPARE(reached, reachesA);
+
+    const QJsonObject state = platform->state();
+    const QJsonArray students = state[u"students"_s].toArray();
+    const QJsonObject ofA = students[0][u"sessionCrossings"_s].toObject();
+    const QJsonObject ofB = students[1][u"sessionCrossings"_s].toObject();
+    QCOMPARE(ofA[u"mixedSessionRequests"_s].toInt(), mixed);
+    QCOMPARE(ofB[u"mixedSessionRequests"_s].toInt(), mixed);
+    QCOMPARE(ofA[u"foreignPlayerCalls"_s].toInt(), foreignCalls);
+    QCOMPARE(ofA[u"foreignSessionLogins"_s].toInt(), foreignLogins);
+    QCOMPARE(ofB[u"foreignPlayerCalls"_s].toInt(), 0);
+    QCOMPARE(ofB[u"foreignSessionLogins"_s].toInt(), 0);
+    const QJsonObject count = counters(state);
+    QCOMPARE(count[u"mixedSessionRequests"_s].toInt(), mixed);
+    QCOMPARE(count[u"foreignPlayerCalls"_s].toInt(), foreignCalls);
+    QCOMPARE(count[u"foreignSessionLogins"_s].toInt(), foreignLogins);
+
+    // Nothing of it ended B's session; A's time was credited only by A's own save, and A's player
+    // is left as it was unless its page's beacon said it went.
+    QVERIFY(students[1][u"loggedIn"_s].toBool());
+    QCOMPARE(courseState(state, 1, 0)[u"credited"_s].toDouble() > 0, call == "save"_L1 && reachesA);
+    QCOMPARE(ms(studentStudy(state, 1), u"openMs"_s), 0);
+    const bool playerGone = call == "leave"_L1;
+    QCOMPARE(first.beat(pid).contains(u"text"_s), !playerGone);
 }
 
 void TestSimPlatform::stateTellsWhenCountingBegan_data()
