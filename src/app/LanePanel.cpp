@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kRowHeight = 24;
@@ -26,7 +28,10 @@ LanePanel::LanePanel(QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // As wide as its columns, at the left: a button stretched over the rest of the window's width
+    // would read as something else.
     layout->addWidget(m_table);
+    layout->addStretch(1);
 
     m_table->setObjectName(QStringLiteral("tbl_lanes"));
     m_table->setHorizontalHeaderLabels(
@@ -45,12 +50,13 @@ LanePanel::LanePanel(QWidget *parent)
     m_table->setColumnWidth(CourseColumn, 110);
     m_table->setColumnWidth(ProgressColumn, 110);
     m_table->setColumnWidth(StateColumn, 110);
-    m_table->setColumnWidth(ShowColumn, 64);
-    header->setStretchLastSection(true);
+    m_table->setColumnWidth(ShowColumn, 72);
+    header->setStretchLastSection(false);
     QHeaderView *lanes = m_table->verticalHeader();
     lanes->setSectionResizeMode(QHeaderView::Fixed);
     lanes->setDefaultSectionSize(kRowHeight);
     lanes->setDefaultAlignment(Qt::AlignCenter);
+    lanes->setMinimumWidth(24);
     hide();
 }
 
@@ -71,32 +77,43 @@ void LanePanel::showRows(const QList<LaneBoard::Row> &rows)
         m_table->setItem(k, StateColumn, state);
         // A button is made once a row and kept: a click that reaches it while the rows change
         // still finds it.
-        auto *button = qobject_cast<QPushButton *>(m_table->cellWidget(k, ShowColumn));
+        QPushButton *button = buttonIn(k);
         if (!button) {
-            button = new QPushButton(QStringLiteral("显示"));
+            // In a holder of its own, so that the button keeps clear of the cell's grid lines.
+            auto *holder = new QWidget;
+            auto *holderLayout = new QHBoxLayout(holder);
+            holderLayout->setContentsMargins(4, 1, 4, 1);
+            button = new QPushButton(QStringLiteral("显示"), holder);
             button->setObjectName(QStringLiteral("Btn_showLane"));
             button->setAutoDefault(false);
             button->setFocusPolicy(Qt::NoFocus);
+            holderLayout->addWidget(button);
             connect(button, &QPushButton::clicked, this, [this, button] {
                 for (int r = 0; r < m_table->rowCount(); ++r) {
-                    if (m_table->cellWidget(r, ShowColumn) == button && r < m_lanes.size())
+                    if (buttonIn(r) == button && r < m_lanes.size())
                         Q_EMIT showRequested(m_lanes.at(r));
                 }
             });
-            m_table->setCellWidget(k, ShowColumn, button);
+            m_table->setCellWidget(k, ShowColumn, holder);
         }
         // A free lane has no window worth bringing forward.
         button->setEnabled(row.state != LaneBoard::State::Free);
     }
     m_lanes = lanes;
-    fitHeight();
+    fitSize();
     setVisible(!rows.isEmpty());
 }
 
 QPushButton *LanePanel::showButton(int lane) const
 {
     const auto at = m_lanes.indexOf(lane);
-    return at < 0 ? nullptr : qobject_cast<QPushButton *>(m_table->cellWidget(int(at), ShowColumn));
+    return at < 0 ? nullptr : buttonIn(int(at));
+}
+
+QPushButton *LanePanel::buttonIn(int row) const
+{
+    const QWidget *holder = m_table->cellWidget(row, ShowColumn);
+    return holder ? holder->findChild<QPushButton *>() : nullptr;
 }
 
 QColor LanePanel::background(LaneBoard::State state)
@@ -137,9 +154,14 @@ QColor LanePanel::foreground(LaneBoard::State state)
     return QColor(Qt::black);
 }
 
-void LanePanel::fitHeight()
+void LanePanel::fitSize()
 {
     const int header = m_table->horizontalHeader()->sizeHint().height();
     const int rows = m_table->rowCount() * kRowHeight;
     m_table->setFixedHeight(header + rows + 2 * m_table->frameWidth());
+    const QHeaderView *lanes = m_table->verticalHeader();
+    int width = std::max(lanes->sizeHint().width(), lanes->minimumWidth()) + 2 * m_table->frameWidth();
+    for (int column = 0; column < m_table->columnCount(); ++column)
+        width += m_table->columnWidth(column);
+    m_table->setFixedWidth(width);
 }

@@ -36,8 +36,9 @@ Q_SIGNALS:
     void showRequested(int lane);
 
 private:
-    // As tall as its rows, so that the browser below keeps the rest.
-    void fitHeight();
+    // As tall as its rows, so that the browser above keeps the rest, and as wide as its columns.
+    void fitSize();
+    QPushButton *buttonIn(int row) const;
 
     QTableWidget *m_table;
     QList<int> m_lanes;
