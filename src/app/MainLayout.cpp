@@ -1,6 +1,7 @@
 #include "app/MainLayout.h"
 
 #include "app/AnchoredPanel.h"
+#include "app/LanePanel.h"
 #include "app/StatusLine.h"
 #include "browser/SongFont.h"
 #include "study/StudyPanel.h"
@@ -131,6 +132,7 @@ void MainLayout::build(QWidget *window)
     pgc1->tabBar()->setElideMode(Qt::ElideNone);
     pgc1->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; height: 20px; }").arg(kTabWidth));
 
+    pnl_lanes = new LanePanel;
     StatusBar1 = new StatusLine;
 
     auto *pnl3Layout = new QVBoxLayout(pnl3);
@@ -139,6 +141,7 @@ void MainLayout::build(QWidget *window)
     pnl3Layout->addWidget(pnl4);
     pnl3Layout->addWidget(Pnl5);
     pnl3Layout->addWidget(pgc1, 1);
+    pnl3Layout->addWidget(pnl_lanes);
     pnl3Layout->addWidget(StatusBar1);
 
     // The "X" floats over the right end of the second tab header.

@@ -3,6 +3,7 @@
 #include <QString>
 
 class AnchoredPanel;
+class LanePanel;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -14,8 +15,8 @@ class StatusLine;
 class StudyPanel;
 
 // The controls of the main window at their designed places. Names follow the window's design:
-// pnl1 holds pnl3 and the floating study panel; pnl3 holds the two tool strips, the tab set and
-// the status bar.
+// pnl1 holds pnl3 and the floating study panel; pnl3 holds the two tool strips, the tab set, the
+// study lanes (shown only while there are lanes) and the status bar.
 struct MainLayout {
     QFrame *pnl1 = nullptr;
     QFrame *pnl3 = nullptr;
@@ -47,6 +48,9 @@ struct MainLayout {
     QPushButton *BitBtn1 = nullptr;
 
     QTabWidget *pgc1 = nullptr;
+    // Below the tab set, where nothing floats over it (the study panel and the notices float at
+    // the top of the tabs).
+    LanePanel *pnl_lanes = nullptr;
     StatusLine *StatusBar1 = nullptr;
     QPushButton *closexx = nullptr;
 

@@ -6,6 +6,7 @@
 #include "app/AnchoredPanel.h"
 #include "app/HandOffNotice.h"
 #include "app/InstalledFiles.h"
+#include "app/LanePanel.h"
 #include "app/PushSettingsPanel.h"
 #include "app/QueueDialog.h"
 #include "app/ResumeNotice.h"
@@ -147,6 +148,7 @@ void ProgramAssembly::connectWindow()
     QObject::connect(m_window.ui().Btn_pdgj, &QPushButton::clicked, &m_window, [this] { startQueue(); });
     QObject::connect(m_tray, &TrayIcon::queueRequested, &m_window, [this] { startQueue(); });
     connectRunStop();
+    connectLanes();
 
     // The window's close: the journal's window goes with it, and a login waiting for its page
     // ends its wait at once.
@@ -168,6 +170,19 @@ void ProgramAssembly::connectRunStop()
     QObject::connect(summary, &RunStateSummary::changed, m_tray, [this, summary] {
         m_window.ui().pnl_ts->setRunState(summary->panelText());
         m_tray->setRunState(summary->text());
+    });
+}
+
+LanePanel &ProgramAssembly::lanePanel()
+{
+    return *m_window.ui().pnl_lanes;
+}
+
+void ProgramAssembly::connectLanes()
+{
+    QObject::connect(&m_laneBoard, &LaneBoard::changed, m_tray, [this] {
+        m_window.ui().pnl_lanes->showRows(m_laneBoard.rows());
+        m_tray->setLanes(m_laneBoard.hintText());
     });
 }
 

@@ -11,6 +11,7 @@
 #include "browser/QtWindowSystem.h"
 #include "browser/SiteCookies.h"
 #include "browser/WaitSeam.h"
+#include "courses/LaneBoard.h"
 #include "store/Dbase.h"
 #include "store/PasswordVault.h"
 #include "store/Pubdata.h"
@@ -20,6 +21,7 @@
 #include <memory>
 
 class HandOffNotice;
+class LanePanel;
 class NetworkPushTransport;
 class PushTransport;
 class QueueDialog;
@@ -94,6 +96,11 @@ public:
     RunEndNotice &runEndNotice() const { return *m_runEndNotice; }
     // "排队挂机".
     QueueDialog &queueDialog() const { return *m_queueDialog; }
+    // The study lanes of a queue studied several students at once, as the window's lane panel and
+    // the tray's hint show them. Whatever runs the lanes tells the board what they do and answers
+    // the panel's LanePanel::showRequested.
+    LaneBoard &laneBoard() { return m_laneBoard; }
+    LanePanel &lanePanel();
 
     // Starts the automation's timers and shows the window maximised; a start-up that cannot read
     // the database closes it and ends the application's loop with 1.
@@ -107,6 +114,8 @@ private:
     // "停止挂机" in the tool strip and the tray, and what the panel and the tray's hint tell of the
     // run's state.
     void connectRunStop();
+    // The lane board to the window's lane panel and the tray's hint.
+    void connectLanes();
 
     const Services m_services;
     Tfrm_main m_window;
@@ -119,6 +128,7 @@ private:
     std::unique_ptr<StudyLane> m_lane;
     // Over the lane's study state.
     std::unique_ptr<Tdm_Pubdata> m_pubdata;
+    LaneBoard m_laneBoard;
     // These are the window's children and go with it.
     TrayIcon *m_tray = nullptr;
     HandOffNotice *m_handOffNotice = nullptr;

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSet>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -70,6 +71,10 @@ QueueDialog::QueueDialog(Tdm_Dbase &dbase, StudyState &state, QWidget *parent)
     grid->addWidget(new QLabel(QStringLiteral("每门课程要求学习的时间（分钟）："), frame), 1, 0);
     spn_minutes = named(new WholeNumberSpinBox(frame), "spn_minutes");
     grid->addWidget(spn_minutes, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("同时学习的学员数："), frame), 2, 0);
+    spn_lanes = named(new QSpinBox(frame), "spn_lanes");
+    spn_lanes->setRange(1, 1);
+    grid->addWidget(spn_lanes, 2, 1);
     layout->addWidget(frame);
 
     auto *buttons = new QHBoxLayout;
@@ -92,6 +97,11 @@ void QueueDialog::showEvent(QShowEvent *event)
     loadStudents();
     cmb_finish->setCurrentIndex(finishActionNumber(m_state.finishAction));
     spn_minutes->setValue(m_state.minutesPerCourse);
+    // The memory is read at each showing: what it allowed the last time may be too many now.
+    const int most = m_laneLimit.maximum();
+    spn_lanes->setRange(1, most);
+    spn_lanes->setValue(m_laneCount);
+    spn_lanes->setToolTip(QStringLiteral("本机内存最多允许同时学习%1名学员").arg(most));
     lst_students->setFocus();
     Q_EMIT formShown();
 }
@@ -173,9 +183,11 @@ void QueueDialog::okClick()
         return;
     }
     spn_minutes->interpretText();
+    spn_lanes->interpretText();
     m_chosen = names;
     m_finishAction = finishActionFromNumber(cmb_finish->currentIndex()).value_or(FinishAction::PowerOff);
     m_minutes = spn_minutes->value();
+    m_laneCount = spn_lanes->value();
     m_state.finishAction = m_finishAction;
     m_state.minutesPerCourse = m_minutes;
     accept();

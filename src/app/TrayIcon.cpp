@@ -78,9 +78,16 @@ void TrayIcon::setRunState(const QString &state)
     showHint();
 }
 
+void TrayIcon::setLanes(const QString &lines)
+{
+    m_lanes = lines;
+    showHint();
+}
+
 void TrayIcon::showHint()
 {
-    m_icon->setToolTip(m_runState.isEmpty() ? m_hint : m_hint + QLatin1Char('\n') + m_runState);
+    const QString &state = m_lanes.isEmpty() ? m_runState : m_lanes;
+    m_icon->setToolTip(state.isEmpty() ? m_hint : m_hint + QLatin1Char('\n') + state);
 }
 
 QString TrayIcon::hint() const

@@ -27,6 +27,9 @@ public:
     // The hint names the student; the run's state, when there is one, follows on a line of its own.
     void setHint(const QString &hint);
     void setRunState(const QString &state);
+    // While study lanes study the queue, their lines (LaneBoard::hintText) take the run state's
+    // place; empty when there are none.
+    void setLanes(const QString &lines);
     // The hint while nobody is logged in.
     static QString noStudentHint();
     QString hint() const;
@@ -87,6 +90,7 @@ private:
     QAction *m_exit;
     QString m_hint;
     QString m_runState;
+    QString m_lanes;
     bool m_available = false;
     // The window's state before it was last minimised: maximised, normal or full screen.
     Qt::WindowStates m_stateToRestore = Qt::WindowNoState;

@@ -2,12 +2,14 @@
 // with a tick box each, moves them up and down, keeps order and ticks between two showings, turns
 // down an OK with nothing ticked and drops a student removed while it waited; the queue started
 // from it takes the ticked students in the order shown, and a student removed while the queue
-// waits for their turn is handed off and skipped, the queue going on to its end.
+// waits for their turn is handed off and skipped, the queue going on to its end. How many students
+// study at once is 1 unless chosen, kept between showings, and never more than the memory allows.
 
 #include "WindowFixture.h"
 #include "WindowTestMain.h"
 #include "app/MainWindow.h"
 #include "app/QueueDialog.h"
+#include "base/LaneLimit.h"
 #include "browser/MessageBoxes.h"
 #include "courses/StudyQueue.h"
 #include "courses/WholeNumberSpinBox.h"
@@ -19,6 +21,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -44,6 +48,16 @@ void tick(QueueDialog &dialog, const QString &name)
     items.first()->setCheckState(Qt::Checked);
 }
 
+// A meminfo of the machine with room for lanes lanes.
+bool writeMeminfo(const QString &path, int lanes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const qint64 kibibytes = qint64(lanes) * LaneLimit::kBytesPerLane / 1024 + 1000;
+    return file.write("MemTotal:       16312344 kB\nMemAvailable:   " + QByteArray::number(kibibytes) + " kB\n") > 0;
+}
+
 void select(QueueDialog &dialog, const QString &name)
 {
     dialog.lst_students->setCurrentItem(dialog.lst_students->findItems(name, Qt::MatchExactly).value(0));
@@ -62,6 +76,7 @@ private Q_SLOTS:
     void nothingTickedIsTurnedDown();
     void dropsAStudentRemovedWhileItWaits();
     void skipsAStudentRemovedWhileTheQueueWaits();
+    void studentsAtOnceAreKeptWithinTheMemory();
     void screenshot();
 
 private:
@@ -213,6 +228,60 @@ void TestQueueDialog::skipsAStudentRemovedWhileTheQueueWaits()
     QCOMPARE(m_f->dbase.keptQueue().readKeptQueue(kept), Tdm_Dbase::KeptRunRead::NoRun);
 }
 
+void TestQueueDialog::studentsAtOnceAreKeptWithinTheMemory()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString meminfo = dir.filePath(QStringLiteral("meminfo"));
+    QVERIFY(writeMeminfo(meminfo, 3));
+    QueueDialog &d = dialog();
+    d.setLaneLimit(LaneLimit(meminfo));
+    // One at a time unless chosen otherwise.
+    QCOMPARE(d.laneCount(), 1);
+    d.show();
+    QCOMPARE(d.spn_lanes->value(), 1);
+    QCOMPARE(d.spn_lanes->minimum(), 1);
+    QCOMPARE(d.spn_lanes->maximum(), 3);
+    tick(d, QStringLiteral("王小明"));
+    d.Btn_ok->click();
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(d.laneCount(), 1);
+
+    // More than the memory allows cannot be typed or set.
+    d.show();
+    d.spn_lanes->selectAll();
+    QTest::keyClicks(d.spn_lanes, QStringLiteral("7"));
+    d.spn_lanes->setValue(9);
+    QCOMPARE(d.spn_lanes->value(), 3);
+    d.Btn_ok->click();
+    QCOMPARE(d.laneCount(), 3);
+    QCOMPARE(d.minutesPerCourse(), m_f->pubdata.studyState().minutesPerCourse);
+
+    // Kept for the next showing; what a cancel left behind is not.
+    d.show();
+    QCOMPARE(d.spn_lanes->value(), 3);
+    d.spn_lanes->setValue(2);
+    d.Btn_cancel->click();
+    QCOMPARE(d.laneCount(), 3);
+    d.show();
+    QCOMPARE(d.spn_lanes->value(), 3);
+    d.hide();
+
+    // The memory is read at each showing: with room for two lanes now, two it is; with room for
+    // eight and more, eight at most.
+    QVERIFY(writeMeminfo(meminfo, 2));
+    d.show();
+    QCOMPARE(d.spn_lanes->maximum(), 2);
+    QCOMPARE(d.spn_lanes->value(), 2);
+    d.Btn_ok->click();
+    QCOMPARE(d.laneCount(), 2);
+    QVERIFY(writeMeminfo(meminfo, 12));
+    d.show();
+    QCOMPARE(d.spn_lanes->maximum(), LaneLimit::kMostLanes);
+    QCOMPARE(d.spn_lanes->value(), 2);
+    d.hide();
+}
+
 // A picture of the dialog for a person to look at; taken only when a folder is named.
 void TestQueueDialog::screenshot()
 {
@@ -228,6 +297,16 @@ void TestQueueDialog::screenshot()
     d.Btn_up->click();
     d.cmb_finish->setCurrentIndex(2);
     QVERIFY(d.grab().save(folder + QStringLiteral("/study-queue-dialog.png")));
+    d.hide();
+
+    // With three students at once, on a machine with room for eight.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(writeMeminfo(dir.filePath(QStringLiteral("meminfo")), 8));
+    d.setLaneLimit(LaneLimit(dir.filePath(QStringLiteral("meminfo"))));
+    d.show();
+    d.spn_lanes->setValue(3);
+    QVERIFY(d.grab().save(folder + QStringLiteral("/queue-dialog-lanes.png")));
 }
 
 VARNELLE_WINDOW_TEST_MAIN(TestQueueDialog)
