@@ -15,13 +15,14 @@ Timings::ms scale(Timings::ms value, double factor)
 Timings Timings::scaled(double factor) const
 {
     Timings t = *this;
-    for (ms *entry :
-        {&t.dialogTimer, &t.panelTimer, &t.saveTimer, &t.keepAliveTimer, &t.courseRunTimer, &t.chapterStepWait,
-            &t.stallSaveWait, &t.stallReloadWait, &t.finishStepWait, &t.courseReadWait, &t.courseLinkWait,
-            &t.courseOpenWait, &t.loginStopWait, &t.loginSubmitWait, &t.loginPageLimit, &t.recoverySpacing,
-            &t.unansweredBoxTime, &t.boxFloodGap, &t.reloginSpan, &t.reloginRetryPause, &t.resumeNoticeWait,
-            &t.resumeNoticeStep, &t.pushRetryPause, &t.pushRoundPause, &t.pushProgressInterval, &t.networkRetryFirst,
-            &t.networkRetryMost, &t.networkHandOffAfter, &t.runStateRefresh, &t.laneRestartDelay, &t.laneStopGrace}) {
+    for (ms *entry : {&t.dialogTimer, &t.panelTimer, &t.saveTimer, &t.keepAliveTimer, &t.courseRunTimer,
+                      &t.chapterStepWait, &t.stallSaveWait, &t.stallReloadWait, &t.finishStepWait,
+                      &t.courseReadWait, &t.courseLinkWait, &t.courseOpenWait, &t.loginStopWait,
+                      &t.loginSubmitWait, &t.loginPageLimit, &t.recoverySpacing, &t.unansweredBoxTime, &t.boxFloodGap,
+                      &t.reloginSpan, &t.reloginRetryPause, &t.resumeNoticeWait, &t.resumeNoticeStep,
+                      &t.pushRetryPause, &t.pushRoundPause, &t.pushProgressInterval, &t.networkRetryFirst,
+                      &t.networkRetryMost, &t.networkHandOffAfter, &t.runStateRefresh, &t.laneRestartDelay,
+                      &t.laneStopGrace}) {
         *entry = scale(*entry, factor);
     }
     return t;
