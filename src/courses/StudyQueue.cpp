@@ -31,6 +31,7 @@ QString loggedOutText(const QString &name)
 }
 
 const QString kListUnreadable = QStringLiteral("登陆后打不开学员的课程列表。");
+
 } // namespace
 
 const QString StudyQueue::kNotKept
