@@ -21,7 +21,8 @@ Timings Timings::scaled(double factor) const
                       &t.loginSubmitWait, &t.loginPageLimit, &t.recoverySpacing, &t.unansweredBoxTime, &t.boxFloodGap,
                       &t.reloginSpan, &t.reloginRetryPause, &t.resumeNoticeWait, &t.resumeNoticeStep,
                       &t.pushRetryPause, &t.pushRoundPause, &t.pushProgressInterval, &t.networkRetryFirst,
-                      &t.networkRetryMost, &t.networkHandOffAfter, &t.runStateRefresh}) {
+                      &t.networkRetryMost, &t.networkHandOffAfter, &t.runStateRefresh, &t.laneRestartDelay,
+                      &t.laneStopGrace}) {
         *entry = scale(*entry, factor);
     }
     return t;

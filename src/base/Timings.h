@@ -109,6 +109,12 @@ struct Timings {
     ms pushRoundPause {300000};
     ms pushProgressInterval {3600000};
 
+    // Study lanes, each a program of its own: one whose process ended without telling its student's
+    // end is started again after this pause, so that one that dies at once does not spin; one
+    // asked to stop is ended by force when it has not ended by itself within the grace time.
+    ms laneRestartDelay {5000};
+    ms laneStopGrace {15000};
+
     static Timings defaults() { return {}; }
 
     // Every time but pageScriptLimit, hangLookLimit, playerArrivalLimit, pageLoadLimit and pushTimeLimit multiplied by factor, none below 1 ms: factor 0.01 turns a

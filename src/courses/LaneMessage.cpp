@@ -8,8 +8,7 @@
 
 namespace {
 
-template <typename E, std::size_t N>
-QString nameOf(E value, const std::array<std::pair<E, const char *>, N> &names)
+template<typename E, std::size_t N> QString nameOf(E value, const std::array<std::pair<E, const char *>, N> &names)
 {
     for (const auto &entry : names) {
         if (entry.first == value)
@@ -18,7 +17,7 @@ QString nameOf(E value, const std::array<std::pair<E, const char *>, N> &names)
     return {};
 }
 
-template <typename E, std::size_t N>
+template<typename E, std::size_t N>
 std::optional<E> valueOf(const QString &name, const std::array<std::pair<E, const char *>, N> &names)
 {
     for (const auto &entry : names) {
@@ -107,6 +106,8 @@ std::optional<LaneMessage> LaneMessage::fromLine(const QByteArray &line)
         // An ending whose result cannot be read counts as skipped: the queue must not take a
         // student it cannot account for as done.
         m.result = valueOf(o.value(QStringLiteral("result")).toString(), results).value_or(Result::Skipped);
+        // An ending carries no state of its own: the lane has ended, as ended() makes it.
+        m.activity = Activity::Ended;
     }
     m.why = o.value(QStringLiteral("why")).toString();
     return m;

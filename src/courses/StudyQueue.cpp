@@ -20,12 +20,6 @@ QString startingText(const QString &position)
     return QStringLiteral("排队挂机：开始") + position + QStringLiteral("。");
 }
 
-QString skippedText(const QString &name, const QString &why)
-{
-    return QStringLiteral("排队挂机：学员：") + name + QStringLiteral("  不能自动学习，已跳过，继续下一名学员。原因：")
-        + why;
-}
-
 QString nothingLeftText(const QString &name)
 {
     return QStringLiteral("排队挂机：学员：") + name + QStringLiteral("  的课程都已学完。");
@@ -37,9 +31,11 @@ QString loggedOutText(const QString &name)
 }
 
 const QString kListUnreadable = QStringLiteral("登陆后打不开学员的课程列表。");
-const QString kNotKept = QStringLiteral("数据库不能写入，排队挂机的状态没有保存，软件意外退出后不能自动继续排队。");
 
 } // namespace
+
+const QString StudyQueue::kNotKept
+    = QStringLiteral("数据库不能写入，排队挂机的状态没有保存，软件意外退出后不能自动继续排队。");
 
 StudyQueue::StudyQueue(const StudyContext &context, Tdm_Dbase &dbase, PlatformSession &session, CourseRun &run,
     CourseList &courses, HandOff &handOff, FinishingActions &finishing, QObject *parent)
@@ -289,18 +285,29 @@ bool StudyQueue::logOut(const QString &name)
     return m_session.logOut(name, [this] { return active(); });
 }
 
+QString StudyQueue::skippedText(const QString &name, const QString &why)
+{
+    return QStringLiteral("排队挂机：学员：") + name + QStringLiteral("  不能自动学习，已跳过，继续下一名学员。原因：")
+        + why;
+}
+
 QString StudyQueue::summaryText() const
+{
+    return summaryOf(*m_queue);
+}
+
+QString StudyQueue::summaryOf(const KeptQueue &queue)
 {
     int done = 0;
     QStringList skipped;
-    for (const KeptQueue::Student &student : m_queue->students) {
+    for (const KeptQueue::Student &student : queue.students) {
         if (student.state == KeptQueue::StudentState::Done)
             ++done;
         else if (student.state == KeptQueue::StudentState::Skipped)
             skipped << student.name;
     }
     QString text = QStringLiteral("排队挂机结束：共%1名学员，学完%2名，跳过%3名")
-                       .arg(m_queue->students.size())
+                       .arg(queue.students.size())
                        .arg(done)
                        .arg(skipped.size());
     if (!skipped.isEmpty())

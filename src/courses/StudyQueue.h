@@ -61,6 +61,12 @@ public:
 
     // "学员 2/3：name".
     static QString positionText(int position, int count, const QString &name);
+    // What the queue came to: how many students it had, how many were studied, which skipped.
+    static QString summaryOf(const KeptQueue &queue);
+    // What is told when a student is skipped, and why.
+    static QString skippedText(const QString &name, const QString &why);
+    // Told once when the queue cannot be kept in the store.
+    static const QString kNotKept;
 
 Q_SIGNALS:
     // The queue goes on with this student (position from 1).

@@ -12,6 +12,7 @@ const QString kState = QStringLiteral("state");
 const QString kFinish = QStringLiteral("finishAction");
 const QString kMinutes = QStringLiteral("minutes");
 const QString kCourseList = QStringLiteral("courseListUrl");
+const QString kLanes = QStringLiteral("lanes");
 
 std::optional<KeptQueue::StudentState> stateFromText(const QString &text)
 {
@@ -55,7 +56,7 @@ QString KeptQueue::toJson() const
     for (const Student &student : students)
         list.append(QJsonObject {{kName, student.name}, {kState, stateText(student.state)}});
     const QJsonObject object {{kStudents, list}, {kFinish, finishActionNumber(finishAction)},
-        {kMinutes, minutesPerCourse}, {kCourseList, courseListUrl}};
+        {kMinutes, minutesPerCourse}, {kCourseList, courseListUrl}, {kLanes, laneCount}};
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
@@ -82,6 +83,12 @@ std::optional<KeptQueue> KeptQueue::fromJson(const QString &json, QString &probl
         problem = QStringLiteral("每门课程的学习时间无效");
         return std::nullopt;
     }
+    const QJsonValue lanes = object.value(kLanes);
+    if (!lanes.isUndefined() && (!lanes.isDouble() || lanes.toInt(-1) < 1)) {
+        problem = QStringLiteral("同时学习的学员数无效");
+        return std::nullopt;
+    }
+    queue.laneCount = lanes.isUndefined() ? 1 : lanes.toInt();
     queue.finishAction = *action;
     queue.minutesPerCourse = minutes.toInt();
     queue.courseListUrl = object.value(kCourseList).toString();

@@ -24,6 +24,9 @@ struct KeptQueue {
     int minutesPerCourse = 600;
     // The course list's address as the queue last found it; empty before the first student's.
     QString courseListUrl;
+    // How many students study at once, each in a lane of their own; 1 studies them one after
+    // another in the program itself. A queue kept before there were lanes reads as 1.
+    int laneCount = 1;
 
     bool operator==(const KeptQueue &) const = default;
 

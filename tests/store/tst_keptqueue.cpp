@@ -24,6 +24,7 @@ KeptQueue sampleQueue()
     queue.finishAction = FinishAction::PowerOff;
     queue.minutesPerCourse = 45;
     queue.courseListUrl = u"http://www.varnelle.cn/Study/CourseList.aspx"_s;
+    queue.laneCount = 3;
     return queue;
 }
 
@@ -37,6 +38,8 @@ private Q_SLOTS:
     void olderDatabaseGetsTheTable();
     void finishActionKeepsItsNumber_data();
     void finishActionKeepsItsNumber();
+    void laneCountAsStored_data();
+    void laneCountAsStored();
     void damagedRecordIsTold_data();
     void damagedRecordIsTold();
     void currentStudent();
@@ -113,6 +116,37 @@ void TestKeptQueue::finishActionKeepsItsNumber()
     QCOMPARE(read.finishAction, action);
 }
 
+void TestKeptQueue::laneCountAsStored_data()
+{
+    QTest::addColumn<QString>("lanes"); // the field as the record holds it, empty for none
+    QTest::addColumn<int>("laneCount");
+    // A record from before there were lanes studied its students one after another.
+    QTest::newRow("none") << QString() << 1;
+    QTest::newRow("one") << u",\"lanes\":1"_s << 1;
+    QTest::newRow("four") << u",\"lanes\":4"_s << 4;
+}
+
+void TestKeptQueue::laneCountAsStored()
+{
+    QFETCH(QString, lanes);
+    QFETCH(int, laneCount);
+    TempAppFolder folder;
+    PasswordVault vault(folder.keyFolder());
+    Tdm_Dbase db(folder.path(), vault);
+    KeptQueue read;
+    QCOMPARE(db.keptQueue().readKeptQueue(read), Tdm_Dbase::KeptRunRead::NoRun);
+    const QString json
+        = uR"({"students":[{"name":"甲","state":"studying"}],"finishAction":0,"minutes":10%1})"_s.arg(lanes);
+    QVERIFY(folder.execRaw(u"INSERT INTO keptqueue VALUES (1, '%1')"_s.arg(json)));
+    QCOMPARE(db.keptQueue().readKeptQueue(read), Tdm_Dbase::KeptRunRead::Kept);
+    QCOMPARE(read.laneCount, laneCount);
+    // Kept again as read, the count stays.
+    QVERIFY(db.keptQueue().saveKeptQueue(read));
+    KeptQueue again;
+    QCOMPARE(db.keptQueue().readKeptQueue(again), Tdm_Dbase::KeptRunRead::Kept);
+    QCOMPARE(again, read);
+}
+
 void TestKeptQueue::damagedRecordIsTold_data()
 {
     QTest::addColumn<QString>("json");
@@ -137,6 +171,12 @@ void TestKeptQueue::damagedRecordIsTold_data()
                                    << u"排队记录中有无效的学员"_s;
     QTest::newRow("blank name") << uR"({"students":[{"name":" ","state":"done"}],"finishAction":0,"minutes":10})"_s
                                 << u"排队记录中有无效的学员"_s;
+    QTest::newRow("no lanes")
+        << uR"({"students":[{"name":"甲","state":"waiting"}],"finishAction":0,"minutes":10,"lanes":0})"_s
+        << u"同时学习的学员数无效"_s;
+    QTest::newRow("lanes as text")
+        << uR"({"students":[{"name":"甲","state":"waiting"}],"finishAction":0,"minutes":10,"lanes":"2"})"_s
+        << u"同时学习的学员数无效"_s;
     QTest::newRow("no students") << uR"({"students":[],"finishAction":0,"minutes":10})"_s << u"排队记录中没有学员"_s;
 }
 
