@@ -236,9 +236,16 @@ void ProgramAssembly::connectLane()
     AutomationRoot &automation = m_lane->automation();
     StudyQueue *queue = &automation.studyQueue();
     m_laneReporter = std::make_unique<LaneReporter>(
-        lane.student(), automation.runState(), *queue, automation.handOff(), LaneReporter::standardOutput());
+        lane.student(), automation.runState(), automation.handOff(), LaneReporter::standardOutput());
     m_laneCommands = std::make_unique<LaneCommands>(STDIN_FILENO);
     LaneReporter *reporter = m_laneReporter.get();
+    QObject::connect(queue, &StudyQueue::studentSkipped, reporter,
+        [reporter](const QString &, const QString &why) { reporter->studentSkipped(why); });
+    QObject::connect(queue, &StudyQueue::stepTold, reporter, [reporter](RunStep::Kind step) {
+        if (step == RunStep::Kind::NothingLeft)
+            reporter->nothingLeft();
+    });
+    QObject::connect(queue, &StudyQueue::finished, reporter, &LaneReporter::queueFinished);
     // The student is studied as a queue of one, once the window stands and has read the store; the
     // program that started the lane runs the finishing action.
     QObject::connect(&m_window, &Tfrm_main::startedUp, reporter,

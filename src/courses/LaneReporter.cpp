@@ -1,14 +1,13 @@
 #include "courses/LaneReporter.h"
 
 #include "courses/RunStateSummary.h"
-#include "courses/StudyQueue.h"
 
 #include <cerrno>
 #include <csignal>
 #include <unistd.h>
 
-LaneReporter::LaneReporter(const QString &student, const RunStateSummary &summary, StudyQueue &queue, HandOff &handOff,
-    Sink sink, QObject *parent)
+LaneReporter::LaneReporter(
+    const QString &student, const RunStateSummary &summary, HandOff &handOff, Sink sink, QObject *parent)
     : QObject(parent)
     , m_student(student)
     , m_summary(summary)
@@ -23,15 +22,6 @@ LaneReporter::LaneReporter(const QString &student, const RunStateSummary &summar
         m_handedOff.insert(cause);
         stateChanged();
     });
-    connect(&queue, &StudyQueue::stepTold, this, [this](RunStep::Kind step) {
-        if (step == RunStep::Kind::NothingLeft)
-            m_nothingLeft = true;
-    });
-    connect(&queue, &StudyQueue::studentSkipped, this, [this](const QString &, const QString &why) {
-        m_skipped = true;
-        m_why = why;
-    });
-    connect(&queue, &StudyQueue::finished, this, &LaneReporter::finish);
 }
 
 LaneReporter::Sink LaneReporter::standardOutput()
@@ -95,7 +85,18 @@ void LaneReporter::stateChanged()
     m_sink(line);
 }
 
-void LaneReporter::finish()
+void LaneReporter::studentSkipped(const QString &why)
+{
+    m_skipped = true;
+    m_why = why;
+}
+
+void LaneReporter::nothingLeft()
+{
+    m_nothingLeft = true;
+}
+
+void LaneReporter::queueFinished()
 {
     if (m_silent)
         return;

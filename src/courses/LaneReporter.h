@@ -9,7 +9,6 @@
 #include <functional>
 
 class RunStateSummary;
-class StudyQueue;
 
 // What a study lane tells the program that started it, one LaneMessage line at a time: "started"
 // as its study begins, "state" whenever the run's summary changes (the course among the run's
@@ -23,8 +22,8 @@ public:
     // Where each line goes: one call a line, the line with its '\n'.
     using Sink = std::function<void(const QByteArray &line)>;
 
-    LaneReporter(const QString &student, const RunStateSummary &summary, StudyQueue &queue, HandOff &handOff, Sink sink,
-        QObject *parent = nullptr);
+    LaneReporter(
+        const QString &student, const RunStateSummary &summary, HandOff &handOff, Sink sink, QObject *parent = nullptr);
 
     // The process's standard output, unbuffered: one write a line, so that lines from one lane
     // never mix or wait in a buffer.
@@ -35,6 +34,12 @@ public:
     // Nothing more is written (the lane is stopped and ends without telling an ending).
     void silence();
 
+    // What the lane's queue tells of its student: skipped (why: the queue's reason), or found
+    // with nothing left to study; then the queue's end, which the ending tells.
+    void studentSkipped(const QString &why);
+    void nothingLeft();
+    void queueFinished();
+
     // The state as it stands now, as its line tells it.
     LaneMessage state() const;
 
@@ -44,7 +49,6 @@ Q_SIGNALS:
 
 private:
     void stateChanged();
-    void finish();
     void write(const LaneMessage &message);
 
     const QString m_student;
