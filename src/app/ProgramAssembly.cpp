@@ -7,6 +7,7 @@
 #include "app/HandOffNotice.h"
 #include "app/InstalledFiles.h"
 #include "app/LanePanel.h"
+#include "app/LaneOptions.h"
 #include "app/PushSettingsPanel.h"
 #include "app/QueueDialog.h"
 #include "app/ResumeNotice.h"
@@ -21,6 +22,8 @@
 
 #include "browser/SiteCookies.h"
 #include "courses/CourseRun.h"
+#include "courses/LaneCommands.h"
+#include "courses/LaneReporter.h"
 #include "courses/PlatformSession.h"
 #include "courses/RunKeeper.h"
 #include "courses/RunResume.h"
@@ -39,6 +42,8 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QtGlobal>
+
+#include <unistd.h>
 
 namespace {
 
@@ -97,8 +102,14 @@ ProgramAssembly::ProgramAssembly(const Timings &timings, QWebEngineProfile *prof
     m_settings->setPushPanel(new PushSettingsPanel(m_dbase.push(), *automation.pushSender(), *push));
     m_window.setSettingsDialog(m_settings.get());
     StartupTrace::mark("settings dialog made");
-    // A run the last program kept on is offered once the program stands as it starts.
-    QObject::connect(&m_window, &Tfrm_main::startedUp, &automation.runResume(), &RunResume::offer);
+    if (services.lane) {
+        // What the lane studies is kept by the program that started it.
+        automation.runKeeper().setKeptInStore(false);
+        automation.studyQueue().setKeptInStore(false);
+    } else {
+        // A run the last program kept on is offered once the program stands as it starts.
+        QObject::connect(&m_window, &Tfrm_main::startedUp, &automation.runResume(), &RunResume::offer);
+    }
     // Closing the window by hand ends the run and the queue; the end of the session (a shutdown, a
     // logout) does not, so they go on after it as after a power cut.
     QObject::connect(&m_lane->window().loginEvents(), &LoginWindowEvents::closing, &m_window, [this] {
@@ -115,7 +126,7 @@ void ProgramAssembly::connectWindow()
 {
     AutomationRoot &automation = m_lane->automation();
     AutomationWindow &automationWindow = m_lane->window();
-    m_tray = new TrayIcon(&m_window);
+    m_tray = new TrayIcon(&m_window, !m_services.lane);
     QObject::connect(m_tray, &TrayIcon::settingsRequested, &m_window, &Tfrm_main::Btn_settingsClick);
     QObject::connect(m_tray, &TrayIcon::exitRequested, &automationWindow, &AutomationWindow::closeMainWindow);
     // Who is logged in: read again at a click on the name, shown by the window and the tray.
@@ -219,10 +230,66 @@ void ProgramAssembly::start()
     });
     m_lane->start();
     StartupTrace::mark("automation started");
+    if (m_services.lane) {
+        connectLane();
+        // It studies unseen; the program that started it brings it forward on request.
+        m_window.showMinimized();
+        StartupTrace::mark("window shown");
+        return;
+    }
     // Without a window manager (a bare X server) "maximised" means nothing; filling the screen
     // beforehand gives the same picture.
     if (QScreen *screen = QGuiApplication::primaryScreen())
         m_window.setGeometry(screen->availableGeometry());
     m_window.showMaximized();
     StartupTrace::mark("window shown");
+}
+
+void ProgramAssembly::connectLane()
+{
+    const LaneOptions &lane = *m_services.lane;
+    AutomationRoot &automation = m_lane->automation();
+    StudyQueue *queue = &automation.studyQueue();
+    m_laneReporter = std::make_unique<LaneReporter>(
+        lane.student(), automation.runState(), automation.handOff(), LaneReporter::standardOutput());
+    m_laneCommands = std::make_unique<LaneCommands>(STDIN_FILENO);
+    LaneReporter *reporter = m_laneReporter.get();
+    QObject::connect(queue, &StudyQueue::studentSkipped, reporter,
+        [reporter](const QString &, const QString &why) { reporter->studentSkipped(why); });
+    QObject::connect(queue, &StudyQueue::stepTold, reporter, [reporter](RunStep::Kind step) {
+        if (step == RunStep::Kind::NothingLeft)
+            reporter->nothingLeft();
+    });
+    QObject::connect(queue, &StudyQueue::finished, reporter, &LaneReporter::queueFinished);
+    // The student is studied as a queue of one, once the window stands and has read the store; the
+    // program that started the lane runs the finishing action.
+    QObject::connect(&m_window, &Tfrm_main::startedUp, reporter,
+        [reporter, queue, student = lane.student(), minutes = lane.minutesPerCourse()] {
+            reporter->begin();
+            queue->start({student}, FinishAction::Stop, minutes);
+        });
+    // After its ending the lane ends by itself, once the queue's own end has returned.
+    QObject::connect(
+        reporter, &LaneReporter::ended, &m_window, [this] { endLane(); }, Qt::QueuedConnection);
+    QObject::connect(m_laneCommands.get(), &LaneCommands::showRequested, &m_window, [this] {
+        m_window.showNormal();
+        m_window.raise();
+        m_window.activateWindow();
+    });
+    // A stop, or the program that started the lane gone: the study stops as the person's stop
+    // stops it, and the lane ends without a word more.
+    const auto stop = [this, reporter] {
+        reporter->silence();
+        m_lane->automation().runStop().stop();
+        endLane();
+    };
+    QObject::connect(m_laneCommands.get(), &LaneCommands::stopRequested, &m_window, stop);
+    QObject::connect(m_laneCommands.get(), &LaneCommands::inputEnded, &m_window, stop);
+}
+
+void ProgramAssembly::endLane()
+{
+    m_laneReporter->silence();
+    m_window.close();
+    QCoreApplication::exit(0);
 }

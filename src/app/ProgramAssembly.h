@@ -22,6 +22,9 @@
 
 class HandOffNotice;
 class LanePanel;
+class LaneCommands;
+class LaneOptions;
+class LaneReporter;
 class NetworkPushTransport;
 class PushTransport;
 class QueueDialog;
@@ -70,6 +73,10 @@ public:
         // Where the database goes when none is beside the program; the user's data folder when
         // empty.
         QString userDataFolder {};
+        // The program as a study lane (see LaneOptions): it studies that one student, talks to
+        // the program that started it on its standard input and output, keeps nothing for a next
+        // start and shows no tray icon. The program as the person starts it when null.
+        const LaneOptions *lane = nullptr;
     };
 
     ProgramAssembly(const Timings &timings, QWebEngineProfile *profile, const Services &services);
@@ -102,8 +109,8 @@ public:
     LaneBoard &laneBoard() { return m_laneBoard; }
     LanePanel &lanePanel();
 
-    // Starts the automation's timers and shows the window maximised; a start-up that cannot read
-    // the database closes it and ends the application's loop with 1.
+    // Starts the automation's timers and shows the window maximised (a lane's minimised); a
+    // start-up that cannot read the database closes it and ends the application's loop with 1.
     void start();
 
 private:
@@ -116,6 +123,11 @@ private:
     void connectRunStop();
     // The lane board to the window's lane panel and the tray's hint.
     void connectLanes();
+    // A lane's study of its student from the window's start-up, its lines to the program that
+    // started it and that program's commands; the lane ends after its ending, or at once at a
+    // stop or the end of its input.
+    void connectLane();
+    void endLane();
 
     const Services m_services;
     Tfrm_main m_window;
@@ -142,6 +154,9 @@ private:
     std::unique_ptr<TerminationSignals> m_termination;
     // How the study queue logs a student out of a platform whose pages have no logout.
     std::unique_ptr<SiteCookies> m_siteCookies;
+    // A lane's only.
+    std::unique_ptr<LaneReporter> m_laneReporter;
+    std::unique_ptr<LaneCommands> m_laneCommands;
     // The window closes because the session ends, not by the person's hand.
     bool m_sessionEnding = false;
 };

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <QWindowStateChangeEvent>
 
-TrayIcon::TrayIcon(QWidget *window)
+TrayIcon::TrayIcon(QWidget *window, bool shown)
     : QObject(window)
     , m_window(window)
     , m_icon(new QSystemTrayIcon(ProgramIcon::icon(), this))
@@ -44,7 +44,7 @@ TrayIcon::TrayIcon(QWidget *window)
     // process); the window comes to the front as it opens.
     connect(m_menu.get(), &QMenu::aboutToShow, this, &TrayIcon::bringWindowForward);
     m_window->installEventFilter(this);
-    setAvailable(QSystemTrayIcon::isSystemTrayAvailable());
+    setAvailable(shown && QSystemTrayIcon::isSystemTrayAvailable());
 }
 
 TrayIcon::~TrayIcon()

@@ -16,7 +16,9 @@ class TrayIcon : public QObject
 {
     Q_OBJECT
 public:
-    explicit TrayIcon(QWidget *window);
+    // shown false: never in the notification area (a study lane's window, which the program that
+    // started it brings forward).
+    explicit TrayIcon(QWidget *window, bool shown = true);
     ~TrayIcon() override;
 
     // Whether the desktop has a notification area. Taken from the desktop at start; tests set it.

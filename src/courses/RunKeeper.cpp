@@ -46,7 +46,7 @@ void RunKeeper::keep()
     if (!m_context.state.autoSwitchMode)
         return;
     m_kept = snapshot();
-    if (m_dbase.saveKeptRun(*m_kept) || m_toldNotWritable)
+    if (!m_keptInStore || m_dbase.saveKeptRun(*m_kept) || m_toldNotWritable)
         return;
     m_toldNotWritable = true;
     m_context.window.setStatusText(UserTexts::runNotKeptReadOnly);
@@ -56,5 +56,6 @@ void RunKeeper::keep()
 void RunKeeper::clear()
 {
     m_kept.reset();
-    m_dbase.clearKeptRun();
+    if (m_keptInStore)
+        m_dbase.clearKeptRun();
 }

@@ -28,6 +28,9 @@ public:
 
     // Tests set the time records are stamped with.
     void setClock(Clock clock) { m_clock = std::move(clock); }
+    // Off: the run is followed here only, and table keptrun is neither written nor cleared (a
+    // study lane, whose run the program that started it keeps).
+    void setKeptInStore(bool kept) { m_keptInStore = kept; }
 
     // Writes the run as it stands; nothing while no run is on.
     void keep();
@@ -50,4 +53,5 @@ private:
     Clock m_clock;
     std::optional<KeptRun> m_kept;
     bool m_toldNotWritable = false;
+    bool m_keptInStore = true;
 };

@@ -104,7 +104,8 @@ void StudyQueue::cancel()
     const bool wasOn = active();
     m_queue.reset();
     m_studying = -1;
-    m_dbase.keptQueue().clearKeptQueue();
+    if (m_keptInStore)
+        m_dbase.keptQueue().clearKeptQueue();
     m_context.window.setPanelStudent(QString());
     if (wasOn)
         Q_EMIT cancelled();
@@ -113,7 +114,7 @@ void StudyQueue::cancel()
 bool StudyQueue::resumeWith(const QString &runStudent)
 {
     KeptQueue kept;
-    if (m_dbase.keptQueue().readKeptQueue(kept) != Tdm_Dbase::KeptRunRead::Kept)
+    if (!m_keptInStore || m_dbase.keptQueue().readKeptQueue(kept) != Tdm_Dbase::KeptRunRead::Kept)
         return false;
     const int index = kept.current();
     if (index < 0 || kept.students[index].name != runStudent)
@@ -130,7 +131,7 @@ bool StudyQueue::resumeWith(const QString &runStudent)
 bool StudyQueue::resumeWaiting()
 {
     KeptQueue kept;
-    if (m_queue || m_dbase.keptQueue().readKeptQueue(kept) != Tdm_Dbase::KeptRunRead::Kept)
+    if (m_queue || !m_keptInStore || m_dbase.keptQueue().readKeptQueue(kept) != Tdm_Dbase::KeptRunRead::Kept)
         return false;
     const int index = kept.current();
     if (index < 0)
@@ -156,7 +157,7 @@ void StudyQueue::setState(int index, KeptQueue::StudentState state)
 
 void StudyQueue::keep()
 {
-    if (!m_queue || m_dbase.keptQueue().saveKeptQueue(*m_queue) || m_toldNotKept)
+    if (!m_queue || !m_keptInStore || m_dbase.keptQueue().saveKeptQueue(*m_queue) || m_toldNotKept)
         return;
     m_toldNotKept = true;
     tell(RunStep::Kind::QueueNotKept, kNotKept);
@@ -321,7 +322,8 @@ void StudyQueue::finish()
     const QString summary = summaryText();
     m_queue.reset();
     m_studying = -1;
-    m_dbase.keptQueue().clearKeptQueue();
+    if (m_keptInStore)
+        m_dbase.keptQueue().clearKeptQueue();
     m_context.window.setPanelStudent(QString());
     Q_EMIT finished(summary);
     m_context.state.finishAction = finishAction;

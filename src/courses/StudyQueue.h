@@ -40,6 +40,10 @@ public:
     // Starts the queue over these students, in this order, once the caller's event has returned.
     // False, with nothing started, for an empty list.
     bool start(const QStringList &students, FinishAction finishAction, int minutesPerCourse);
+    // Off: the queue is followed here only, and the kept queue in the store is neither written
+    // nor cleared (a study lane's one-student queue, whose queue the program that started it
+    // keeps).
+    void setKeptInStore(bool kept) { m_keptInStore = kept; }
     bool active() const { return m_queue.has_value(); }
     const std::optional<KeptQueue> &queue() const { return m_queue; }
 
@@ -116,6 +120,7 @@ private:
     // The student whose run is on, as an index into the queue; -1 between two students.
     int m_studying = -1;
     bool m_toldNotKept = false;
+    bool m_keptInStore = true;
     // Counts the starts: a step queued for one queue does nothing for a queue started after it.
     int m_generation = 0;
 };

@@ -10,6 +10,7 @@
 #include "WindowTestMain.h"
 #include "app/MainWindow.h"
 #include "browser/MessageBoxes.h"
+#include "courses/RunKeeper.h"
 #include "courses/RunResume.h"
 #include "courses/StudyQueue.h"
 #include "store/StudyState.h"
@@ -75,6 +76,7 @@ private Q_SLOTS:
     void goesOnWithoutAKeptRun();
     void whatIsNotToGoOnStays_data();
     void whatIsNotToGoOnStays();
+    void followsItsRunWithoutKeepingIt();
 
 private:
     // Once the notice would have run out in full (a step past it, from the program's table).
@@ -267,6 +269,50 @@ void TestStudyQueue::whatIsNotToGoOnStays()
     QCOMPARE(m_f->dbase.keptQueue().readKeptQueue(kept), keptAfter ? Tdm_Dbase::KeptRunRead::Kept : Tdm_Dbase::KeptRunRead::NoRun);
     if (keptAfter)
         QCOMPARE(kept, before);
+}
+
+// A queue and a run followed here only (a study lane's, whose queue another program keeps): the
+// queue goes through its student to its end, the run is kept and cleared, and what the store held
+// before is there as it was, for a kept run taken up as for one kept on.
+void TestStudyQueue::followsItsRunWithoutKeepingIt()
+{
+    StudyQueue &queue = m_f->automation->studyQueue();
+    RunKeeper &keeper = m_f->automation->runKeeper();
+    queue.setKeptInStore(false);
+    keeper.setKeptInStore(false);
+    KeptRun othersRun;
+    othersRun.student = u"张大力"_s;
+    othersRun.courseListUrl = keptQueue().courseListUrl;
+    othersRun.active = true;
+    othersRun.courses = {{u"课程甲"_s, KeptRun::CourseState::Open}};
+    othersRun.updatedAt = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+    QVERIFY(m_f->dbase.saveKeptRun(othersRun));
+
+    // A kept queue or run is not this queue's to take up.
+    m_f->pubdata.studyState().oneClickStudent = u"李小红"_s;
+    QVERIFY(!queue.resumeWith(u"李小红"_s));
+    QVERIFY(!queue.resumeWaiting());
+
+    QSignalSpy finished(&queue, &StudyQueue::finished);
+    QSignalSpy skipped(&queue, &StudyQueue::studentSkipped);
+    QVERIFY(queue.start({u"王小明"_s}, FinishAction::Stop, 45));
+    QVERIFY(queue.active());
+    m_f->pubdata.studyState().autoSwitchMode = true;
+    keeper.keep();
+    QCOMPARE(keeper.kept()->student, u"李小红"_s);
+    // Nobody to log in here: the student is skipped and the queue comes to its end.
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(skipped.size(), 1);
+    keeper.clear();
+    QVERIFY(!keeper.kept());
+    queue.cancel();
+
+    KeptQueue kept;
+    QCOMPARE(m_f->dbase.keptQueue().readKeptQueue(kept), Tdm_Dbase::KeptRunRead::Kept);
+    QCOMPARE(kept, keptQueue());
+    KeptRun run;
+    QCOMPARE(m_f->dbase.readKeptRun(run), Tdm_Dbase::KeptRunRead::Kept);
+    QCOMPARE(run, othersRun);
 }
 
 VARNELLE_WINDOW_TEST_MAIN(TestStudyQueue)
