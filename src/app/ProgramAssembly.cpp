@@ -18,11 +18,14 @@
 #include "base/UserTexts.h"
 #include "store/DatabaseLocation.h"
 #include "study/NetworkPushTransport.h"
+#include "study/RunJournal.h"
 #include "study/RunTally.h"
 
 #include "browser/SiteCookies.h"
 #include "courses/CourseRun.h"
 #include "courses/LaneCommands.h"
+#include "courses/LaneQueue.h"
+#include "courses/ProcessLaneLauncher.h"
 #include "courses/LaneReporter.h"
 #include "courses/PlatformSession.h"
 #include "courses/RunKeeper.h"
@@ -107,8 +110,13 @@ ProgramAssembly::ProgramAssembly(const Timings &timings, QWebEngineProfile *prof
         automation.runKeeper().setKeptInStore(false);
         automation.studyQueue().setKeptInStore(false);
     } else {
-        // A run the last program kept on is offered once the program stands as it starts.
-        QObject::connect(&m_window, &Tfrm_main::startedUp, &automation.runResume(), &RunResume::offer);
+        makeLaneQueue(timings);
+        // A queue of lanes the last program kept on goes on as the program stands as it starts,
+        // and a run it kept is offered.
+        QObject::connect(&m_window, &Tfrm_main::startedUp, &automation.runResume(), [this] {
+            m_laneQueue->resumeKept();
+            m_lane->automation().runResume().offer();
+        });
     }
     // Closing the window by hand ends the run and the queue; the end of the session (a shutdown, a
     // logout) does not, so they go on after it as after a power cut.
@@ -117,6 +125,8 @@ ProgramAssembly::ProgramAssembly(const Timings &timings, QWebEngineProfile *prof
             return;
         m_lane->automation().runKeeper().clear();
         m_lane->automation().studyQueue().cancel();
+        if (m_laneQueue)
+            m_laneQueue->stopAll();
     });
 }
 
@@ -197,14 +207,49 @@ void ProgramAssembly::connectLanes()
     });
 }
 
+void ProgramAssembly::makeLaneQueue(const Timings &timings)
+{
+    AutomationRoot &automation = m_lane->automation();
+    LaneLauncher *launcher = m_services.laneLauncher;
+    if (!launcher) {
+        m_laneLauncher = std::make_unique<ProcessLaneLauncher>(timings.laneStopGrace);
+        launcher = m_laneLauncher.get();
+    }
+    m_laneQueue = std::make_unique<LaneQueue>(automation.context(), m_dbase, *launcher, automation.handOff(),
+        automation.finishingActions(), m_services.sleepInhibitor);
+    LaneQueue *lanes = m_laneQueue.get();
+    LaneBoard *board = &m_laneBoard;
+    QObject::connect(lanes, &LaneQueue::laneStarted, board, &LaneBoard::laneStarted);
+    QObject::connect(lanes, &LaneQueue::laneMessage, board, &LaneBoard::apply);
+    QObject::connect(lanes, &LaneQueue::laneRestarting, board, &LaneBoard::laneRestarting);
+    QObject::connect(lanes, &LaneQueue::laneFree, board, &LaneBoard::laneFree);
+    // The rows stay after the queue's end, with what each lane came to, until the next start; a
+    // stop by hand leaves nothing to look at.
+    QObject::connect(lanes, &LaneQueue::stopped, board, &LaneBoard::clear);
+    QObject::connect(m_window.ui().pnl_lanes, &LanePanel::showRequested, lanes, &LaneQueue::show);
+    QObject::connect(lanes, &LaneQueue::stepTold, &automation.journal(), &RunJournal::stepTold);
+    RunStop *stop = &automation.runStop();
+    stop->setLanes(lanes);
+    QObject::connect(lanes, &LaneQueue::laneStarted, stop, &RunStop::review);
+    QObject::connect(lanes, &LaneQueue::laneFree, stop, &RunStop::review);
+    QObject::connect(lanes, &LaneQueue::finished, stop, &RunStop::review);
+    QObject::connect(lanes, &LaneQueue::stopped, stop, &RunStop::review);
+}
+
 void ProgramAssembly::startQueue()
 {
     if (m_queueDialog->isVisible())
         return;
-    if (m_queueDialog->exec() == QDialog::Accepted) {
-        m_lane->automation().studyQueue().start(
-            m_queueDialog->chosen(), m_queueDialog->finishAction(), m_queueDialog->minutesPerCourse());
+    if (m_queueDialog->exec() != QDialog::Accepted)
+        return;
+    if (m_laneQueue && m_queueDialog->laneCount() > 1) {
+        m_laneBoard.clear();
+        m_laneQueue->start(m_queueDialog->chosen(), m_queueDialog->finishAction(), m_queueDialog->minutesPerCourse(),
+            m_queueDialog->laneCount());
+        return;
     }
+    m_lane->automation().studyQueue().start(
+        m_queueDialog->chosen(), m_queueDialog->finishAction(), m_queueDialog->minutesPerCourse());
 }
 
 void ProgramAssembly::start()

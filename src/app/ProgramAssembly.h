@@ -23,6 +23,8 @@
 class HandOffNotice;
 class LanePanel;
 class LaneCommands;
+class LaneLauncher;
+class LaneQueue;
 class LaneOptions;
 class LaneReporter;
 class NetworkPushTransport;
@@ -77,6 +79,9 @@ public:
         // the program that started it on its standard input and output, keeps nothing for a next
         // start and shows no tray icon. The program as the person starts it when null.
         const LaneOptions *lane = nullptr;
+        // What starts the lanes of a queue of several students at once: this program's own
+        // executable as a lane (ProcessLaneLauncher) when null.
+        LaneLauncher *laneLauncher = nullptr;
     };
 
     ProgramAssembly(const Timings &timings, QWebEngineProfile *profile, const Services &services);
@@ -107,6 +112,8 @@ public:
     // the tray's hint show them. Whatever runs the lanes tells the board what they do and answers
     // the panel's LanePanel::showRequested.
     LaneBoard &laneBoard() { return m_laneBoard; }
+    // The queue of several students at once; none in a lane.
+    LaneQueue *laneQueue() const { return m_laneQueue.get(); }
     LanePanel &lanePanel();
 
     // Starts the automation's timers and shows the window maximised (a lane's minimised); a
@@ -123,6 +130,9 @@ private:
     void connectRunStop();
     // The lane board to the window's lane panel and the tray's hint.
     void connectLanes();
+    // The queue of several students at once, its launcher, and what it tells the board, the
+    // journal and "停止挂机".
+    void makeLaneQueue(const Timings &timings);
     // A lane's study of its student from the window's start-up, its lines to the program that
     // started it and that program's commands; the lane ends after its ending, or at once at a
     // stop or the end of its input.
@@ -141,6 +151,10 @@ private:
     // Over the lane's study state.
     std::unique_ptr<Tdm_Pubdata> m_pubdata;
     LaneBoard m_laneBoard;
+    // Not in a lane. The queue goes before its launcher, and both before the lane whose parts
+    // the queue uses.
+    std::unique_ptr<LaneLauncher> m_laneLauncher;
+    std::unique_ptr<LaneQueue> m_laneQueue;
     // These are the window's children and go with it.
     TrayIcon *m_tray = nullptr;
     HandOffNotice *m_handOffNotice = nullptr;

@@ -17,7 +17,7 @@
 const QString LaneQueue::kLaneKeepsDying = QStringLiteral("学习进程多次意外退出");
 
 LaneQueue::LaneQueue(const StudyContext &context, Tdm_Dbase &dbase, LaneLauncher &launcher, HandOff &handOff,
-    FinishingActions &finishing, SleepInhibitor &inhibitor, QObject *parent)
+    FinishingActions &finishing, SleepInhibitor *inhibitor, QObject *parent)
     : QObject(parent)
     , m_context(context)
     , m_dbase(dbase)
@@ -34,7 +34,8 @@ LaneQueue::~LaneQueue()
 {
     // The lanes end with the launcher; nothing studies here any more.
     if (m_queue)
-        m_inhibitor.release();
+        if (m_inhibitor)
+            m_inhibitor->release();
 }
 
 bool LaneQueue::start(const QStringList &students, FinishAction finishAction, int minutesPerCourse, int laneCount)
@@ -85,7 +86,8 @@ void LaneQueue::begin(int laneCount)
                 launch(lane);
         });
     }
-    m_inhibitor.hold();
+    if (m_inhibitor)
+        m_inhibitor->hold();
     // Studying students first (taken up after the last program), then the waiting ones in order.
     for (std::size_t k = 0; k < m_lanes.size(); ++k)
         goOn(int(k) + 1);
@@ -125,7 +127,8 @@ void LaneQueue::stopAll()
     ++m_generation;
     m_queue.reset();
     m_dbase.keptQueue().clearKeptQueue();
-    m_inhibitor.release();
+    if (m_inhibitor)
+        m_inhibitor->release();
     bool stopping = false;
     for (std::size_t k = 0; k < m_lanes.size(); ++k) {
         Lane &l = m_lanes[k];
@@ -293,7 +296,8 @@ void LaneQueue::finish()
     const QString summary = StudyQueue::summaryOf(*m_queue);
     m_queue.reset();
     m_dbase.keptQueue().clearKeptQueue();
-    m_inhibitor.release();
+    if (m_inhibitor)
+        m_inhibitor->release();
     Q_EMIT finished(summary);
     // As the one-at-a-time queue ends: the finishing action's own words, then what the queue came to.
     m_context.state.finishAction = finishAction;

@@ -45,9 +45,10 @@ public:
     // Why such a student was skipped.
     static const QString kLaneKeepsDying;
 
-    // The inhibitor must outlive this: what is held is let go when this goes.
+    // The inhibitor (none: nothing keeps the computer awake) must outlive this: what is held is
+    // let go when this goes.
     LaneQueue(const StudyContext &context, Tdm_Dbase &dbase, LaneLauncher &launcher, HandOff &handOff,
-        FinishingActions &finishing, SleepInhibitor &inhibitor, QObject *parent = nullptr);
+        FinishingActions &finishing, SleepInhibitor *inhibitor, QObject *parent = nullptr);
     ~LaneQueue() override;
 
     // Starts the queue over these students, in this order, with laneCount lanes (1 to kMostLanes)
@@ -125,7 +126,7 @@ private:
     LaneLauncher &m_launcher;
     HandOff &m_handOff;
     FinishingActions &m_finishing;
-    SleepInhibitor &m_inhibitor;
+    SleepInhibitor *m_inhibitor;
     std::optional<KeptQueue> m_queue;
     std::vector<Lane> m_lanes;
     // Unclean ends of each student's lane, by the student's index.

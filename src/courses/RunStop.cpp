@@ -2,6 +2,7 @@
 
 #include "browser/MessageBoxes.h"
 #include "courses/CourseRun.h"
+#include "courses/LaneQueue.h"
 #include "courses/RunKeeper.h"
 #include "courses/RunResume.h"
 #include "courses/StudyQueue.h"
@@ -31,7 +32,7 @@ RunStop::RunStop(const StudyContext &context, CourseRun &run, StudyQueue &queue,
 bool RunStop::canStop() const
 {
     const StudyState &state = m_context.state;
-    return state.autoSwitchMode || m_queue.active() || state.playerPresent;
+    return state.autoSwitchMode || m_queue.active() || state.playerPresent || (m_lanes && m_lanes->active());
 }
 
 void RunStop::request()
@@ -46,6 +47,8 @@ void RunStop::stop()
     StudyWindow &window = m_context.window;
     // The queue first: the run's end must not move it on to the next student.
     m_queue.cancel();
+    if (m_lanes && m_lanes->active())
+        m_lanes->stopAll();
     m_resume.cancel();
     m_run.stop();
     m_keeper.clear();

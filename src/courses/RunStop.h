@@ -5,6 +5,7 @@
 #include <QObject>
 
 class CourseRun;
+class LaneQueue;
 class RunKeeper;
 class RunResume;
 class StudyQueue;
@@ -21,7 +22,10 @@ public:
     RunStop(const StudyContext &context, CourseRun &run, StudyQueue &queue, RunKeeper &keeper, RunResume &resume,
         QObject *parent = nullptr);
 
-    // A run is on, a queue is on, or a player in tab page 1 is kept alive.
+    // The lanes of a queue of several students at once stop with the rest; none when null.
+    void setLanes(LaneQueue *lanes) { m_lanes = lanes; }
+    // A run is on, a queue is on (in this window or in lanes), or a player in tab page 1 is kept
+    // alive.
     bool canStop() const;
 
     // The person's stop: asks once whether they mean it (a stop cannot be taken back: the queue's
@@ -45,5 +49,6 @@ private:
     StudyQueue &m_queue;
     RunKeeper &m_keeper;
     RunResume &m_resume;
+    LaneQueue *m_lanes = nullptr;
     bool m_told = false;
 };

@@ -114,7 +114,8 @@ void StudyQueue::cancel()
 bool StudyQueue::resumeWith(const QString &runStudent)
 {
     KeptQueue kept;
-    if (!m_keptInStore || m_dbase.keptQueue().readKeptQueue(kept) != Tdm_Dbase::KeptRunRead::Kept)
+    // A queue kept with several lanes is the lanes' (LaneQueue) to take up.
+    if (!m_keptInStore || m_dbase.keptQueue().readKeptQueue(kept) != Tdm_Dbase::KeptRunRead::Kept || kept.laneCount > 1)
         return false;
     const int index = kept.current();
     if (index < 0 || kept.students[index].name != runStudent)
@@ -131,7 +132,8 @@ bool StudyQueue::resumeWith(const QString &runStudent)
 bool StudyQueue::resumeWaiting()
 {
     KeptQueue kept;
-    if (m_queue || !m_keptInStore || m_dbase.keptQueue().readKeptQueue(kept) != Tdm_Dbase::KeptRunRead::Kept)
+    if (m_queue || !m_keptInStore || m_dbase.keptQueue().readKeptQueue(kept) != Tdm_Dbase::KeptRunRead::Kept
+        || kept.laneCount > 1)
         return false;
     const int index = kept.current();
     if (index < 0)

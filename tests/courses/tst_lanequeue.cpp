@@ -147,7 +147,7 @@ struct Fixture {
     {
         queue.reset();
         launcher = std::make_unique<FakeLaneLauncher>();
-        queue = std::make_unique<LaneQueue>(context, dbase, *launcher, handOff, finishing, inhibitor);
+        queue = std::make_unique<LaneQueue>(context, dbase, *launcher, handOff, finishing, &inhibitor);
     }
 
     // The kept queue's letters, "none" when none is kept.
