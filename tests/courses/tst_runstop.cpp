@@ -12,6 +12,7 @@
 #include "WindowFixture.h"
 #include "WindowTestMain.h"
 #include "app/AnchoredPanel.h"
+#include "app/LaneMenuEntries.h"
 #include "app/LanePanel.h"
 #include "app/StatusLine.h"
 #include "app/TrayIcon.h"
@@ -308,6 +309,7 @@ void TestRunStop::stopsTheLanes()
     QCOMPARE(m_launcher->starts.size(), 4);
     QVERIFY(stopEnabled());
     QCOMPARE(board.rows().size(), 3);
+    QCOMPARE(m_f->program->tray().laneEntries()->entries().size(), 3);
 
     MessageBoxes::setNextAnswer(confirmed ? QMessageBox::Ok : QMessageBox::Cancel);
     if (byTray)
@@ -344,6 +346,7 @@ void TestRunStop::stopsTheLanes()
     QVERIFY(board.isEmpty());
     QVERIFY(m_f->window->ui().pnl_lanes->isHidden());
     QCOMPARE(m_f->program->tray().hint(), u"当前登陆学员"_s);
+    QVERIFY(m_f->program->tray().laneEntries()->entries().isEmpty());
     QVERIFY(stopDisabled());
     QCOMPARE(finished.size(), 0);
     QCOMPARE(m_f->shutdown.requests, 0);
