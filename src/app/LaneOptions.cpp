@@ -88,6 +88,11 @@ QString LaneOptions::folderName(const QString &student)
     return QString::fromLatin1(digest.toHex().left(16));
 }
 
+QString LaneOptions::caption() const
+{
+    return QStringLiteral("学员 %1（第 %2 路）").arg(m_student).arg(m_number);
+}
+
 QString LaneOptions::profileFolder(const QString &normalFolder) const
 {
     return QDir(normalFolder).filePath(QStringLiteral("lanes/") + folderName(m_student));

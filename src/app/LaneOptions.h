@@ -32,6 +32,10 @@ public:
     // How many times faster than real time the lane's timings run (1: the program's own).
     double speed() const { return m_speed; }
 
+    // What the lane's window says after the program's own caption, so that a person who brings
+    // several lanes up tells them apart: "学员 张三（第 1 路）".
+    QString caption() const;
+
     // The lane's browser profile folder inside the program's own one (normalFolder): one per
     // student, named by a digest of the name, never by its text, so that any name (Chinese, with
     // '/' or "..") gives a plain folder name right inside normalFolder/lanes.

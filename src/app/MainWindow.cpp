@@ -114,7 +114,8 @@ void Tfrm_main::showEvent(QShowEvent *event)
 void Tfrm_main::FormShow()
 {
     StartupTrace::mark("first show handled");
-    setWindowTitle(windowTitle() + QStringLiteral(" (") + kCaptionSuffix + QLatin1Char(')'));
+    m_captionComplete = true;
+    showCaption();
     if (m_pubdata)
         m_pubdata->InitPubData();
     if (!m_dbase || !m_dbase->readSoftFlag()) {
@@ -123,6 +124,22 @@ void Tfrm_main::FormShow()
         return;
     }
     softFormShow();
+}
+
+void Tfrm_main::setCaptionNote(const QString &note)
+{
+    m_captionNote = note;
+    showCaption();
+}
+
+void Tfrm_main::showCaption()
+{
+    QString caption = MessageBoxes::programTitle();
+    if (m_captionComplete)
+        caption += QStringLiteral(" (") + kCaptionSuffix + QLatin1Char(')');
+    if (!m_captionNote.isEmpty())
+        caption += QStringLiteral("  ") + m_captionNote;
+    setWindowTitle(caption);
 }
 
 void Tfrm_main::softFormShow()

@@ -38,6 +38,8 @@ public:
     const QString &appFolder() const { return m_appFolder; }
     const QString &homeUrl() const { return m_homeUrl; }
     bool formShown() const { return m_formShown; }
+    // Shown after the program's own caption: whose a study lane's window is.
+    void setCaptionNote(const QString &note);
 
     MainLayout &ui() { return m_ui; }
     // The tab pages with their rules and the page access over them. They are widgets of this
@@ -91,6 +93,7 @@ protected:
 private:
     void placeCloseButton();
     void showCloseButton(bool shown);
+    void showCaption();
 
     const Timings m_timings;
     MainLayout m_ui;
@@ -103,5 +106,8 @@ private:
     Tdm_Dbase *m_dbase = nullptr;
     Tdm_Pubdata *m_pubdata = nullptr;
     bool m_formShown = false;
+    // The caption's suffix comes with the first show.
+    bool m_captionComplete = false;
+    QString m_captionNote;
     bool m_closing = false;
 };

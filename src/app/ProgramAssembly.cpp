@@ -6,6 +6,7 @@
 #include "app/AnchoredPanel.h"
 #include "app/HandOffNotice.h"
 #include "app/InstalledFiles.h"
+#include "app/LaneMenuEntries.h"
 #include "app/LanePanel.h"
 #include "app/LaneOptions.h"
 #include "app/PushSettingsPanel.h"
@@ -123,6 +124,13 @@ ProgramAssembly::ProgramAssembly(const Timings &timings, QWebEngineProfile *prof
     QObject::connect(&m_lane->window().loginEvents(), &LoginWindowEvents::closing, &m_window, [this] {
         if (m_sessionEnding)
             return;
+        // A lane's window closed by hand: the person has taken its student over, so the program
+        // that started the lane skips them and does not start the lane again for them. The lane's
+        // own end after its ending or a stop has told what it has to tell already.
+        if (m_laneReporter) {
+            m_laneReporter->studentSkipped(UserTexts::laneWindowClosed);
+            m_laneReporter->queueFinished();
+        }
         m_lane->automation().runKeeper().clear();
         m_lane->automation().studyQueue().cancel();
         if (m_laneQueue)
@@ -203,6 +211,7 @@ void ProgramAssembly::connectLanes()
 {
     QObject::connect(&m_laneBoard, &LaneBoard::changed, m_tray, [this] {
         m_window.ui().pnl_lanes->showRows(m_laneBoard.rows());
+        m_tray->laneEntries()->showRows(m_laneBoard.rows());
         m_tray->setLanes(m_laneBoard.hintText());
     });
 }
@@ -227,6 +236,7 @@ void ProgramAssembly::makeLaneQueue(const Timings &timings)
     // stop by hand leaves nothing to look at.
     QObject::connect(lanes, &LaneQueue::stopped, board, &LaneBoard::clear);
     QObject::connect(m_window.ui().pnl_lanes, &LanePanel::showRequested, lanes, &LaneQueue::show);
+    QObject::connect(m_tray->laneEntries(), &LaneMenuEntries::showRequested, lanes, &LaneQueue::show);
     QObject::connect(lanes, &LaneQueue::stepTold, &automation.journal(), &RunJournal::stepTold);
     RunStop *stop = &automation.runStop();
     stop->setLanes(lanes);
@@ -265,11 +275,18 @@ void ProgramAssembly::start()
     m_termination = std::make_unique<TerminationSignals>();
     QObject::connect(m_termination.get(), &TerminationSignals::terminationRequested, &m_window, [this] {
         m_sessionEnding = true;
+        // A lane ends without its student's ending, whatever its study comes to as it unwinds:
+        // its student is studied again after the session's next start.
+        if (m_laneReporter)
+            m_laneReporter->silence();
         m_window.close();
         // A window that kept itself open (it would not take the close) does not keep the program.
         QCoreApplication::exit(0);
     });
     QObject::connect(&m_window, &Tfrm_main::startupFailed, &m_window, [this] {
+        // A lane that could not start has not been closed by the person: it ends unclean.
+        if (m_laneReporter)
+            m_laneReporter->silence();
         m_window.close();
         QCoreApplication::exit(1);
     });
@@ -295,9 +312,10 @@ void ProgramAssembly::connectLane()
     const LaneOptions &lane = *m_services.lane;
     AutomationRoot &automation = m_lane->automation();
     StudyQueue *queue = &automation.studyQueue();
-    m_laneReporter = std::make_unique<LaneReporter>(
-        lane.student(), automation.runState(), automation.handOff(), LaneReporter::standardOutput());
-    m_laneCommands = std::make_unique<LaneCommands>(STDIN_FILENO);
+    m_laneReporter = std::make_unique<LaneReporter>(lane.student(), automation.runState(), automation.handOff(),
+        m_services.laneOutput ? m_services.laneOutput : LaneReporter::standardOutput());
+    m_laneCommands = std::make_unique<LaneCommands>(m_services.laneInput < 0 ? STDIN_FILENO : m_services.laneInput);
+    m_window.setCaptionNote(lane.caption());
     LaneReporter *reporter = m_laneReporter.get();
     QObject::connect(queue, &StudyQueue::studentSkipped, reporter,
         [reporter](const QString &, const QString &why) { reporter->studentSkipped(why); });

@@ -18,6 +18,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class HandOffNotice;
@@ -82,6 +83,11 @@ public:
         // What starts the lanes of a queue of several students at once: this program's own
         // executable as a lane (ProcessLaneLauncher) when null.
         LaneLauncher *laneLauncher = nullptr;
+        // Where a lane writes its lines, one call a line (tests keep them): its standard output
+        // when empty.
+        std::function<void(const QByteArray &line)> laneOutput {};
+        // What a lane reads its commands from: its standard input when negative.
+        int laneInput = -1;
     };
 
     ProgramAssembly(const Timings &timings, QWebEngineProfile *profile, const Services &services);

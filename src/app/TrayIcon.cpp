@@ -1,5 +1,6 @@
 #include "app/TrayIcon.h"
 
+#include "app/LaneMenuEntries.h"
 #include "app/ProgramIcon.h"
 
 #include <QEvent>
@@ -30,6 +31,7 @@ TrayIcon::TrayIcon(QWidget *window, bool shown)
     m_separator->setObjectName(QStringLiteral("N6"));
     m_exit = m_menu->addAction(QStringLiteral("退出"));
     m_exit->setObjectName(QStringLiteral("N5"));
+    m_laneEntries = new LaneMenuEntries(m_menu.get(), m_journal, this);
     m_icon->setContextMenu(m_menu.get());
     setHint(noStudentHint());
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class LaneMenuEntries;
 class QAction;
 class QMenu;
 class QWidget;
@@ -42,6 +43,9 @@ public:
     QSystemTrayIcon *RzTrayIcon1() const { return m_icon; }
     QMenu *PopupMenu1() const { return m_menu.get(); }
     QAction *N1() const { return m_open; }
+    // While study lanes study the queue, an entry a lane after "打开主窗口" that brings its window
+    // forward; the board's rows go in through LaneMenuEntries::showRows.
+    LaneMenuEntries *laneEntries() const { return m_laneEntries; }
     // "运行记录": opens the run journal.
     QAction *journalEntry() const { return m_journal; }
     // "排队挂机…": opens the study queue.
@@ -90,6 +94,7 @@ private:
     QAction *m_stop;
     QAction *m_separator;
     QAction *m_exit;
+    LaneMenuEntries *m_laneEntries;
     QString m_hint;
     QString m_runState;
     QString m_lanes;

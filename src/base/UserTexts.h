@@ -56,4 +56,8 @@ inline const QString timeUsedUpStopped = QStringLiteral("已超过规定学习�
 inline const QString timeUsedUpClosing = QStringLiteral("已超过规定学习时间，系统正在自动关软件。");
 inline const QString timeUsedUpShuttingDown = QStringLiteral("已超过规定学习时间，系统正在自动关机。");
 
+// A study lane of a queue of several students at once: why its student was skipped when the person
+// closed its window.
+inline const QString laneWindowClosed = QStringLiteral("学习窗口已被手动关闭");
+
 } // namespace UserTexts

@@ -7,11 +7,13 @@
 // awake from the first lane to the last end, the finishing action comes once after it, and
 // "停止挂机" stops every lane with no finishing action.
 
+#include "FakeLaneLauncher.h"
 #include "FakeStudyWindow.h"
 #include "FakeWait.h"
 #include "RecordingShutdown.h"
 #include "TempAppFolder.h"
 #include "WindowTestMain.h"
+#include "base/UserTexts.h"
 #include "browser/BrowserProfile.h"
 #include "browser/PageAccess.h"
 #include "courses/LaneLauncher.h"
@@ -39,48 +41,6 @@ Q_DECLARE_METATYPE(LaneMessage)
 Q_DECLARE_METATYPE(LaneMessage::Result)
 
 namespace {
-
-// The lanes as the queue sees them: what it asks is recorded, and the test tells what the
-// lanes write and how they end.
-class FakeLaneLauncher : public LaneLauncher
-{
-public:
-    struct Start {
-        int lane;
-        QString student;
-        int minutes;
-        bool operator==(const Start &) const = default;
-    };
-
-    void start(int lane, const QString &student, int minutesPerCourse) override
-    {
-        if (running.contains(lane))
-            ++startsWhileRunning;
-        running.insert(lane, student);
-        starts.append({lane, student, minutesPerCourse});
-    }
-    void send(int lane, const LaneMessage &command) override { sent.append({lane, command.kind}); }
-    void stop(int lane) override { stops.append(lane); }
-
-    void tell(int lane, const LaneMessage &m) { Q_EMIT message(lane, m); }
-    void end(int lane, bool cleanly)
-    {
-        running.remove(lane);
-        Q_EMIT ended(lane, cleanly);
-    }
-    // The lane's student is over: its ending, then its clean end.
-    void finish(int lane, Result result, const QString &why = QString())
-    {
-        tell(lane, LaneMessage::ended(running.value(lane), result, why));
-        end(lane, true);
-    }
-
-    QList<Start> starts;
-    QList<QPair<int, LaneMessage::Kind>> sent;
-    QList<int> stops;
-    QHash<int, QString> running;
-    int startsWhileRunning = 0;
-};
 
 const QStringList kStudents {u"王小明"_s, u"李小红"_s, u"张大力"_s};
 
@@ -260,20 +220,28 @@ void TestLaneQueue::freeLaneTakesTheNext_data()
 {
     QTest::addColumn<int>("firstFree"); // the lane that ends first
     QTest::addColumn<Result>("result"); // its student's end
+    QTest::addColumn<QString>("why"); // as its ending tells it
     QTest::addColumn<QString>("keptAfter"); // the kept queue once it has taken the third student
     QTest::addColumn<QString>("summary");
-    QTest::newRow("lane 1 done") << 1 << Result::Done << u"dss"_s << u"排队挂机结束：共3名学员，学完3名，跳过0名。"_s;
-    QTest::newRow("lane 2 done") << 2 << Result::Done << u"sds"_s << u"排队挂机结束：共3名学员，学完3名，跳过0名。"_s;
+    const QString why = u"登陆失败"_s;
+    QTest::newRow("lane 1 done") << 1 << Result::Done << why << u"dss"_s
+                                 << u"排队挂机结束：共3名学员，学完3名，跳过0名。"_s;
+    QTest::newRow("lane 2 done") << 2 << Result::Done << why << u"sds"_s
+                                 << u"排队挂机结束：共3名学员，学完3名，跳过0名。"_s;
     QTest::newRow("lane 2, nothing left")
-        << 2 << Result::Nothing << u"sds"_s << u"排队挂机结束：共3名学员，学完3名，跳过0名。"_s;
-    QTest::newRow("lane 1 skipped") << 1 << Result::Skipped << u"kss"_s
+        << 2 << Result::Nothing << why << u"sds"_s << u"排队挂机结束：共3名学员，学完3名，跳过0名。"_s;
+    QTest::newRow("lane 1 skipped") << 1 << Result::Skipped << why << u"kss"_s
                                     << u"排队挂机结束：共3名学员，学完2名，跳过1名（王小明）。"_s;
+    // The person closed the lane's window: their student is theirs now, and the lane goes on.
+    QTest::newRow("lane 2's window closed by hand") << 2 << Result::Skipped << UserTexts::laneWindowClosed << u"sks"_s
+                                                    << u"排队挂机结束：共3名学员，学完2名，跳过1名（李小红）。"_s;
 }
 
 void TestLaneQueue::freeLaneTakesTheNext()
 {
     QFETCH(int, firstFree);
     QFETCH(Result, result);
+    QFETCH(QString, why);
     QFETCH(QString, keptAfter);
     QFETCH(QString, summary);
     Fixture f;
@@ -306,7 +274,7 @@ void TestLaneQueue::freeLaneTakesTheNext()
     QCOMPARE(launcher.sent, (QList<QPair<int, LaneMessage::Kind>> {{other, LaneMessage::Kind::Show}}));
 
     // The ending alone frees no lane: its process has still to end.
-    launcher.tell(firstFree, LaneMessage::ended(kStudents[firstFree - 1], result, u"登陆失败"_s));
+    launcher.tell(firstFree, LaneMessage::ended(kStudents[firstFree - 1], result, why));
     QCOMPARE(launcher.starts.size(), 2);
     QCOMPARE(f.kept(), u"ssw"_s);
     launcher.end(firstFree, true);
@@ -317,7 +285,7 @@ void TestLaneQueue::freeLaneTakesTheNext()
     QCOMPARE(free.size(), 0);
     QCOMPARE(skipped.size(), result == Result::Skipped ? 1 : 0);
     if (result == Result::Skipped)
-        QCOMPARE(skipped[0], (QVariantList {kStudents[firstFree - 1], u"登陆失败"_s}));
+        QCOMPARE(skipped[0], (QVariantList {kStudents[firstFree - 1], why}));
 
     // The other lane ends: no student is left for it, but the third still studies.
     launcher.finish(other, Result::Done);

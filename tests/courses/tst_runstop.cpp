@@ -1,15 +1,19 @@
 // "停止挂机" in the program's own window: the button beside the run's buttons and the tray's entry
 // end a run (nothing kept, no later tick opens a course, the panel gone with tab page 1), a queue
-// (no student after) and the keep-alive of an open player; they are enabled only while one of
-// these is on, and the stop is asked about once. While the run goes, the panel and the tray's
-// hint tell how far it has come.
+// (no student after), the study lanes of a queue of several students at once (each told to stop,
+// their rows gone once they have ended) and the keep-alive of an open player; they are enabled
+// only while one of these is on, and the stop is asked about once. While the run goes, the panel
+// and the tray's hint tell how far it has come.
 
 #include "CoursePages.h"
+#include "FakeLaneLauncher.h"
 #include "PageWaits.h"
 #include "ViewList.h"
 #include "WindowFixture.h"
 #include "WindowTestMain.h"
 #include "app/AnchoredPanel.h"
+#include "app/LaneMenuEntries.h"
+#include "app/LanePanel.h"
 #include "app/StatusLine.h"
 #include "app/TrayIcon.h"
 #include "base/ManualSteadyClock.h"
@@ -18,6 +22,8 @@
 #include "browser/WebView.h"
 #include "courses/CourseDialog.h"
 #include "courses/CourseRun.h"
+#include "courses/LaneBoard.h"
+#include "courses/LaneQueue.h"
 #include "courses/RunStop.h"
 #include "courses/StudyQueue.h"
 #include "store/StudyState.h"
@@ -62,6 +68,8 @@ private Q_SLOTS:
     void stopsTheRun_data();
     void stopsTheRun();
     void stopsTheQueue();
+    void stopsTheLanes_data();
+    void stopsTheLanes();
     void stopsTheKeepAlive();
     void nothingToStop();
 
@@ -88,6 +96,8 @@ private:
 
     CourseSite m_site;
     ManualSteadyClock m_clock;
+    // The study lanes' stand-in, where a test gives the program one; it outlives the program.
+    std::unique_ptr<FakeLaneLauncher> m_launcher;
     std::unique_ptr<WindowFixture> m_f;
 };
 
@@ -261,6 +271,85 @@ void TestRunStop::stopsTheQueue()
     QVERIFY(stopDisabled());
     QVERIFY(m_f->window->ui().pnl_ts->pnl_ts_student->text().isEmpty());
     QVERIFY(m_f->program->tray().hint().indexOf(u'\n') < 0);
+}
+
+void TestRunStop::stopsTheLanes_data()
+{
+    QTest::addColumn<bool>("byTray");
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("the button") << false << true;
+    QTest::newRow("the tray's entry") << true << true;
+    QTest::newRow("the stop not confirmed") << true << false;
+}
+
+void TestRunStop::stopsTheLanes()
+{
+    QFETCH(bool, byTray);
+    QFETCH(bool, confirmed);
+    m_f.reset();
+    m_launcher = std::make_unique<FakeLaneLauncher>();
+    m_f = std::make_unique<WindowFixture>(true, runTimings(), nullptr, &m_clock,
+        [this](ProgramAssembly::Services &services) { services.laneLauncher = m_launcher.get(); });
+    Tfrm_main &w = *m_f->window;
+    LaneQueue &lanes = *m_f->program->laneQueue();
+    LaneBoard &board = m_f->program->laneBoard();
+    QSignalSpy stopped(&lanes, &LaneQueue::stopped);
+    QSignalSpy finished(&lanes, &LaneQueue::finished);
+    QVERIFY(stopDisabled());
+
+    // Only lanes study: nothing runs in this window.
+    const QStringList students {u"王小明"_s, u"李小红"_s, u"张大力"_s, u"赵六"_s};
+    QVERIFY(lanes.start(students, FinishAction::PowerOff, 30, 3));
+    QCOMPARE(m_launcher->starts.size(), 3);
+    QVERIFY(!m_f->pubdata.studyState().autoSwitchMode);
+    QVERIFY(!m_f->automation->studyQueue().active());
+    QVERIFY(stopEnabled());
+    // Still while one lane has ended and another has taken its place.
+    m_launcher->finish(2, LaneMessage::Result::Done);
+    QCOMPARE(m_launcher->starts.size(), 4);
+    QVERIFY(stopEnabled());
+    QCOMPARE(board.rows().size(), 3);
+    QCOMPARE(m_f->program->tray().laneEntries()->entries().size(), 3);
+
+    MessageBoxes::setNextAnswer(confirmed ? QMessageBox::Ok : QMessageBox::Cancel);
+    if (byTray)
+        m_f->program->tray().stopEntry()->trigger();
+    else
+        QTest::mouseClick(w.ui().Btn_tzgj, Qt::LeftButton);
+    QCOMPARE(MessageBoxes::shown().size(), 1);
+    QCOMPARE(MessageBoxes::shown().constLast().kind, MessageBoxes::Kind::Confirmation);
+    KeptQueue kept;
+    if (!confirmed) {
+        QCOMPARE(m_launcher->stops, QList<int>());
+        QVERIFY(lanes.active());
+        QVERIFY(stopEnabled());
+        QCOMPARE(m_f->dbase.keptQueue().readKeptQueue(kept), Tdm_Dbase::KeptRunRead::Kept);
+        QCOMPARE(board.rows().size(), 3);
+        return;
+    }
+    // Every lane is told to stop; until they have ended the stop is still on.
+    QCOMPARE(m_launcher->stops, (QList<int> {1, 2, 3}));
+    QCOMPARE(m_f->dbase.keptQueue().readKeptQueue(kept), Tdm_Dbase::KeptRunRead::NoRun);
+    QCOMPARE(w.statusLine()->text(), kStopped);
+    QCOMPARE(stopped.size(), 0);
+    m_launcher->end(3, false);
+    m_launcher->end(1, true);
+    QCOMPARE(stopped.size(), 0);
+    QVERIFY(lanes.active());
+    QCOMPARE(board.rows().size(), 3);
+    m_launcher->end(2, false);
+    // Nobody is started again, the board and the tray's lines are cleared, and nothing is left to
+    // stop; no finishing action comes.
+    QCOMPARE(stopped.size(), 1);
+    QCOMPARE(m_launcher->starts.size(), 4);
+    QVERIFY(!lanes.active());
+    QVERIFY(board.isEmpty());
+    QVERIFY(m_f->window->ui().pnl_lanes->isHidden());
+    QCOMPARE(m_f->program->tray().hint(), u"当前登陆学员"_s);
+    QVERIFY(m_f->program->tray().laneEntries()->entries().isEmpty());
+    QVERIFY(stopDisabled());
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(m_f->shutdown.requests, 0);
 }
 
 void TestRunStop::stopsTheKeepAlive()

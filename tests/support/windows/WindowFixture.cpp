@@ -1,12 +1,10 @@
 #include "WindowFixture.h"
 
-WindowFixture::WindowFixture(
-    bool withDatabase, const Timings &timings, SystemShutdown *systemShutdown, const SteadyClock *clock)
+WindowFixture::WindowFixture(bool withDatabase, const Timings &timings, SystemShutdown *systemShutdown,
+    const SteadyClock *clock, const ServicesChange &change)
     : folder(withDatabase)
     , profile(QString(), true)
-    , program(std::make_unique<ProgramAssembly>(timings, profile.profile(),
-          ProgramAssembly::Services {systemShutdown ? *systemShutdown : shutdown, folder.path(), folder.keyFolder(),
-              clock, nullptr, autostartFolder(), nullptr, nullptr, userDataFolder()}))
+    , program(std::make_unique<ProgramAssembly>(timings, profile.profile(), services(systemShutdown, clock, change)))
     , window(&program->window())
     , lane(&program->lane())
     , vault(program->vault())
@@ -16,6 +14,17 @@ WindowFixture::WindowFixture(
     , automation(&lane->automation())
 {
     automation->start();
+}
+
+ProgramAssembly::Services WindowFixture::services(
+    SystemShutdown *systemShutdown, const SteadyClock *clock, const ServicesChange &change)
+{
+    // The folder and the recording stand-in are made before the program.
+    ProgramAssembly::Services s {systemShutdown ? *systemShutdown : shutdown, folder.path(), folder.keyFolder(), clock,
+        nullptr, autostartFolder(), nullptr, nullptr, userDataFolder()};
+    if (change)
+        change(s);
+    return s;
 }
 
 QString WindowFixture::autostartFolder() const

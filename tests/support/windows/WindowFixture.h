@@ -14,6 +14,7 @@
 #include "store/PasswordVault.h"
 #include "store/Pubdata.h"
 
+#include <functional>
 #include <memory>
 
 // The program as it puts itself together (ProgramAssembly), on a throw-away program folder and a
@@ -25,8 +26,11 @@ struct WindowFixture {
     // when none is given. clock: what the automation measures elapsed time on (a test's manual
     // clock, outliving the fixture); the system's steady clock, as in the program, when none is
     // given.
+    // services: what the test puts in beyond these (a lane launcher, the program as a lane).
+    using ServicesChange = std::function<void(ProgramAssembly::Services &)>;
     explicit WindowFixture(bool withDatabase = true, const Timings &timings = testTimings(),
-        SystemShutdown *systemShutdown = nullptr, const SteadyClock *clock = nullptr);
+        SystemShutdown *systemShutdown = nullptr, const SteadyClock *clock = nullptr,
+        const ServicesChange &services = {});
 
     // The program's table at the scale window tests use.
     static Timings testTimings();
@@ -48,4 +52,8 @@ struct WindowFixture {
     Tdm_Pubdata &pubdata;
     WindowSystem &windows;
     AutomationRoot *const automation;
+
+private:
+    ProgramAssembly::Services services(
+        SystemShutdown *systemShutdown, const SteadyClock *clock, const ServicesChange &change);
 };
