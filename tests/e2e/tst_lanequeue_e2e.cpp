@@ -10,6 +10,7 @@
 #include "app/LanePanel.h"
 #include "app/MainWindow.h"
 
+#include <QProcess>
 #include <QTableWidget>
 
 #include <csignal>
@@ -74,6 +75,16 @@ QList<qint64> renderProcesses(qint64 lane)
     return pids;
 }
 
+// Whether the process has ended (a zombie nobody has reaped yet has).
+bool gone(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2).startsWith('Z');
+}
+
 int playersOpened(const QJsonObject &student)
 {
     int opened = 0;
@@ -95,6 +106,7 @@ private Q_SLOTS:
     void studiesThreeStudentsAtOnce();
     void givesTheNextStudentToTheLaneFreeFirst();
     void recoversALaneWhosePageOrProgramIsKilled();
+    void takesUpTheLanesOfAKilledProgram();
 
 private:
     // Every student's courses finished, under their own session only, and the shutdown once.
@@ -280,6 +292,67 @@ void TestLaneQueueE2e::recoversALaneWhosePageOrProgramIsKilled()
             unclean << end.lane;
     }
     QCOMPARE(unclean, QList<int> {2});
+}
+
+// The program that started three lanes is killed while they study: the lanes end with it, and the
+// queue stays kept. The next program gives every student who was studying a lane again, and they
+// all finish.
+void TestLaneQueueE2e::takesUpTheLanesOfAKilledProgram()
+{
+    LaneRunFixture run(laneOptions(30), this);
+    QVERIFY(run.ready);
+    QVERIFY(run.storeStudents());
+    QVERIFY(run.dbase().saveMainURL(run.platform.baseUrl().toString()));
+    QProcess before;
+    before.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    before.start(QDir(QStringLiteral(VARNELLE_TOOLS_DIR)).absoluteFilePath(QStringLiteral("../tests/lanes_program")),
+        {QStringLiteral("--folder"), run.folder.path(), QStringLiteral("--keys"), run.keyFolder(),
+            QStringLiteral("--speed"), QString::number(kSpeed), QStringLiteral("--lanes"), QStringLiteral("3")});
+    QVERIFY(before.waitForStarted(20000));
+    QList<qint64> lanePids;
+    QStringList lines;
+    QVERIFY2(waitUntil(
+                 [&] {
+                     while (before.canReadLine()) {
+                         const QString line = QString::fromUtf8(before.readLine()).trimmed();
+                         lines << line;
+                         if (line.startsWith(QStringLiteral("lane ")))
+                             lanePids << line.section(QLatin1Char(' '), 2, 2).toLongLong();
+                     }
+                     return lanePids.size() == 3 && run.counting(0, 60) && run.counting(1, 60) && run.counting(2, 60);
+                 },
+                 240000),
+        qPrintable(lines.join(QLatin1Char('|'))));
+    QCOMPARE(lines.constFirst(), QStringLiteral("queue started"));
+
+    before.kill();
+    QVERIFY(before.waitForFinished(20000));
+    QVERIFY2(waitUntil([&] { return std::all_of(lanePids.cbegin(), lanePids.cend(), gone); }, 60000),
+        "the lanes outlived the program that started them");
+    KeptQueue kept;
+    QCOMPARE(run.dbase().keptQueue().readKeptQueue(kept), Tdm_Dbase::KeptRunRead::Kept);
+    QCOMPARE(kept.laneCount, 3);
+    QCOMPARE(kept.students.size(), 3);
+    for (const KeptQueue::Student &student : std::as_const(kept.students))
+        QCOMPARE(student.state, KeptQueue::StudentState::Studying);
+    for (int k = 0; k < 3; ++k)
+        QVERIFY(!LaneRunFixture::allFinished(run.student(k)));
+
+    // The next start takes the queue up as the program stands.
+    QVERIFY(run.showOnHomePage());
+    QVERIFY2(waitUntil([&] { return !run.finished.isEmpty(); }, kQueueLimitMs),
+        qPrintable(run.window().statusLine()->text()));
+    checkAllStudied(run, {0, 1, 2});
+    const QList<LaneRunFixture::Event> starts = run.eventsOf(LaneRunFixture::Event::Started);
+    QCOMPARE(starts.size(), 3);
+    QStringList studied;
+    for (const LaneRunFixture::Event &start : starts)
+        studied << start.student;
+    studied.sort();
+    QStringList names {kStudents[0].name, kStudents[1].name, kStudents[2].name};
+    names.sort();
+    QCOMPARE(studied, names);
+    QCOMPARE(run.dbase().keptQueue().readKeptQueue(kept), Tdm_Dbase::KeptRunRead::NoRun);
 }
 
 VARNELLE_WINDOW_TEST_MAIN(TestLaneQueueE2e)
