@@ -120,6 +120,7 @@ void TestLaneQueueE2e::checkAllStudied(const LaneRunFixture &run, const QList<in
         const QString name = student[QStringLiteral("name")].toString();
         QVERIFY2(LaneRunFixture::allFinished(student), qPrintable(name));
         const QJsonObject crossings = student[QStringLiteral("sessionCrossings")].toObject();
+        QCOMPARE(crossings.size(), 3);
         for (const QString &key : crossings.keys())
             QVERIFY2(crossings[key].toInt() == 0, qPrintable(name + QLatin1Char(' ') + key));
     }
@@ -156,6 +157,8 @@ void TestLaneQueueE2e::studiesThreeStudentsAtOnce()
     QVERIFY2(waitUntil([&] { return !run.finished.isEmpty(); }, kQueueLimitMs),
         qPrintable(run.window().statusLine()->text()));
     checkAllStudied(run, {0, 1, 2});
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(shot, QStringLiteral("学习中"));
     // One lane each, started together, none started again, each ended after its ending.
     const QList<LaneRunFixture::Event> starts = run.eventsOf(LaneRunFixture::Event::Started);
@@ -198,6 +201,8 @@ void TestLaneQueueE2e::givesTheNextStudentToTheLaneFreeFirst()
     QVERIFY2(waitUntil([&] { return !run.finished.isEmpty(); }, kQueueLimitMs),
         qPrintable(run.window().statusLine()->text()));
     checkAllStudied(run, {0, 2});
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(skipped.size(), 1);
     QCOMPARE(skipped[0][0].toString(), kStudents[1].name);
     QVERIFY(run.student(1)[QStringLiteral("sessions")].toArray().isEmpty());
@@ -274,6 +279,8 @@ void TestLaneQueueE2e::recoversALaneWhosePageOrProgramIsKilled()
     QVERIFY2(waitUntil([&] { return !run.finished.isEmpty(); }, kQueueLimitMs),
         qPrintable(run.window().statusLine()->text()));
     checkAllStudied(run, {0, 1, 2});
+    if (QTest::currentTestFailed())
+        return;
     // The first lane opened its player anew, in the program it had: no lane of it started again.
     QVERIFY(playersOpened(run.student(0)) > playersBefore);
     const QList<LaneRunFixture::Event> starts = run.eventsOf(LaneRunFixture::Event::Started);
@@ -343,6 +350,8 @@ void TestLaneQueueE2e::takesUpTheLanesOfAKilledProgram()
     QVERIFY2(waitUntil([&] { return !run.finished.isEmpty(); }, kQueueLimitMs),
         qPrintable(run.window().statusLine()->text()));
     checkAllStudied(run, {0, 1, 2});
+    if (QTest::currentTestFailed())
+        return;
     const QList<LaneRunFixture::Event> starts = run.eventsOf(LaneRunFixture::Event::Started);
     QCOMPARE(starts.size(), 3);
     QStringList studied;
