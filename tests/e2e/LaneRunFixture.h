@@ -59,7 +59,11 @@ struct LaneRunFixture {
         QObject::connect(launcher.get(), &LaneLauncher::ended, context, [this](int lane, bool cleanly) {
             events << Event {Event::Ended, lane, QString(), cleanly};
         });
-        QObject::connect(lanes, &LaneQueue::finished, context, [this](const QString &summary) { finished << summary; });
+        QObject::connect(lanes, &LaneQueue::finished, context, [this](const QString &summary) {
+            finished << summary;
+            for (int lane = 1; lane <= LaneQueue::kMostLanes; ++lane)
+                runningAtFinish += launcher->isRunning(lane) ? 1 : 0;
+        });
         // The platform's books of each student's counting, looked at as the study goes.
         sampler.setInterval(250);
         QObject::connect(&sampler, &QTimer::timeout, context, [this] { sample(); });
@@ -203,6 +207,8 @@ struct LaneRunFixture {
         return found;
     }
     QStringList finished;
+    // Lane processes still there as the queue told its end.
+    int runningAtFinish = 0;
     QTimer sampler;
     // Each student's spans of unbroken counting: where one began, the last moment seen counted.
     std::map<int, std::map<double, double>> spans;

@@ -109,7 +109,8 @@ private Q_SLOTS:
     void takesUpTheLanesOfAKilledProgram();
 
 private:
-    // Every student's courses finished, under their own session only, and the shutdown once.
+    // Every student's courses finished, under their own session only, and the shutdown once,
+    // after the last lane's program had ended.
     static void checkAllStudied(const LaneRunFixture &run, const QList<int> &students);
 };
 
@@ -126,6 +127,7 @@ void TestLaneQueueE2e::checkAllStudied(const LaneRunFixture &run, const QList<in
     }
     QCOMPARE(run.shutdown.requests, 1);
     QCOMPARE(run.finished.size(), 1);
+    QCOMPARE(run.runningAtFinish, 0);
 }
 
 void TestLaneQueueE2e::studiesThreeStudentsAtOnce()
