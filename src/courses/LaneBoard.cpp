@@ -124,6 +124,8 @@ void LaneBoard::laneRestarting(int lane, const QString &student)
 
 void LaneBoard::laneFree(int lane)
 {
+    if (m_rows.value(lane).state == State::Ended)
+        return;
     Row row;
     row.lane = lane;
     put(row);

@@ -50,7 +50,7 @@ public:
     void apply(int lane, const LaneMessage &message);
     // The lane's program died before the student's study was over and starts again for student.
     void laneRestarting(int lane, const QString &student);
-    // The lane waits for a student.
+    // The lane waits for a student; one that has told its ending keeps what it came to.
     void laneFree(int lane);
     // The queue is over: no lanes any more.
     void clear();

@@ -72,6 +72,12 @@ bool ProcessLaneLauncher::isRunning(int lane) const
     return m_lanes.count(lane) != 0;
 }
 
+qint64 ProcessLaneLauncher::processId(int lane) const
+{
+    const auto found = m_lanes.find(lane);
+    return found == m_lanes.end() ? 0 : found->second->process->processId();
+}
+
 void ProcessLaneLauncher::start(int lane, const QString &student, int minutesPerCourse)
 {
     if (isRunning(lane)) {

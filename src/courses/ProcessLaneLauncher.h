@@ -36,6 +36,8 @@ public:
 
     // Whether the lane's process is there (started and not yet ended).
     bool isRunning(int lane) const;
+    // The lane's process id; 0 when it is not running.
+    qint64 processId(int lane) const;
     // The arguments a lane is started with, before the extra ones.
     static QStringList laneArguments(int lane, const QString &student, int minutesPerCourse);
 

@@ -118,6 +118,10 @@ void TestLaneBoard::hintFollowsTheNews_data()
         << QList<Step> {state(1, zhang, 3, 3, u"已完成"_s, Activity::Studying),
                told(1, LaneMessage::ended(zhang, Result::Done))}
         << u"1  张三  第 3/3 门  进度 已完成  已学完"_s << 2;
+    QTest::newRow("ended and free: what it came to stays")
+        << QList<Step> {state(1, zhang, 3, 3, u"已完成"_s, Activity::Studying),
+               told(1, LaneMessage::ended(zhang, Result::Done)), freed(1)}
+        << u"1  张三  第 3/3 门  进度 已完成  已学完"_s << 2;
     QTest::newRow("ended with nothing to study")
         << QList<Step> {started(1, zhang), told(1, LaneMessage::ended(zhang, Result::Nothing))} << u"1  张三  已学完"_s
         << 2;
@@ -137,7 +141,7 @@ void TestLaneBoard::hintFollowsTheNews_data()
     QTest::newRow("free lane takes the next student")
         << QList<Step> {state(1, zhang, 3, 3, u"已完成"_s, Activity::Studying),
                told(1, LaneMessage::ended(zhang, Result::Done)), freed(1), started(1, wang)}
-        << u"1  王五  登陆中"_s << 4;
+        << u"1  王五  登陆中"_s << 3;
     QTest::newRow("three lanes in the lanes' order, whatever came first")
         << QList<Step> {started(3, wang), started(1, zhang), started(2, li),
                state(2, li, 1, 2, u"5%"_s, Activity::Studying), state(1, zhang, 2, 3, u"45%"_s, Activity::HandedOff)}
