@@ -299,10 +299,6 @@ void LaneQueue::finish()
     if (m_inhibitor)
         m_inhibitor->release();
     Q_EMIT finished(summary);
-    // As the one-at-a-time queue ends: the finishing action's own words, then what the queue came to.
-    m_context.state.finishAction = finishAction;
-    tell(RunStep::Kind::QueueFinished, summary);
-    m_finishing.lastKC();
-    if (finishAction == FinishAction::Stop)
-        tell(RunStep::Kind::QueueFinished, m_context.window.statusText() + QStringLiteral("  ") + summary);
+    StudyQueue::runFinishingAction(m_context, m_finishing, finishAction, summary,
+        [this](RunStep::Kind step, const QString &text) { tell(step, text); });
 }

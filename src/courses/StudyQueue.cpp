@@ -328,11 +328,18 @@ void StudyQueue::finish()
         m_dbase.keptQueue().clearKeptQueue();
     m_context.window.setPanelStudent(QString());
     Q_EMIT finished(summary);
-    m_context.state.finishAction = finishAction;
+    runFinishingAction(m_context, m_finishing, finishAction, summary,
+        [this](RunStep::Kind step, const QString &text) { tell(step, text); });
+}
+
+void StudyQueue::runFinishingAction(const StudyContext &context, FinishingActions &finishing, FinishAction finishAction,
+    const QString &summary, const std::function<void(RunStep::Kind, const QString &)> &tell)
+{
+    context.state.finishAction = finishAction;
     // The finishing action's own words, then what the queue came to: the end text alone would
     // read as if every student had been studied.
     tell(RunStep::Kind::QueueFinished, summary);
-    m_finishing.lastKC();
+    finishing.lastKC();
     if (finishAction == FinishAction::Stop)
-        tell(RunStep::Kind::QueueFinished, m_context.window.statusText() + QStringLiteral("  ") + summary);
+        tell(RunStep::Kind::QueueFinished, context.window.statusText() + QStringLiteral("  ") + summary);
 }

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
 #include <optional>
 
 class CourseList;
@@ -69,6 +71,9 @@ public:
     static QString summaryOf(const KeptQueue &queue);
     // What is told when a student is skipped, and why.
     static QString skippedText(const QString &name, const QString &why);
+    // The queue's end: the finishing action chosen for it, told with what the queue came to.
+    static void runFinishingAction(const StudyContext &context, FinishingActions &finishing, FinishAction finishAction,
+        const QString &summary, const std::function<void(RunStep::Kind, const QString &)> &tell);
     // Told once when the queue cannot be kept in the store.
     static const QString kNotKept;
 
