@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <unistd.h>
@@ -37,10 +38,19 @@ ProgramUnderTest::~ProgramUnderTest()
     stop();
 }
 
-QString ProgramUnderTest::prepareFolder(const QString &database)
+QString ProgramUnderTest::prepareFolder(const QString &database, bool withProgram)
 {
     const QString folder = m_home.path() + QStringLiteral("/app/");
-    return QFile::copy(database, folder + QStringLiteral("sysfiles/dbase.kvq")) ? folder : QString();
+    if (!QFile::copy(database, folder + QStringLiteral("sysfiles/dbase.kvq")))
+        return QString();
+    if (withProgram) {
+        const QString placed = folder + QFileInfo(m_executable).fileName();
+        if (::link(QFile::encodeName(m_executable).constData(), QFile::encodeName(placed).constData()) != 0
+            && !QFile::copy(m_executable, placed))
+            return QString();
+        m_executable = placed;
+    }
+    return folder;
 }
 
 bool ProgramUnderTest::start(const QStringList &arguments)

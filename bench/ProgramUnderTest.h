@@ -28,7 +28,11 @@ public:
     ~ProgramUnderTest() override;
 
     // The program folder (with sysfiles/dbase.kvq copied from database); empty when that failed.
-    QString prepareFolder(const QString &database);
+    // withProgram: the executable is put there too and run from there, as a program beside its own
+    // database is; a hard link where it can be, so that every copy maps the one file.
+    QString prepareFolder(const QString &database, bool withProgram = false);
+    // What the program has as HOME; its XDG_CONFIG_HOME is config/ in it.
+    QString home() const { return m_home.path(); }
     void setEnvironment(const QString &name, const QString &value) { m_env.insert(name, value); }
 
     bool start(const QStringList &arguments);
