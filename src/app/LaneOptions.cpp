@@ -100,16 +100,5 @@ QString LaneOptions::profileFolder(const QString &normalFolder) const
 
 Timings LaneOptions::timings() const
 {
-    if (m_speed <= 1)
-        return Timings::defaults();
-    using std::chrono::milliseconds;
-    Timings t = Timings::defaults().scaled(1.0 / m_speed);
-    // A save's request before a reload, the reload itself, a navigation, a click or a submit and
-    // the next read of the page: the engine's and the network's time.
-    t.stallSaveWait = std::max(t.stallSaveWait, milliseconds(300));
-    t.stallReloadWait = std::max(t.stallReloadWait, milliseconds(600));
-    for (Timings::ms *wait : {&t.courseReadWait, &t.courseLinkWait, &t.courseOpenWait, &t.loginSubmitWait})
-        *wait = std::max(*wait, milliseconds(1500));
-    t.loginPageLimit = std::max(t.loginPageLimit, milliseconds(20000));
-    return t;
+    return Timings::atPlatformSpeed(m_speed);
 }

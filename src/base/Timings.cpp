@@ -27,3 +27,17 @@ Timings Timings::scaled(double factor) const
     }
     return t;
 }
+
+Timings Timings::atPlatformSpeed(double speed)
+{
+    if (speed <= 1)
+        return defaults();
+    using std::chrono::milliseconds;
+    Timings t = defaults().scaled(1.0 / speed);
+    t.stallSaveWait = std::max(t.stallSaveWait, milliseconds(300));
+    t.stallReloadWait = std::max(t.stallReloadWait, milliseconds(600));
+    for (ms *wait : {&t.courseReadWait, &t.courseLinkWait, &t.courseOpenWait, &t.loginSubmitWait})
+        *wait = std::max(*wait, milliseconds(1500));
+    t.loginPageLimit = std::max(t.loginPageLimit, milliseconds(20000));
+    return t;
+}

@@ -121,6 +121,12 @@ struct Timings {
     // minute into 600 ms. The engine's answer time is not shortened: a scaled run must not turn a
     // slow but healthy page into an error. The tick counts stay as they are.
     Timings scaled(double factor) const;
+    // The table for a platform that runs `speed` times faster (a benchmark's, a test's, a lane
+    // started with --lane-speed): scaled by 1 / speed, with the waits that cover a page load, a
+    // click, a submit or a round trip to the platform kept long enough for one on a busy machine.
+    // The speed-up shortens the platform's minutes, not the network's or the engine's time. The
+    // defaults for a speed of 1 or less.
+    static Timings atPlatformSpeed(double speed);
 
     // A box that a page raises holds up the page-access call that caused it until the dismissal
     // answers it; the dismissal must therefore come round well before that call gives up.

@@ -15,6 +15,7 @@ class TestTimings : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void scalingShortensEveryWaitButTheEnginesAnswer();
+    void aFasterPlatformKeepsThePageLoadsWaits();
     void dismissalMustComeRoundBeforeAPageCallGivesUp_data();
     void dismissalMustComeRoundBeforeAPageCallGivesUp();
     void pauseRestartsOnEveryWayOut();
@@ -49,6 +50,32 @@ void TestTimings::scalingShortensEveryWaitButTheEnginesAnswer()
     QCOMPARE(real.courseOpenWait, milliseconds(10000));
     QCOMPARE(real.loginSubmitWait, milliseconds(3000));
     QCOMPARE(real.reloginRetryPause, milliseconds(60000));
+}
+
+void TestTimings::aFasterPlatformKeepsThePageLoadsWaits()
+{
+    using std::chrono::milliseconds;
+    const Timings defaults = Timings::defaults();
+    // No faster platform, no other table.
+    QCOMPARE(Timings::atPlatformSpeed(1).keepAliveTimer, defaults.keepAliveTimer);
+    QCOMPARE(Timings::atPlatformSpeed(0.5).courseRunTimer, defaults.courseRunTimer);
+
+    const Timings fast = Timings::atPlatformSpeed(60);
+    // The platform's minutes shrink...
+    QCOMPARE(fast.keepAliveTimer, milliseconds(10000 / 60));
+    QCOMPARE(fast.courseRunTimer, milliseconds(1000));
+    QCOMPARE(fast.laneRestartDelay, milliseconds(5000 / 60));
+    // ...a page load, a click, a submit and the login page's load do not.
+    QCOMPARE(fast.courseReadWait, milliseconds(1500));
+    QCOMPARE(fast.courseOpenWait, milliseconds(1500));
+    QCOMPARE(fast.loginSubmitWait, milliseconds(1500));
+    QCOMPARE(fast.loginPageLimit, milliseconds(20000));
+    QCOMPARE(fast.stallSaveWait, milliseconds(300));
+    QCOMPARE(fast.stallReloadWait, milliseconds(600));
+    QCOMPARE(fast.pageScriptLimit, defaults.pageScriptLimit);
+    // A wait longer than its floor once scaled stays scaled.
+    QCOMPARE(Timings::atPlatformSpeed(2).courseOpenWait, milliseconds(5000));
+    QVERIFY(fast.isConsistent());
 }
 
 void TestTimings::dismissalMustComeRoundBeforeAPageCallGivesUp_data()

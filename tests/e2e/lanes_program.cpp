@@ -31,16 +31,6 @@ void say(const QString &line)
     std::fflush(stdout);
 }
 
-Timings runTimings(double speed)
-{
-    using std::chrono::milliseconds;
-    Timings t = Timings::defaults().scaled(1.0 / speed);
-    for (Timings::ms *wait : {&t.courseReadWait, &t.courseLinkWait, &t.courseOpenWait, &t.loginSubmitWait})
-        *wait = std::max(*wait, milliseconds(1500));
-    t.loginPageLimit = std::max(t.loginPageLimit, milliseconds(20000));
-    return t;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -77,7 +67,7 @@ int main(int argc, char *argv[])
         services.autostartFolder = programFolder + QStringLiteral("autostart");
         services.userDataFolder = programFolder + QStringLiteral("user");
         services.laneLauncher = &launcher;
-        ProgramAssembly program(runTimings(factor), profile.profile(), services);
+        ProgramAssembly program(Timings::atPlatformSpeed(factor), profile.profile(), services);
         LaneQueue &queue = *program.laneQueue();
         QObject::connect(&queue, &LaneQueue::laneMessage, &queue, [&launcher](int lane, const LaneMessage &message) {
             if (message.kind == LaneMessage::Kind::Started)

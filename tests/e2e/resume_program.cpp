@@ -56,20 +56,6 @@ void say(const QString &line)
     std::fflush(stdout);
 }
 
-// The table at the platform's speed, with the waits that cover a page load kept long enough for
-// one on a busy machine: the speed-up shortens the platform's minutes, not the engine's time.
-Timings runTimings(double speed)
-{
-    using std::chrono::milliseconds;
-    Timings t = Timings::defaults().scaled(1.0 / speed);
-    t.stallSaveWait = std::max(t.stallSaveWait, milliseconds(300));
-    t.stallReloadWait = std::max(t.stallReloadWait, milliseconds(600));
-    for (Timings::ms *wait : {&t.courseReadWait, &t.courseLinkWait, &t.courseOpenWait, &t.loginSubmitWait})
-        *wait = std::max(*wait, milliseconds(1500));
-    t.loginPageLimit = std::max(t.loginPageLimit, milliseconds(20000));
-    return t;
-}
-
 bool logInWithOneClick(ProgramAssembly &program)
 {
     Tfrm_onelog &login = program.lane().automation().loginDialog();
@@ -180,7 +166,7 @@ int main(int argc, char *argv[])
     } shutdown;
     int status = 0;
     {
-        const Timings timings = runTimings(factor);
+        const Timings timings = Timings::atPlatformSpeed(factor);
         ProgramAssembly program(timings, profile.profile(),
             ProgramAssembly::Services {shutdown, parser.value(folder) + QLatin1Char('/'), parser.value(keys)});
         Tfrm_main &window = program.window();
