@@ -85,6 +85,15 @@ void LaneQueue::begin(int laneCount)
             if (m_queue && l && l->phase == Phase::Restarting)
                 launch(lane);
         });
+        m_lanes[k].endingGrace = std::make_unique<QTimer>();
+        m_lanes[k].endingGrace->setSingleShot(true);
+        connect(m_lanes[k].endingGrace.get(), &QTimer::timeout, this, [this, lane] {
+            Lane *l = laneAt(lane);
+            if (!l || l->phase != Phase::Running || !l->ending)
+                return;
+            l->endingOverdue = true;
+            m_launcher.stop(lane);
+        });
     }
     if (m_inhibitor)
         m_inhibitor->hold();
@@ -134,6 +143,7 @@ void LaneQueue::stopAll()
         Lane &l = m_lanes[k];
         const int lane = int(k) + 1;
         l.restart->stop();
+        l.endingGrace->stop();
         l.student = -1;
         if (l.phase == Phase::Running) {
             l.phase = Phase::Stopping;
@@ -200,6 +210,8 @@ void LaneQueue::launch(int lane)
     Lane &l = *laneAt(lane);
     l.phase = Phase::Running;
     l.ending.reset();
+    l.endingOverdue = false;
+    l.endingGrace->stop();
     const QString name = m_queue->students[l.student].name;
     Q_EMIT laneStarted(lane, name);
     // Last: a launcher may tell a start that failed before it returns.
@@ -211,8 +223,10 @@ void LaneQueue::laneTold(int lane, const LaneMessage &message)
     Lane *l = laneAt(lane);
     if (!l || l->phase == Phase::Free)
         return;
-    if (l->phase == Phase::Running && message.kind == LaneMessage::Kind::Ended)
+    if (l->phase == Phase::Running && message.kind == LaneMessage::Kind::Ended && !l->ending) {
         l->ending = message;
+        l->endingGrace->start(m_context.timings.laneStopGrace);
+    }
     Q_EMIT laneMessage(lane, message);
 }
 
@@ -230,8 +244,10 @@ void LaneQueue::laneEnded(int lane, bool cleanly)
     }
     if (l->phase != Phase::Running || !m_queue)
         return;
+    l->endingGrace->stop();
     const QString name = m_queue->students[l->student].name;
-    if (cleanly && l->ending) {
+    // A lane that told its end and then had to be stopped has still told what its student came to.
+    if (l->ending && (cleanly || l->endingOverdue)) {
         if (l->ending->result == LaneMessage::Result::Skipped) {
             // The lane has handed the student off itself.
             Q_EMIT studentSkipped(name, l->ending->why);

@@ -102,6 +102,10 @@ private:
         // The lane's "ended" of its present run, if it has told one.
         std::optional<LaneMessage> ending;
         std::unique_ptr<QTimer> restart;
+        // Runs from the lane's ending until its process has ended; a lane that has told its end
+        // but does not end by then is stopped, so that its place and the queue's end are not held.
+        std::unique_ptr<QTimer> endingGrace;
+        bool endingOverdue = false;
     };
 
     // Makes the lanes and gives each a student, in the queue's order.

@@ -48,6 +48,7 @@ Timings laneTimings()
 {
     Timings t;
     t.laneRestartDelay = milliseconds(20);
+    t.laneStopGrace = milliseconds(30);
     t.finishStepWait = milliseconds(7);
     return t;
 }
@@ -160,6 +161,7 @@ private Q_SLOTS:
     void deadLaneStartsAgain();
     void laneThatKeepsDying_data();
     void laneThatKeepsDying();
+    void laneThatDoesNotEndAfterItsEnding();
     void goesOnAfterAKill();
     void resumesWhatWasKept_data();
     void resumesWhatWasKept();
@@ -351,6 +353,25 @@ void TestLaneQueue::deadLaneStartsAgain()
     launcher.end(1, true);
     QCOMPARE(restarting.size(), 2);
     QCOMPARE(f.kept(), u"ssw"_s);
+}
+
+void TestLaneQueue::laneThatDoesNotEndAfterItsEnding()
+{
+    Fixture f;
+    LaneQueue &queue = *f.queue;
+    FakeLaneLauncher &launcher = *f.launcher;
+    QSignalSpy started(&queue, &LaneQueue::laneStarted);
+    QSignalSpy restarting(&queue, &LaneQueue::laneRestarting);
+    QVERIFY(queue.start(kStudents, FinishAction::PowerOff, 45, 2));
+    launcher.tell(1, LaneMessage::ended(kStudents[0], Result::Done));
+    // The lane has told its end but its process stays: after the grace it is stopped, and its
+    // student counts as it told, not as a lane that died.
+    QTRY_COMPARE_WITH_TIMEOUT(launcher.stops, QList<int> {1}, 10000);
+    QCOMPARE(f.kept(), u"ssw"_s);
+    launcher.end(1, false);
+    QCOMPARE(restarting.size(), 0);
+    QCOMPARE(f.kept(), u"dss"_s);
+    QCOMPARE(started.last(), (QVariantList {1, kStudents[2]}));
 }
 
 void TestLaneQueue::laneThatKeepsDying_data()
