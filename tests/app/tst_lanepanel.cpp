@@ -291,7 +291,8 @@ void TestLanePanel::screenshot()
     board().laneRestarting(4, u"赵六"_s);
     QTRY_COMPARE(m_f->window->size(), QSize(1280, 720));
     QTRY_VERIFY(panel().isVisible() && panel().height() > 0);
-    QTest::qWait(200);
+    // The layouts the rows asked for are applied before the picture.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QVERIFY(m_f->window->grab().save(folder + u"/lanes-in-main-window.png"_s));
 }
 

@@ -29,6 +29,7 @@
 
 #include <QDBusConnection>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 
 #include <memory>
@@ -308,7 +309,10 @@ void TestLaneQueue::freeLaneTakesTheNext()
     QVERIFY(f.window.statusHistory().contains(summary));
     QVERIFY(!queue.active());
     QCOMPARE(queue.laneCount(), 0);
-    QTest::qWait(0);
+    // A tick asked for now runs after any the queue had asked for: nothing more came before it.
+    bool probed = false;
+    f.context.ticks->runSoon(TickSequencer::Tick::Queue, [&probed] { probed = true; }, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(probed, 10000);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(f.shutdown.requests, 1);
     QCOMPARE(launcher.startsWhileRunning, 0);
@@ -515,8 +519,14 @@ void TestLaneQueue::stopAll()
     QCOMPARE(stopped.size(), 1);
     QVERIFY(!queue.active());
     QCOMPARE(free.size(), 2);
-    // Nobody is started again, and no finishing action comes.
-    QTest::qWait(int(5 * f.timings.laneRestartDelay.count()));
+    // Nobody is started again, and no finishing action comes: a restart put off before the stop
+    // would have come before a timer of twice its pause started after it.
+    QTimer probe;
+    probe.setSingleShot(true);
+    probe.setTimerType(Qt::PreciseTimer);
+    QSignalSpy probed(&probe, &QTimer::timeout);
+    probe.start(2 * f.timings.laneRestartDelay);
+    QVERIFY(probed.wait(10000));
     QCOMPARE(launcher.starts.size(), 2);
     QCOMPARE(restarting.size(), oneRestarting ? 1 : 0);
     QCOMPARE(finished.size(), 0);

@@ -120,20 +120,23 @@ void TestProcessLaneLauncher::endings()
     ProcessLaneLauncher launcher(kLongGrace, program, {behaviour});
     QSignalSpy messages(&launcher, &LaneLauncher::message);
     QSignalSpy ended(&launcher, &LaneLauncher::ended);
+    // What the launcher told, in its order: the messages' counts at each end.
+    QList<qsizetype> messagesAtEnd;
+    connect(&launcher, &LaneLauncher::ended, this, [&] { messagesAtEnd.append(messages.size()); });
     launcher.start(1, u"李小红"_s, 30);
     QVERIFY(ended.wait(20000));
     QCOMPARE(ended.size(), 1);
     QCOMPARE(ended[0][0].toInt(), 1);
     QCOMPARE(ended[0][1].toBool(), cleanly);
     QCOMPARE(kindsOf(messagesOf(messages, 1)), kinds);
-    // Every message came before the end.
-    QTest::qWait(0);
-    QCOMPARE(messages.size(), kinds.size());
     QVERIFY(!launcher.isRunning(1));
     // The number is free again.
     launcher.start(1, u"李小红"_s, 30);
     QVERIFY(ended.wait(20000));
     QCOMPARE(ended.size(), 2);
+    // Every message of a run came before its end, none after it.
+    QCOMPARE(messagesAtEnd, (QList<qsizetype> {kinds.size(), 2 * kinds.size()}));
+    QCOMPARE(messages.size(), 2 * kinds.size());
 }
 
 void TestProcessLaneLauncher::stopping_data()
