@@ -103,6 +103,7 @@ class TestLaneQueueE2e : public QObject
 private Q_SLOTS:
     void init() { MessageBoxes::clearTestState(); }
     void cleanup() { MessageBoxes::clearTestState(); }
+    void studiesThreeStudentsAtOnce_data();
     void studiesThreeStudentsAtOnce();
     void givesTheNextStudentToTheLaneFreeFirst();
     void recoversALaneWhosePageOrProgramIsKilled();
@@ -130,9 +131,27 @@ void TestLaneQueueE2e::checkAllStudied(const LaneRunFixture &run, const QList<in
     QCOMPARE(run.runningAtFinish, 0);
 }
 
+void TestLaneQueueE2e::studiesThreeStudentsAtOnce_data()
+{
+    QTest::addColumn<bool>("portal");
+    QTest::newRow("the stand-in's pages") << false;
+    // As portals have it: the learning space opens by itself after the login, lectures load into
+    // the players' named window, the player shows its clock inline without a frame, a finished
+    // course reads "100%".
+    QTest::newRow("a portal's pages") << true;
+}
+
 void TestLaneQueueE2e::studiesThreeStudentsAtOnce()
 {
-    LaneRunFixture run(laneOptions(20), this);
+    QFETCH(bool, portal);
+    SimOptions options = laneOptions(20);
+    if (portal) {
+        options.spaceOpensItself = true;
+        options.playerWindow = QStringLiteral("StudyPlayer");
+        options.playerWithoutFrame = true;
+        options.finishedAsPercent = true;
+    }
+    LaneRunFixture run(options, this);
     QVERIFY(run.ready);
     QVERIFY(run.storeStudents());
     QVERIFY(run.showOnHomePage());
@@ -151,7 +170,7 @@ void TestLaneQueueE2e::studiesThreeStudentsAtOnce()
         if (!shot.isEmpty() || !allStudying())
             return;
         shot = panel.table()->item(0, LanePanel::StateColumn)->text();
-        if (!shots.isEmpty() && QDir().mkpath(shots))
+        if (!portal && !shots.isEmpty() && QDir().mkpath(shots))
             run.window().grab().save(QDir(shots).filePath(QStringLiteral("lanes-during-queue.png")));
     });
 
